@@ -1,0 +1,43 @@
+// The number, date and period texts that the program writes.
+#pragma once
+
+#include <QChar>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include "core/Money.h"
+
+namespace core {
+
+inline constexpr const char* kAppTitle = "Prog 1.16.5";
+
+// Decimal separator of the user's locale (QLocale::system()).
+QChar localeDecimalSeparator();
+
+// XML/print amount form: shortest decimal with '.', no grouping, ".00" appended when whole:
+// 1500 -> "1500.00", 1234.5 -> "1234.5", 0.25 -> "0.25", -300 -> "-300.00".
+QString amountForm(Money m);
+// The same form for a floating-point value taken with at most 15 significant digits: 12.35 -> "12.35", 0 -> "0.00".
+QString percentForm(double v);
+
+// General decimal form: at most 15 significant digits, no grouping, no trailing zeros, the given
+// separator (default: the locale's): 1234.5 -> "1234,5" in a comma locale; 0 -> "0".
+QString generalNumber(double v, QChar decimalSeparator = localeDecimalSeparator());
+QString generalNumber(Money m, QChar decimalSeparator = localeDecimalSeparator());
+
+// Amount text of the import documents: exactly two decimals, locale separator, no grouping,
+// right-aligned in 11 characters (longer texts are not cut): 1234.5 -> "    1234,50".
+QString amountText11(double v, QChar decimalSeparator = localeDecimalSeparator());
+
+// Rounding of a double to n decimals with ties to even (multiply, round half-even, divide).
+double roundHalfEven(double v, int decimals);
+
+// Period texts: year as a plain number, "-", month and day zero-padded: 2013-01-01.
+QString periodText(const QDate& d);
+
+// Short date and long time of the user's locale, as the documents' headers show them.
+QString shortDateLongTime(const QDateTime& dt);
+QString shortDate(const QDate& d);
+
+} // namespace core

@@ -1,0 +1,42 @@
+// What one run of the program works on: the connections, the current period, its working copy,
+// the two report documents, the capital group table and the message and progress services.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "core/Document.h"
+#include "core/PeriodSheet.h"
+#include "core/PeriodState.h"
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "data/DataModule.h"
+
+namespace data {
+
+// One row of the component dictionary (SLOWNIKI).
+struct DictEntry {
+    qint32 kod = 0;
+    QString nazwa;
+    qint32 grupa = 0;
+    qint32 rodzaj = 0;
+};
+
+struct Session {
+    DataModule db;
+    Settings settings;
+    core::PeriodState period;
+    core::PeriodSheet sheet;
+    core::Document reportDoc;   // import report document and printed summary (Memakt, Grid_akt)
+    core::Document errorDoc;    // import error report (Memr, Grid_rap)
+    std::vector<DictEntry> groups;  // group table: top-level dictionary rows in database order
+    QString pickedGroup;            // text of cb_grupa ("" when none picked)
+    bool sourcesListOpen = false;   // IBQ_DKAP opened on the current period
+    QString homeDir;                // program folder
+    core::Prompter* prompter = nullptr;
+    core::Progress* progress = nullptr;
+
+    core::Progress& progressOrNull();
+};
+
+} // namespace data

@@ -1,0 +1,34 @@
+// TR.ini and the installation's deployment settings.
+#pragma once
+
+#include <QString>
+
+namespace data {
+
+// The program folder: base of TR.ini, Eksport, Wersja.txt and Slownik.txt. TARVORS_HOME
+// overrides the executable's folder. No trailing separator.
+QString homeDir();
+
+// Default user name and password of the installation: a settings file readable by its owner
+// only (TARVORS_DEPLOY_CONF, else /etc/tarvors/deployment.conf, keys "user" and "password" in
+// section "Defaults"), falling back to ISC_USER / ISC_PASSWORD. Never logged or shown.
+struct DeploymentDefaults {
+    QString user;
+    QString password;
+    static DeploymentDefaults load();
+};
+
+// Section "Settings" of TR.ini as the connection step reads it.
+struct Settings {
+    QString host;           // "Host", default "localhost" (remembered; used for the reporting database)
+    QString tarvoHost;      // "Host", default empty (loan-accounting database)
+    QString pathKsu;        // "Path_ksu", default "c:\TarvoRS\BazaDanych\baza.fdb"
+    QString path;           // "Path", default "c:\fundacja\bazadanych\fundacja.fdb"
+    QString user;           // "user": empty or missing -> default user name
+    QString password;       // "password": empty or missing -> default password
+    QString updateBaseUrl;  // "UpdateUrl": base address of the update server, ends with '/'; empty = no check
+
+    static Settings read(const QString& iniPath, const DeploymentDefaults& defaults);
+};
+
+} // namespace data
