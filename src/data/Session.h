@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "core/Document.h"
@@ -35,6 +36,11 @@ struct Session {
     QString homeDir;                // program folder
     core::Prompter* prompter = nullptr;
     core::Progress* progress = nullptr;
+
+    // Shows a document in the modal report preview and returns when it is closed: the import
+    // error report (errorReport true, taller title block) or the import report document /
+    // printed summary. The GUI installs the preview window; tests and the command line replace it.
+    std::function<void(const core::Document& doc, bool errorReport)> showReport;
 
     core::Progress& progressOrNull();
 };
