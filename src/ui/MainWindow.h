@@ -1,0 +1,178 @@
+// The program's working window TGlowne: five tabs built from the field catalogue, the period
+// lists, the buttons, the menu, the close handling and the connection step at first showing.
+//
+// The slots are split by subject over several files: MainWindow.cpp (layout, rules, closing),
+// MainWindowImport.cpp (bb_zdane), MainWindowPeriod.cpp (bb_edycja, Save all),
+// MainWindowExport.cpp (bb_zapis, bb_druk), MainWindowCapital.cpp (the capital tab),
+// MainWindowMenu.cpp (dictionary load, schema upgrade).
+//
+// Every button and menu action is connected through guard(): an exception leaving a slot is
+// shown by the default error display and the program goes on. A slot called directly (tests,
+// another slot) is not guarded.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "data/Session.h"
+
+class QAction;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace ui {
+
+class AboutWindow;
+class ConnectionWorker;
+class NumericEdit;
+class QtPrompter;
+
+// What the connection step may do to the window. Callable from the worker thread: each call is
+// carried out on the UI thread and returns when it is done.
+class ConnectionWindow {
+public:
+    virtual ~ConnectionWindow() = default;
+    virtual void appendCaption(const QString& dots) = 0;
+    // Step 5: button states from the two failure flags.
+    virtual void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) = 0;
+};
+
+class MainWindow : public QMainWindow, private ConnectionWindow {
+    Q_OBJECT
+
+public:
+    // The window works on `session` (not owned); it installs its own message boxes as the
+    // session's prompter unless one is already set (tests set a scripted one).
+    explicit MainWindow(data::Session& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    data::Session& session() { return session_; }
+    core::Prompter& prompter();
+
+    // The connection step run on the worker thread at first showing. The default runs the real
+    // step on the session; tests replace it (an empty function means: no step at all).
+    using ConnectionStepFn = std::function<void(data::Session&, ConnectionWindow&, core::Prompter&)>;
+    void setConnectionStep(ConnectionStepFn fn);
+    // True once the connection step has finished (or there was none).
+    bool connectionStepDone() const { return connectionDone_; }
+
+    // The working copy <-> widgets. Widgets also write the sheet as the user edits them.
+    void sheetToWidgets();
+    void widgetsToSheet();
+
+    // Widgets by object name (nullptr when missing).
+    template <class T = QWidget>
+    T* widget(const QString& name) const { return findChild<T*>(name); }
+    QPushButton* button(const QString& name) const;
+    NumericEdit* numeric(const QString& name) const;
+    QComboBox* combo(const QString& name) const;
+    QTableWidget* componentGrid() const { return grid1_; }    // JvDBGrid1: Rodzaj, Wartość, ID_SKL (hidden), Szczegóły
+    QTableWidget* sourcesGrid() const { return grid2_; }      // JvDBGrid2: ID (hidden), Nazwa źródła, Kwota
+    QProgressBar* progressBar() const { return postep_; }
+    QTabWidget* tabs() const { return tabs_; }
+    AboutWindow* aboutWindow() const { return about_; }
+    core::Progress& progress();                                // sets Postep, repaints without user input
+
+    // During long work: every button and menu action disabled (states restored afterwards) and
+    // close requests refused, so no other action starts while events are processed.
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+    // Shared by the import and the opening of a period.
+    void showPeriodCaptions();          // "od " + start, "do " + end on every tab, made visible
+    void refreshGroupList();            // cb_grupa items from session.groups, text emptied
+    void enterEditMode();               // button states after a successful import or opening
+
+    // The default error display: the error's text in a modal box captioned with the title.
+    void showError(const QString& text);
+    // Runs fn; an fb::Error or std::exception is shown by the default error display.
+    // Returns false when fn threw.
+    bool guard(const std::function<void()>& fn);
+
+    // Save all: the save operations in order, then "Dane zaktualizowane". Throws on a database error.
+    void saveAll();
+
+    // The exit questions of the close handling; true when the window may close.
+    bool confirmClose();
+
+public slots:
+    void onZdaneClicked();              // bb_zdane: import run
+    void onEdycjaClicked();             // bb_edycja: open a period for editing
+    void onZapiswClicked();             // bb_zapisw: Save all
+    void onZapisClicked();              // bb_zapis: XML report file
+    void onDrukClicked();               // bb_druk: printed summary
+    void onWyjscieClicked();            // bb_wyjscie: close request
+
+    void onGrupaPicked(int index);      // cb_grupa item picked
+    void onDsklClicked();               // bb_dskl: add component
+    void onUsklClicked();               // bb_uskl: remove component
+    void onDzrodClicked();              // bb_Dzrod: add capital source
+    void onUzrodClicked();              // bb_Uzrod: remove capital source
+    void onSourcesDoubleClicked(const QModelIndex& index);   // JvDBGrid2 double click: edit source
+    void onCapitalTabEntered();         // tab "Kapitał pożyczkowy" entered: refresh the group sum
+    void refreshSourcesGrid();          // JvDBGrid2 from the period's capital sources
+
+    void onOprogramie1Clicked();        // "O programie"
+    void onWczytClicked();              // "Wczytanie słownika składników"
+    void onInstalacjaClicked();         // "Instalacja wersji"
+    void onZamkniecieClicked();         // "Zamknięcie programu"
+
+signals:
+    void connectionStepFinished();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // ConnectionWindow (called from the worker thread)
+    void appendCaption(const QString& dots) override;
+    void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) override;
+
+    void buildUi();
+    QWidget* buildDaneFunduszu();
+    QWidget* buildKapital();
+    QWidget* buildZasady();
+    QWidget* buildDaneZbiorcze();
+    QWidget* buildAktywneStracone();
+    QWidget* makeField(const QString& name);        // the widget of a catalogue field, bound to the sheet
+    void buildMenu();
+    void connectActions();
+    void startConnectionStep();
+    void recomputeRow(const core::Grouping& g, bool countRow);
+    void checkNip();
+
+    data::Session& session_;
+    std::unique_ptr<QtPrompter> ownPrompter_;
+    std::unique_ptr<core::Progress> progress_;
+    ConnectionStepFn connectionStep_;
+    ConnectionWorker* worker_ = nullptr;
+    bool firstShow_ = true;
+    bool connectionDone_ = false;
+    bool busy_ = false;
+    bool exitNow_ = false;              // "Zamknięcie programu" confirmed: close without questions
+    bool loadingWidgets_ = false;       // sheetToWidgets running: widgets do not write the sheet back
+    bool nipChecking_ = false;
+    QHash<QObject*, bool> busyStates_;
+
+    QTabWidget* tabs_ = nullptr;
+    QProgressBar* postep_ = nullptr;
+    QTableWidget* grid1_ = nullptr;
+    QTableWidget* grid2_ = nullptr;
+    AboutWindow* about_ = nullptr;
+    QList<QAction*> menuActions_;
+};
+
+} // namespace ui
