@@ -93,5 +93,11 @@ struct Rule {
 const std::vector<Rule>& rules();
 // The 9 flag rules in the XML file's order (table C).
 const std::vector<const Rule*>& xmlFlagRules();
+// The 13 rules in the order of the printed summary's rule rows.
+const std::vector<const Rule*>& printRules();
+
+// The grouping whose count or value row has `field` as a member (not as its sum); nullptr when none.
+// *isCount tells which row.
+const Grouping* groupingOfMember(const QString& field, bool* isCount = nullptr);
 
 } // namespace core

@@ -1,0 +1,165 @@
+#include "core/Formats.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+
+namespace core {
+
+namespace {
+
+// Shortest text of v with at most 15 significant digits, '.' as separator. Fixed notation while
+// the value has at most 15 whole digits and is not below 0.00001 in magnitude; scientific
+// ("1.5E-7", "1E20") beyond that, the way the general format of the original platform writes it.
+QString general15(double v)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    if (v == 0.0)
+        return QStringLiteral("0");
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", v);         // d.dddddddddddddde±XX, correctly rounded
+    QString s = QString::fromLatin1(buf);
+    const int ePos = s.indexOf(QLatin1Char('e'));
+    const int exponent = s.mid(ePos + 1).toInt();
+    QString mantissa = s.left(ePos);
+    const bool negative = mantissa.startsWith(QLatin1Char('-'));
+    if (negative)
+        mantissa.remove(0, 1);
+    QString digits = mantissa;
+    digits.remove(QLatin1Char('.'));                    // 15 digits, first one non-zero
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    QString out;
+    if (exponent >= 15 || std::fabs(v) < 0.00001) {
+        out = digits.left(1);
+        if (digits.size() > 1)
+            out += QLatin1Char('.') + digits.mid(1);
+        out += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent < 0) {
+        out = QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    } else {
+        const int wholeDigits = exponent + 1;
+        if (digits.size() <= wholeDigits) {
+            out = digits + QString(wholeDigits - digits.size(), QLatin1Char('0'));
+        } else {
+            out = digits.left(wholeDigits) + QLatin1Char('.') + digits.mid(wholeDigits);
+        }
+    }
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+QString withSeparator(QString s, QChar separator)
+{
+    if (separator != QLatin1Char('.'))
+        s.replace(QLatin1Char('.'), separator);
+    return s;
+}
+
+// The long time format of the locale without its time-zone part: the documents show the
+// wall-clock time only.
+QString longTimeFormatWithoutZone(const QLocale& locale)
+{
+    QString fmt = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    fmt.replace(zone, QStringLiteral(" "));
+    return fmt.trimmed();
+}
+
+} // namespace
+
+QChar localeDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+QString amountForm(Money m)
+{
+    QString s = m.toPlainString();
+    if (!s.contains(QLatin1Char('.')))
+        s += QStringLiteral(".00");
+    return s;
+}
+
+QString percentForm(double v)
+{
+    QString s = general15(v);
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('E')))
+        s += QStringLiteral(".00");
+    return s;
+}
+
+QString generalNumber(double v, QChar decimalSeparator)
+{
+    return withSeparator(general15(v), decimalSeparator);
+}
+
+QString generalNumber(Money m, QChar decimalSeparator)
+{
+    // Exact while the amount has at most 15 significant digits, which covers every real amount.
+    const QString plain = m.toPlainString();
+    int significant = 0;
+    bool leading = true;
+    for (QChar c : plain) {
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++significant;
+    }
+    if (significant <= 15)
+        return withSeparator(plain, decimalSeparator);
+    return generalNumber(m.toDouble(), decimalSeparator);
+}
+
+QString amountText11(double v, QChar decimalSeparator)
+{
+    if (v == 0.0)
+        v = 0.0;                                        // no "-0.00"
+    return withSeparator(QString::number(v, 'f', 2), decimalSeparator).rightJustified(11, QLatin1Char(' '));
+}
+
+double roundHalfEven(double v, int decimals)
+{
+    if (!std::isfinite(v))
+        return v;
+    const double factor = std::pow(10.0, decimals);
+    const double x = v * factor;
+    const double f = std::floor(x);
+    const double diff = x - f;
+    double r;
+    if (diff > 0.5)
+        r = f + 1.0;
+    else if (diff < 0.5)
+        r = f;
+    else
+        r = (std::fmod(f, 2.0) == 0.0) ? f : f + 1.0;
+    return r / factor;
+}
+
+QString periodText(const QDate& d)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString shortDateLongTime(const QDateTime& dt)
+{
+    const QLocale locale = QLocale::system();
+    return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + locale.toString(dt.time(), longTimeFormatWithoutZone(locale));
+}
+
+QString shortDate(const QDate& d)
+{
+    return QLocale::system().toString(d, QLocale::ShortFormat);
+}
+
+} // namespace core
