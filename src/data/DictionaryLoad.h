@@ -1,0 +1,31 @@
+// "Wczytanie słownika składników": replaces the component dictionary (SLOWNIKI) as a whole with
+// the records of a text file, all or nothing.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace data {
+
+struct Session;
+
+// Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
+QString decodeWindows1250(const QByteArray& bytes);
+// Lines of a text file: CRLF or LF ends a line; a final line end does not start another line.
+QStringList splitTextLines(const QString& text);
+
+// The whole menu action: the warning, the question, the file choice (chooseFile returns an
+// empty path when cancelled), then loadDictionary. Returns false when the user stopped it.
+bool loadDictionaryInteractive(Session& session, const std::function<QString()>& chooseFile);
+
+// The load itself, in a transaction of its own on the reporting database: delete every row,
+// insert one row per four lines (fields bound as text; the database converts them), leftover
+// lines ignored. Any failed insert rolls the whole load back after the warning "Wystąpiły błędy
+// podczas wczytywania nowego składnika"; success shows "Nowy słownik zaczytany prawidłowo" and
+// commits. Returns true when the new dictionary was committed. A file that cannot be read or a
+// failing delete throws.
+bool loadDictionary(Session& session, const QString& filePath);
+
+} // namespace data

@@ -1,0 +1,34 @@
+// "Instalacja wersji": brings an older reporting database to the current structure and adds the
+// two columns the import reads to the loan-accounting database.
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace data {
+
+struct Session;
+
+struct UpgradeStatement {
+    enum class Target { Reporting, LoanAccounting };
+    Target target;
+    QString sql;
+};
+
+// The fixed list, in the order it runs: 21 statements on the reporting database, then 2 on the
+// loan-accounting database.
+const std::vector<UpgradeStatement>& upgradeStatements();
+
+// The single statement that drops the former breakdown of every category by loan size.
+QString dropLoanSizeBreakdownStatement();
+
+// Runs every statement once, in order. A statement that fails (usually: already applied) is
+// skipped silently. Each successful reporting statement is committed on its own (commit-retaining);
+// a failed commit warns "Problem z zapisem transakcji" and is rolled back so that the next
+// statement starts clean. A failed loan-accounting commit is not caught.
+void runUpgrade(Session& session);
+
+// The same procedure over any list (tests use it to provoke failures at commit).
+void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>& statements);
+
+} // namespace data

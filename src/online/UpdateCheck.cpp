@@ -1,0 +1,154 @@
+#include "online/UpdateCheck.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/Formats.h"
+#include "data/DictionaryLoad.h"
+#include "data/Session.h"
+#include "data/Settings.h"
+#include "fb/Fb.h"
+
+namespace online {
+
+namespace {
+
+// Line break inside message texts.
+const QString kBreak = QStringLiteral("\n");
+
+QString fileIn(const QString& dir, const QString& name)
+{
+    return dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
+}
+
+void saveFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw CheckError("cannot write " + path.toStdString());
+    f.close();
+}
+
+// The saved copy read back as text, so that what is compared is what the user can load.
+QStringList readLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw CheckError("cannot read " + path.toStdString());
+    return data::splitTextLines(data::decodeWindows1250(f.readAll()));
+}
+
+QByteArray download(const QString& base, const QString& relative, const QString& localPath)
+{
+    const QByteArray body = httpGet(QUrl(base + relative));
+    saveFile(localPath, body);
+    return body;
+}
+
+} // namespace
+
+QByteArray httpGet(const QUrl& url)
+{
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+
+    QNetworkRequest request(url);
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw CheckError(reply->errorString().toStdString());
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299)
+        throw CheckError("HTTP status " + std::to_string(status));
+    return reply->readAll();
+}
+
+qint32 versionNumber(const QString& text)
+{
+    qint64 n = 0;
+    bool any = false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            continue;
+        any = true;
+        n = n * 10 + (c.unicode() - '0');
+        if (n > std::numeric_limits<qint32>::max())
+            throw CheckError("version number out of range");
+    }
+    if (!any)
+        throw CheckError("no version number");
+    return qint32(n);
+}
+
+void runUpdateCheck(data::Session& session)
+{
+    const QString base = session.settings.updateBaseUrl;
+    if (base.isEmpty())
+        return;
+    const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
+    core::Prompter& prompter = *session.prompter;
+    try {
+        const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
+        download(base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
+        const QStringList versionLines = readLines(versionPath);
+        const qint32 published = versionNumber(versionLines.isEmpty() ? QString() : versionLines.first());
+        const qint32 own = versionNumber(QString::fromLatin1(core::kAppTitle));
+        if (published > own)
+            prompter.warning(QStringLiteral("Znaleziono nowszą wersje programu na stronie ") + base
+                                 + QStringLiteral("pliki/sprawozdawczosc/TarvoRS.exe") + QStringLiteral(" "),
+                             QStringLiteral("Nowsza wersja programu"));
+
+        const QString dictionaryPath = fileIn(home, QStringLiteral("Slownik.txt"));
+        download(base, QStringLiteral("pliki/test/Slownik.txt"), dictionaryPath);
+        const QStringList lines = readLines(dictionaryPath);
+        // Name lines only: every fourth line from the first. Rows past the file's records
+        // compare with empty names.
+        std::vector<QString> names;
+        for (qsizetype i = 0; i < lines.size(); i += 4)
+            names.push_back(lines[i]);
+
+        bool upToDate = true;
+        {
+            fb::Query q(session.db.reporting(), QStringLiteral("select nazwa from slowniki order by kod"));
+            q.execute();
+            for (size_t k = 0; q.next(); ++k) {
+                const QString published = k < names.size() ? names[k] : QString();
+                if (q.text(0) != published)
+                    upToDate = false;
+            }
+        }
+        if (!upToDate)
+            prompter.warning(QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !") + kBreak
+                                 + QStringLiteral("Proszę pobrać aktualny słownik z ") + base
+                                 + QStringLiteral("pliki/test/Slownik.txt"),
+                             QStringLiteral("Niaktualny słownik"));
+    } catch (const std::exception&) {
+        prompter.warning(QStringLiteral("Brak dostępu do internetu.") + kBreak
+                             + QStringLiteral("Proszę osobiście sprawdzić aktualizację oprogramowania."),
+                         QStringLiteral("Brak połączenia z internetem"));
+    }
+}
+
+std::function<void(data::Session&)> updateCheckHook()
+{
+    return [](data::Session& session) { runUpdateCheck(session); };
+}
+
+} // namespace online
