@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/Document.h"
@@ -23,6 +24,14 @@ struct DictEntry {
     qint32 rodzaj = 0;
 };
 
+// A pending edit of the component grid (the cached update of ibq_kapital): the row's values as
+// edited, keyed by the ID_SKL it was read with; Save all applies them when a group is picked.
+struct ComponentEdit {
+    qint32 idSkl = 0;
+    std::optional<core::Money> wartosc;
+    QString szczegoly;
+};
+
 struct Session {
     DataModule db;
     Settings settings;
@@ -32,6 +41,8 @@ struct Session {
     core::Document errorDoc;    // import error report (Memr, Grid_rap)
     std::vector<DictEntry> groups;  // group table: top-level dictionary rows in database order
     QString pickedGroup;            // text of cb_grupa ("" when none picked)
+    std::vector<DictEntry> components;                  // component table of the picked group
+    std::vector<ComponentEdit> pendingComponentEdits;   // grid edits not yet applied by Save all
     bool sourcesListOpen = false;   // IBQ_DKAP opened on the current period
     QString homeDir;                // program folder
     core::Prompter* prompter = nullptr;
