@@ -1,0 +1,330 @@
+#include "fb/FbImpl.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace fb {
+
+using namespace detail;
+
+// ---- Error -----------------------------------------------------------------------------
+
+Error::Error(const QString& message, long code, QString sqlState, std::vector<long> codes)
+    : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(std::move(sqlState)),
+      codes_(std::move(codes))
+{
+    if (codes_.empty() && code_ != 0)
+        codes_.push_back(code_);
+}
+
+bool Error::hasCode(long iscCode) const
+{
+    return std::find(codes_.begin(), codes_.end(), iscCode) != codes_.end();
+}
+
+QString ConnectParams::databaseName() const
+{
+    return host.isEmpty() ? path : host + QLatin1Char(':') + path;
+}
+
+namespace detail {
+
+IMaster* master()
+{
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IProvider* provider()
+{
+    // Kept for the life of the process; the client library cleans up at exit.
+    static IProvider* p = master()->getDispatcher();
+    return p;
+}
+
+IUtil* util()
+{
+    static IUtil* u = master()->getUtilInterface();
+    return u;
+}
+
+void rethrow(const FbException& e)
+{
+    IStatus* st = e.getStatus();
+    std::vector<char> buf(8192);
+    util()->formatStatus(buf.data(), unsigned(buf.size()) - 1, st);
+    QString message = QString::fromUtf8(buf.data()).trimmed();
+
+    std::vector<long> codes;
+    const ISC_STATUS* v = st->getErrors();
+    for (int i = 0; v && v[i] != isc_arg_end && i < ISC_STATUS_LENGTH;) {
+        const ISC_STATUS arg = v[i];
+        if (arg == isc_arg_gds && i + 1 < ISC_STATUS_LENGTH)
+            codes.push_back(long(v[i + 1]));
+        i += (arg == isc_arg_cstring) ? 3 : 2;
+    }
+    char state[FB_SQLSTATE_SIZE] = {};
+    fb_sqlstate(state, v);
+    const long first = codes.empty() ? 0 : codes.front();
+    throw Error(message, first, QString::fromLatin1(state), std::move(codes));
+}
+
+void TransactionCore::closeCursors()
+{
+    for (QueryCore* q : queries)
+        q->closeCursor();
+}
+
+void TransactionCore::end(bool commit)
+{
+    if (!tra)
+        return;
+    closeCursors();
+    Status st;
+    try {
+        if (commit)
+            tra->commit(&st);
+        else
+            tra->rollback(&st);
+        tra = nullptr;
+    } catch (const FbException& e) {
+        // A failed commit leaves the transaction active; keep it so the caller can roll back.
+        if (!commit) {
+            tra->release();
+            tra = nullptr;
+        }
+        rethrow(e);
+    }
+}
+
+} // namespace detail
+
+// ---- Database ----------------------------------------------------------------------------
+
+Database::Database() : d_(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    try {
+        detach();
+    } catch (...) {
+        // Nothing sensible to do while tearing down.
+    }
+    for (TransactionCore* t : d_->transactions)
+        t->db = nullptr;
+    for (QueryCore* q : d_->queries)
+        q->db = nullptr;
+}
+
+namespace {
+
+IXpbBuilder* buildDpb(const ConnectParams& p, bool forCreate, ThrowStatusWrapper* st)
+{
+    IXpbBuilder* dpb = util()->getXpbBuilder(st, IXpbBuilder::DPB, nullptr, 0);
+    // Always name the user: the embedded engine otherwise takes the OS account.
+    if (!p.user.isEmpty())
+        dpb->insertString(st, isc_dpb_user_name, p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+    if (forCreate) {
+        dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
+    }
+    return dpb;
+}
+
+void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
+{
+    Status st;
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = buildDpb(p, create, &st);
+        const QByteArray name = p.databaseName().toUtf8();
+        const unsigned len = dpb->getBufferLength(&st);
+        const unsigned char* buf = dpb->getBuffer(&st);
+        d->att = create ? provider()->createDatabase(&st, name.constData(), len, buf)
+                        : provider()->attachDatabase(&st, name.constData(), len, buf);
+        dpb->dispose();
+        ++d->generation;
+    } catch (const FbException& e) {
+        if (dpb)
+            dpb->dispose();
+        rethrow(e);
+    }
+}
+
+} // namespace
+
+void Database::attach(const ConnectParams& params)
+{
+    detach();
+    params_ = params;
+    openAttachment(d_.get(), params, false);
+}
+
+void Database::create(const ConnectParams& params)
+{
+    detach();
+    params_ = params;
+    openAttachment(d_.get(), params, true);
+}
+
+namespace {
+
+// Everything that hangs on the attachment goes first: cursors, statements, transactions.
+void releaseDependents(Database::Impl* d)
+{
+    for (QueryCore* q : d->queries) {
+        q->closeCursor();
+        q->freeStatement();
+    }
+    for (TransactionCore* t : d->transactions) {
+        try {
+            t->end(false);
+        } catch (const Error&) {
+            // The rollback of a broken connection may fail; the handle is released anyway.
+        }
+    }
+}
+
+} // namespace
+
+void Database::detach()
+{
+    if (!d_->att)
+        return;
+    releaseDependents(d_.get());
+    Status st;
+    try {
+        d_->att->detach(&st);
+        d_->att = nullptr;
+    } catch (const FbException& e) {
+        d_->att->release();
+        d_->att = nullptr;
+        rethrow(e);
+    }
+}
+
+bool Database::isAttached() const
+{
+    return d_->att != nullptr;
+}
+
+void Database::drop()
+{
+    if (!d_->att)
+        throw Error(QStringLiteral("Database not attached"));
+    releaseDependents(d_.get());
+    Status st;
+    try {
+        d_->att->dropDatabase(&st);
+        d_->att = nullptr;
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void Database::executeImmediate(const QString& sql)
+{
+    if (!d_->att)
+        throw Error(QStringLiteral("Database not attached"));
+    Transaction tr(*this);
+    const QByteArray text = sql.toUtf8();
+    Status st;
+    try {
+        d_->att->execute(&st, tr.impl()->tra, unsigned(text.size()), text.constData(), 3, nullptr, nullptr, nullptr,
+                         nullptr);
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+    tr.commit();
+}
+
+// ---- Transaction ---------------------------------------------------------------------------
+
+Transaction::Transaction(Database& db, Isolation isolation) : db_(db), isolation_(isolation), d_(std::make_unique<Impl>())
+{
+    d_->db = db.impl();
+    d_->db->transactions.push_back(d_.get());
+    if (db.isAttached())
+        start();
+}
+
+Transaction::~Transaction()
+{
+    try {
+        d_->end(false);
+    } catch (...) {
+    }
+    for (QueryCore* q : d_->queries)
+        q->tr = nullptr;
+    if (d_->db) {
+        auto& v = d_->db->transactions;
+        v.erase(std::remove(v.begin(), v.end(), d_.get()), v.end());
+    }
+}
+
+void Transaction::start()
+{
+    if (d_->tra)
+        return;
+    if (!d_->db || !d_->db->att)
+        throw Error(QStringLiteral("Database not attached"));
+    // clang-format off
+    static const unsigned char readCommitted[] = {
+        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    static const unsigned char snapshot[] = {
+        isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+    // clang-format on
+    Status st;
+    try {
+        if (isolation_ == Isolation::Snapshot)
+            d_->tra = d_->db->att->startTransaction(&st, sizeof snapshot, snapshot);
+        else
+            d_->tra = d_->db->att->startTransaction(&st, sizeof readCommitted, readCommitted);
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+bool Transaction::isActive() const
+{
+    return d_->tra != nullptr;
+}
+
+void Transaction::commit()
+{
+    d_->end(true);
+}
+
+void Transaction::rollback()
+{
+    d_->end(false);
+}
+
+void Transaction::commitRetaining()
+{
+    if (!d_->tra)
+        return;
+    Status st;
+    try {
+        d_->tra->commitRetaining(&st);
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!d_->tra)
+        return;
+    Status st;
+    try {
+        d_->tra->rollbackRetaining(&st);
+    } catch (const FbException& e) {
+        rethrow(e);
+    }
+}
+
+} // namespace fb

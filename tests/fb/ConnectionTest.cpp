@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include "fb/Fb.h"
+#include "support/TempDb.h"
+
+using testsupport::TempDb;
+
+namespace {
+
+TEST(ConnectParams, DatabaseNameJoinsHostAndPath)
+{
+    fb::ConnectParams p;
+    p.path = "/data/baza.fdb";
+    EXPECT_EQ(p.databaseName(), "/data/baza.fdb");
+    p.host = "localhost";
+    EXPECT_EQ(p.databaseName(), "localhost:/data/baza.fdb");
+    p.path = "c:\\TarvoRS\\BazaDanych\\baza.fdb";
+    EXPECT_EQ(p.databaseName(), "localhost:c:\\TarvoRS\\BazaDanych\\baza.fdb");
+}
+
+TEST(Connection, CreateAttachAndDropAFile)
+{
+    testsupport::TempDir dir;
+    fb::ConnectParams p;
+    p.user = "SYSDBA";
+    p.path = dir.filePath("nowa.fdb");
+    {
+        fb::Database db;
+        db.create(p);
+        EXPECT_TRUE(db.isAttached());
+        EXPECT_TRUE(QFile::exists(p.path));
+        fb::Transaction tr(db);
+        fb::Query q(tr, "select mon$sql_dialect, trim(c.rdb$character_set_name) from mon$database "
+                        "cross join rdb$database d join rdb$character_sets c "
+                        "on c.rdb$character_set_name = d.rdb$character_set_name");
+        q.execute();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.integer(0), 3);
+        EXPECT_EQ(q.text(1), "UTF8");
+    }
+    fb::Database db;
+    db.attach(p);
+    EXPECT_EQ(db.params().path, p.path);
+    db.drop();
+    EXPECT_FALSE(db.isAttached());
+    EXPECT_FALSE(QFile::exists(p.path));
+}
+
+TEST(Connection, MissingFileNamesTheFile)
+{
+    testsupport::TempDir dir;
+    fb::ConnectParams p;
+    p.user = "SYSDBA";
+    p.path = dir.filePath("brak.fdb");
+    fb::Database db;
+    try {
+        db.attach(p);
+        FAIL() << "attached a missing file";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains("brak.fdb")) << e.message().toStdString();
+        EXPECT_NE(e.code(), 0);
+    }
+    EXPECT_FALSE(db.isAttached());
+}
+
+// The same connection facts over the server on localhost, when scripts/test has started one.
+class ServerConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server_ = testsupport::serverParams();
+        if (!server_)
+            GTEST_SKIP() << "TARVORS_TEST_SERVER_HOST/USER/PASSWORD not set";
+    }
+    std::optional<fb::ConnectParams> server_;
+};
+
+TEST_F(ServerConnection, RoundTripThroughTheServer)
+{
+    TempDb tmp("srv.fdb", server_);
+    fb::Transaction tr(tmp.db());
+    fb::Query ddl(tr, "create table s (n numeric(15,2), v varchar(40))");
+    ddl.execute();
+    tr.commit();
+    fb::Query ins(tr, "insert into s values (:d0, :d1)");
+    ins.bindMoney(0, core::Money::fromRaw(-3000000)).bindText(1, QString::fromUtf8("Łódź, ul. Źródlana")).execute();
+    fb::Query sel(tr, "select n, v, mon$remote_protocol from s cross join mon$attachments "
+                      "where mon$attachment_id = current_connection");
+    sel.execute();
+    ASSERT_TRUE(sel.next());
+    EXPECT_EQ(sel.text(0), "-300");
+    EXPECT_EQ(sel.text(1), QString::fromUtf8("Łódź, ul. Źródlana"));
+    EXPECT_FALSE(sel.text(2).isEmpty());   // really remote
+}
+
+TEST_F(ServerConnection, WrongPasswordIsRejectedWithoutShowingIt)
+{
+    TempDb tmp("pw.fdb", server_);
+    fb::ConnectParams bad = tmp.params();
+    bad.password = "zle-haslo-123";
+    fb::Database db;
+    try {
+        db.attach(bad);
+        FAIL() << "attached with a wrong password";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains("password")) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains("zle-haslo-123"));
+        EXPECT_TRUE(e.hasCode(335544472L));   // isc_login
+    }
+    EXPECT_FALSE(db.isAttached());
+}
+
+TEST_F(ServerConnection, MissingFileOnTheServer)
+{
+    testsupport::TempDir dir;
+    fb::ConnectParams p = *server_;
+    p.path = dir.filePath("brak.fdb");
+    fb::Database db;
+    try {
+        db.attach(p);
+        FAIL();
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains("brak.fdb")) << e.message().toStdString();
+    }
+}
+
+} // namespace
