@@ -1,0 +1,340 @@
+#include "print/DocumentRenderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/Formats.h"
+
+namespace print {
+
+namespace {
+
+// clang-format off
+constexpr double kTitleLeft        = 18.9;
+constexpr double kTitleTop         = 17.9;
+constexpr double kTitleWidth       = 1016.69;
+constexpr double kTitleGapX        = 2.0;
+constexpr double kTitleGapY        = 1.0;
+// Title band heights; the table starts below the band. The title box inside it (105.83 and
+// 155.16 high) has no frame, so only its position and width show.
+constexpr double kReportBand       = 117.17;   // import report document and printed summary
+constexpr double kErrorBand        = 199.83;   // import error report
+constexpr double kTableLeft        = 11.34;
+constexpr double kMinColumn        = 30.0;
+constexpr double kMaxColumn        = 200.0;
+constexpr double kCellGap          = 3.0;
+constexpr double kFrameWidth       = 1.0;
+const QColor     kHeadingColour(192, 220, 192);
+// clang-format on
+
+QFont arialFont(int pixelSize, bool bold)
+{
+    // Arial itself is rarely installed on Linux; its metric twins keep the layout the same.
+    QFont f;
+    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                   QStringLiteral("Helvetica")});
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(pixelSize);
+    f.setBold(bold);
+    // Unhinted advances are the same on screen, printer and PDF, so measured widths hold everywhere.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+// "\r" (and "\n", "\r\n") inside a text starts a new line.
+QStringList paragraphs(const QString& text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.split(QLatin1Char('\n'));
+}
+
+// Breaks each paragraph into lines no wider than width (at word boundaries where possible).
+QStringList wrapText(const QString& text, const QFont& font, double width)
+{
+    QStringList out;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (const QString& para : paragraphs(text)) {
+        if (para.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QTextLayout layout(para, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        // The blank at a wrap point belongs to no line; it would push right-aligned text inwards.
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            while (lines[i].size() > 1 && lines[i].back().isSpace())
+                lines[i].chop(1);
+        }
+        out << lines;
+    }
+    return out;
+}
+
+} // namespace
+
+QPageLayout DocumentRenderer::pageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
+                       QPageLayout::Millimeter);
+}
+
+QFont DocumentRenderer::titleFont() { return arialFont(13, true); }
+QFont DocumentRenderer::cellFont() { return arialFont(9, false); }
+
+DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, const QPageLayout& layout)
+    : doc_(doc), errorReport_(errorReport)
+{
+    const QRectF points = layout.paintRect(QPageLayout::Point);
+    page_ = QSizeF(points.width() * kUnitsPerInch / 72.0, points.height() * kUnitsPerInch / 72.0);
+    titleLineHeight_ = QFontMetricsF(titleFont()).lineSpacing();
+    cellLineHeight_ = QFontMetricsF(cellFont()).lineSpacing();
+    layOutTitle();
+    measureColumns();
+    measureRows();
+    paginate();
+}
+
+void DocumentRenderer::layOutTitle()
+{
+    titleLines_.clear();
+    const QFont font = titleFont();
+    for (const QString& line : doc_.headerLines())
+        titleLines_ << wrapText(line, font, kTitleWidth - 2 * kTitleGapX);
+}
+
+void DocumentRenderer::measureColumns()
+{
+    const QFontMetricsF fm(cellFont());
+    const int columns = doc_.columnCount();
+    columnWidths_ = QVector<double>(columns, kMinColumn);
+    for (int r = 0; r < doc_.rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QString text = doc_.cell(c, r);
+            if (text.isEmpty())
+                continue;
+            for (const QString& para : paragraphs(text)) {
+                const double w = fm.horizontalAdvance(para) + 2 * kCellGap;
+                columnWidths_[c] = std::max(columnWidths_[c], std::min(w, kMaxColumn));
+            }
+        }
+    }
+}
+
+void DocumentRenderer::measureRows()
+{
+    const QFont font = cellFont();
+    const int columns = doc_.columnCount();
+    cells_.resize(doc_.rowCount());
+    rowHeights_.resize(doc_.rowCount());
+    for (int r = 0; r < doc_.rowCount(); ++r) {
+        cells_[r].resize(columns);
+        int lines = 1;
+        for (int c = 0; c < columns; ++c) {
+            const QString text = doc_.cell(c, r);
+            if (text.isEmpty())
+                continue;
+            // A little slack so that a text measured to fit is not wrapped by rounding.
+            cells_[r][c].lines = wrapText(text, font, columnWidths_[c] - 2 * kCellGap + 0.5);
+            lines = std::max(lines, int(cells_[r][c].lines.size()));
+        }
+        rowHeights_[r] = lines * cellLineHeight_ + 2 * kCellGap;
+    }
+}
+
+void DocumentRenderer::paginate()
+{
+    // Columns that do not fit beside each other continue on further pages, all rows again.
+    columnGroups_.clear();
+    const double available = page_.width() - kTableLeft;
+    int first = 0;
+    double width = 0;
+    for (int c = 0; c < columnWidths_.size(); ++c) {
+        if (c > first && width + columnWidths_[c] > available) {
+            columnGroups_.append({first, c - 1});
+            first = c;
+            width = 0;
+        }
+        width += columnWidths_[c];
+    }
+    if (!columnWidths_.isEmpty())
+        columnGroups_.append({first, int(columnWidths_.size()) - 1});
+
+    pages_.clear();
+    const double height = page_.height();
+    Page page;
+    double y = 0;
+    auto newPage = [&](int group) {
+        pages_.append(page);
+        page = Page();
+        page.columnGroup = group;
+        y = 0;
+    };
+
+    // The title block is printed once, on the first page. It grows with its lines rather than
+    // cutting them off, and a list longer than a page goes on over the following pages.
+    const double band = errorReport_ ? kErrorBand : kReportBand;
+    double ty = kTitleTop + kTitleGapY;
+    bool titleBroken = false;
+    for (int i = 0; i < titleLines_.size(); ++i) {
+        if (ty + titleLineHeight_ > height && !page.titleLines.isEmpty()) {
+            newPage(0);
+            ty = 0;
+            titleBroken = true;
+        }
+        page.titleLines.append({i, ty});
+        ty += titleLineHeight_;
+    }
+    y = titleBroken ? ty + kCellGap : std::max(band, ty + kTitleGapY);
+
+    for (int g = 0; g < columnGroups_.size(); ++g) {
+        if (g > 0)
+            newPage(g);
+        for (int r = 0; r < rowHeights_.size(); ++r) {
+            const bool pageHasContent = !page.rows.isEmpty() || !page.titleLines.isEmpty();
+            if (y + rowHeights_[r] > height && pageHasContent)
+                newPage(g);
+            page.rows.append({r, y});
+            y += rowHeights_[r];
+        }
+    }
+    pages_.append(page);
+}
+
+void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= pages_.size())
+        return;
+    const Page& page = pages_[pageIndex];
+    painter.save();
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    painter.setPen(Qt::black);
+    painter.setFont(titleFont());
+    for (const Placed& t : page.titleLines) {
+        const QRectF r(kTitleLeft + kTitleGapX, t.top, kTitleWidth - 2 * kTitleGapX, titleLineHeight_);
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, titleLines_[t.index]);
+    }
+
+    if (!columnGroups_.isEmpty()) {
+        const auto [firstColumn, lastColumn] = columnGroups_[page.columnGroup];
+        painter.setFont(cellFont());
+        QPen frame(Qt::black, kFrameWidth);
+        frame.setJoinStyle(Qt::MiterJoin);
+        for (const Placed& row : page.rows) {
+            const double h = rowHeights_[row.index];
+            const bool heading = row.index == 0;   // the first grid row is the table's heading
+            double x = kTableLeft;
+            for (int c = firstColumn; c <= lastColumn; ++c) {
+                const double w = columnWidths_[c];
+                const QRectF cell(x, row.top, w, h);
+                if (heading)
+                    painter.fillRect(cell, kHeadingColour);
+                const QStringList& lines = cells_[row.index][c].lines;
+                if (!lines.isEmpty()) {
+                    painter.setPen(Qt::black);
+                    const Qt::Alignment align =
+                        (heading ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter;
+                    double ly = row.top + (h - lines.size() * cellLineHeight_) / 2;
+                    for (const QString& line : lines) {
+                        const QRectF lr(x + kCellGap, ly, w - 2 * kCellGap, cellLineHeight_);
+                        painter.drawText(lr, align | Qt::TextDontClip, line);
+                        ly += cellLineHeight_;
+                    }
+                }
+                painter.setPen(frame);
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(cell);
+                x += w;
+            }
+        }
+    }
+    painter.restore();
+}
+
+bool DocumentRenderer::render(QPagedPaintDevice& device) const
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const double sx = device.logicalDpiX() / kUnitsPerInch;
+    const double sy = device.logicalDpiY() / kUnitsPerInch;
+    for (int i = 0; i < pages_.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        painter.resetTransform();
+        painter.scale(sx, sy);
+        paintPage(painter, i);
+    }
+    return painter.end();
+}
+
+bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevice& device)
+{
+    return DocumentRenderer(doc, errorReport, device.pageLayout()).render(device);
+}
+
+void writePdf(const core::Document& doc, bool errorReport, const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    const QString folder = info.absolutePath();
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        throw std::runtime_error(
+            QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)).toStdString());
+    }
+
+    // QSaveFile writes beside the target and renames over it only once everything is written.
+    QSaveFile file(info.absoluteFilePath());
+    auto failure = [&](const QString& reason) {
+        return std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
+                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason)
+                                      .toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failure(file.errorString());
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setCreator(QString::fromLatin1(core::kAppTitle));
+        writer.setTitle(doc.headerLines().value(0));
+        writer.setPageLayout(DocumentRenderer::pageLayout());
+        painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
+    }
+    if (!painted) {
+        file.cancelWriting();
+        throw failure(QStringLiteral("błąd tworzenia PDF"));
+    }
+    if (!file.commit())
+        throw failure(file.errorString());
+}
+
+QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText)
+{
+    return homeDir + QStringLiteral("/Eksport/IMP_") + startText + QLatin1Char('_') + endText +
+           QStringLiteral(".pdf");
+}
+
+} // namespace print

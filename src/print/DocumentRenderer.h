@@ -1,0 +1,92 @@
+// Rendering of a document (header lines plus a grid of text cells) as a printed report: A4
+// landscape, a bold title block with the header lines, then the grid as a framed table whose first
+// row is green and centred. The same pages go to a PDF file, a printer or a print preview.
+#pragma once
+
+#include <QFont>
+#include <QPageLayout>
+#include <QPair>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include "core/Document.h"
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace print {
+
+// Measures are report units of 1/96 inch.
+inline constexpr double kUnitsPerInch = 96.0;
+
+class DocumentRenderer {
+public:
+    // errorReport selects the taller title block of the import error report. The document must
+    // outlive the renderer; the pages are laid out for the printable area of the given layout.
+    DocumentRenderer(const core::Document& doc, bool errorReport, const QPageLayout& layout = pageLayout());
+
+    // A4 landscape with 10 mm margins on all four sides.
+    static QPageLayout pageLayout();
+    static QFont titleFont();
+    static QFont cellFont();
+
+    // The printable area (inside the margins) in report units.
+    QSizeF pageSize() const { return page_; }
+    int pageCount() const { return pages_.size(); }
+    const QVector<double>& columnWidths() const { return columnWidths_; }
+    const QVector<double>& rowHeights() const { return rowHeights_; }
+
+    // Paints one page (0-based). The painter's coordinates are report units with the origin at the
+    // top-left corner of the printable area.
+    void paintPage(QPainter& painter, int page) const;
+
+    // Paints every page on the device, which must have the page layout this renderer was made for.
+    // Returns false when the device cannot be painted on.
+    bool render(QPagedPaintDevice& device) const;
+
+private:
+    struct Placed {
+        int index;   // title line or grid row
+        double top;
+    };
+    struct Page {
+        int columnGroup = 0;
+        QVector<Placed> titleLines;
+        QVector<Placed> rows;
+    };
+    struct CellLines {
+        QStringList lines;
+    };
+
+    void measureColumns();
+    void measureRows();
+    void layOutTitle();
+    void paginate();
+
+    const core::Document& doc_;
+    bool errorReport_;
+    QSizeF page_;
+    double titleLineHeight_ = 0;
+    double cellLineHeight_ = 0;
+    QStringList titleLines_;             // wrapped to the title box width
+    QVector<double> columnWidths_;
+    QVector<QVector<CellLines>> cells_;  // [row][column], wrapped to the column width
+    QVector<double> rowHeights_;
+    QVector<QPair<int, int>> columnGroups_;   // [first, last] columns that fit side by side
+    QVector<Page> pages_;
+};
+
+// Lays the document out for the device's own page layout and paints it (print preview, printer).
+bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevice& device);
+
+// Writes the document as a PDF file without any dialog. The file is written beside its final name
+// and renamed over it, so a failure leaves an earlier file whole; a missing parent folder is
+// created. Throws std::runtime_error with a message for the user on failure.
+void writePdf(const core::Document& doc, bool errorReport, const QString& filePath);
+
+// The PDF file of an import: homeDir/Eksport/IMP_<start>_<end>.pdf.
+QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText);
+
+} // namespace print
