@@ -1,0 +1,69 @@
+#include "ui/ReportPreview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTimer>
+#include <QToolBar>
+
+#include <exception>
+
+#include "core/Document.h"
+#include "core/Formats.h"
+#include "data/Session.h"
+#include "print/DocumentRenderer.h"
+
+namespace ui {
+
+void showReportPreview(const core::Document& doc, bool errorReport, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(print::DocumentRenderer::pageLayout());
+    printer.setDocName(doc.headerLines().value(0));
+
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("reportPreview"));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    // Re-laid out for the printer's current page set-up whenever the preview asks for pages.
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* p) { print::renderDocument(doc, errorReport, *p); });
+
+    // The export always asks for a file name; the silent export of an import never runs from here.
+    auto* exportPdf = new QAction(QStringLiteral("Eksport do PDF"), &dialog);
+    exportPdf->setObjectName(QStringLiteral("exportPdf"));
+    QObject::connect(exportPdf, &QAction::triggered, &dialog, [&] {
+        const QString file = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Eksport do PDF"), QString(),
+                                                          QStringLiteral("Pliki PDF (*.pdf)"));
+        if (file.isEmpty())
+            return;
+        try {
+            print::writePdf(doc, errorReport, file);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(&dialog, QString::fromLatin1(core::kAppTitle), QString::fromUtf8(e.what()));
+        }
+    });
+    if (auto* bar = dialog.findChild<QToolBar*>())
+        bar->addAction(exportPdf);
+
+    // The dialog picks its own zoom when it first lays out; 100 % is set once it is running.
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
+        QTimer::singleShot(0, &dialog, [preview] {
+            preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            preview->setZoomFactor(1.0);
+        });
+    }
+    dialog.exec();
+}
+
+void installReportPreview(data::Session& session, QWidget* parent)
+{
+    session.showReport = [parent](const core::Document& doc, bool errorReport) {
+        showReportPreview(doc, errorReport, parent);
+    };
+}
+
+} // namespace ui
