@@ -1,0 +1,104 @@
+// Editing of the loan capital: the components of one dictionary group at a time (picked in
+// cb_grupa) with the group's sum, and the period's capital sources. Every add, change and removal
+// goes to the reporting database at once; the window only shows what these functions return.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+#include "core/Money.h"
+
+namespace data {
+struct Session;
+struct ComponentEdit;
+}
+
+namespace period {
+
+inline const QString kNoComponentChosenText = QStringLiteral("Nie wybrano składnika !");
+inline const QString kNoComponentChosenCaption = QStringLiteral("Uwaga !");
+inline const QString kComponentAddedText = QStringLiteral("Składnik dodany pomyślnie");
+inline const QString kRemoveQuestionText = QStringLiteral("Czy na pewno chcesz usunąc zaznaczony składnik ?");
+inline const QString kRemoveQuestionCaption = QStringLiteral("Usuwanie rekordu");
+inline const QString kNothingToRemoveText = QStringLiteral("Nie wybrano składnika do usunięcia");
+inline const QString kNothingToRemoveCaption = QStringLiteral("Błąd!");
+inline const QString kRemovedCaption = QStringLiteral("Usunięto składnik");
+inline const QString kRemovedText = QStringLiteral("Usunięto składnik.");
+
+// Component kinds of the dictionary (RODZAJ).
+enum ComponentKind : int { ValueOnly = 1, ListDetail = 2, TextDetail = 3 };
+
+// One KAPITAL_FUND row as the component grid shows it.
+struct ComponentRow {
+    qint32 idSkl = 0;
+    qint32 idOk = 0;
+    QString skladnik;
+    std::optional<core::Money> wartosc;
+    qint32 nazwaR = 0;
+    qint32 grupa = 0;
+    qint32 rodzaj = 0;
+    QString szczegoly;
+    QString rodzajNazwa;        // "Rodzaj ": the last dictionary row's name whose code is NAZWA_R
+};
+
+// What the component grid and "Suma:" show for the picked group.
+struct GroupView {
+    qint32 code = 0;                        // 0 when no group of that name
+    std::vector<ComponentRow> rows;         // the period's rows of the group, by ID_SKL
+    std::optional<core::Money> sum;         // empty when the group has no rows
+    QString sumText() const { return sum ? sum->toPlainString() : QString(); }
+};
+
+// Code of the group named `name` in session.groups (the last one of that name), 0 when none.
+qint32 groupCode(const data::Session& session, const QString& name);
+
+// Sum of WARTOSC over the current period's rows of group `code`; empty when there are none.
+std::optional<core::Money> groupSum(data::Session& session, qint32 code);
+
+// The current period's rows of group `code`, by ID_SKL, with their dictionary names.
+std::vector<ComponentRow> componentRows(data::Session& session, qint32 code);
+
+// cb_grupa item picked: session.pickedGroup := name; refills the component table
+// (session.components) from the group's dictionary rows; the grid's pending edits are dropped.
+GroupView pickGroup(data::Session& session, const QString& name);
+
+// The picked group as it stands now (grid rows and sum); nothing when no group is picked.
+GroupView pickedGroupView(data::Session& session);
+
+// Items of the add dialog's cb_skl: an empty item, then the component table's names.
+QStringList componentChoices(const data::Session& session);
+
+// Detail input of a component chosen in the add dialog.
+struct DetailInput {
+    int kind = 0;               // 0 when the name is not in the component table
+    QStringList listItems;      // kind 2: an empty item, then the names of the component's own child rows
+};
+DetailInput detailInput(data::Session& session, const QString& componentName);
+
+// "Zapisz" of the add dialog. The detail is listDetail for kind 2, textDetail otherwise; an empty
+// value is 0. Returns the refreshed view, or nothing (writing nothing) when no component was chosen.
+std::optional<GroupView> addComponent(data::Session& session, const QString& componentName, const QString& listDetail,
+                                      const QString& textDetail, std::optional<core::Money> value);
+
+// "Usuń" of the components: asks first; `current` is the ID_SKL of the grid's current row.
+// Returns the refreshed view, or nothing when the user said No or no row was current.
+std::optional<GroupView> removeComponent(data::Session& session, std::optional<qint32> current);
+
+// A grid edit of WARTOSC or of SZCZEGOLY of one row (`edited` holds the row's values after the
+// edit). Written at once and kept as a pending edit for Save all. The value change returns the
+// refreshed group sum.
+std::optional<core::Money> componentValueChanged(data::Session& session, const data::ComponentEdit& edited);
+void componentDetailChanged(data::Session& session, const data::ComponentEdit& edited);
+
+// Capital sources (DANE_KAP rows with ZRODLO 1) of the current period; the list itself is
+// import::readSources. The source dialog's "Zapisz": a new source, or the source `id` changed. The sources list is
+// refreshed afterwards.
+void addSource(data::Session& session, const QString& name, std::optional<core::Money> amount);
+void editSource(data::Session& session, qint32 id, const QString& name, std::optional<core::Money> amount);
+// "Usuń" of the sources: no question; ids not above 0 do nothing. Returns true when a row was deleted.
+bool removeSource(data::Session& session, qint32 id);
+
+} // namespace period
