@@ -1,0 +1,247 @@
+#include "export/XmlReport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+#include "core/Catalogue.h"
+#include "core/Formats.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+#include "import/FundData.h"
+
+namespace xmlexport {
+
+namespace {
+
+const QString kRatioTyp = QStringLiteral("Współczynnik strat w danym okresie");
+const QString kLossRatioField = QStringLiteral("Jvl_wspol_strat");
+
+// One line per element, no indentation, CR LF after every line.
+class Lines {
+public:
+    void line(const QString& s)
+    {
+        out_ += s.toUtf8();
+        out_ += "\r\n";
+    }
+    void open(const QString& tag) { line(QLatin1Char('<') + tag + QLatin1Char('>')); }
+    void open(const QString& tag, const QString& typ)
+    {
+        line(QLatin1Char('<') + tag + QStringLiteral(" typ=\"") + escapeAttribute(typ) + QStringLiteral("\">"));
+    }
+    void close(const QString& tag) { line(QStringLiteral("</") + tag + QLatin1Char('>')); }
+    void leaf(const QString& tag, const QString& content)
+    {
+        line(QLatin1Char('<') + tag + QLatin1Char('>') + escapeText(content) + QStringLiteral("</") + tag
+             + QLatin1Char('>'));
+    }
+    QByteArray bytes() const { return out_; }
+
+private:
+    QByteArray out_;
+};
+
+QString amount(const core::PeriodSheet& sheet, const QString& field)
+{
+    return core::amountForm(sheet.valueOrZero(field));
+}
+
+QString percent(const core::PeriodSheet& sheet, const QString& field)
+{
+    return core::percentForm(sheet.valueOrZero(field).toDouble());
+}
+
+// Two-state rules know only "Tak"; three-state ones also "Nie", anything else does not apply.
+QString flag(const core::Rule& rule, const QString& text)
+{
+    if (text == QLatin1String("Tak"))
+        return QStringLiteral("true");
+    if (rule.kind == core::RuleKind::Requirement && text != QLatin1String("Nie"))
+        return QStringLiteral("nie_dotyczy");
+    return QStringLiteral("false");
+}
+
+void writeSources(Lines& x, data::Session& session)
+{
+    if (!session.sourcesListOpen)
+        return;
+    for (const import::CapitalSource& s : import::readSources(session)) {
+        x.open(QStringLiteral("zrodlo_kapitalu_pozyczkowego"));
+        x.leaf(QStringLiteral("opis"), s.nazwa);
+        x.leaf(QStringLiteral("wartosc"), core::amountForm(s.kwota));
+        x.close(QStringLiteral("zrodlo_kapitalu_pozyczkowego"));
+    }
+}
+
+struct Component {
+    int rodzaj;
+    QString skladnik;
+    core::Money wartosc;
+    QString szczegoly;
+};
+
+void writeComponents(Lines& x, data::Session& session)
+{
+    fb::Transaction& tr = session.db.reporting();
+    qint64 groupCount = 0;
+    {
+        fb::Query c(tr, QStringLiteral("select count(kod) as \"counter\" from Slowniki where grupa=0"));
+        c.execute();
+        if (c.next())
+            groupCount = c.integer(0);
+        c.close();
+    }
+    fb::Query q(tr, QStringLiteral("select * from Kapital_fund where id_ok=:d0 and grupa=:d1"));
+    for (qint64 i = 0; i < groupCount; ++i) {
+        // The count and the loaded group table may disagree after a dictionary load: entries
+        // beyond the table are a group without name and code.
+        const data::DictEntry group = i < qint64(session.groups.size()) ? session.groups[size_t(i)] : data::DictEntry{};
+        q.bindInt(0, session.period.currentIdInt());
+        q.bindInt(1, group.kod);
+        q.execute();
+        const int cKind = q.columnIndex(QStringLiteral("RODZAJ"));
+        const int cName = q.columnIndex(QStringLiteral("SKLADNIK"));
+        const int cValue = q.columnIndex(QStringLiteral("WARTOSC"));
+        const int cDetail = q.columnIndex(QStringLiteral("SZCZEGOLY"));
+        std::vector<Component> rows;
+        while (q.next())
+            rows.push_back({int(q.integer(cKind)), q.text(cName), q.money(cValue), q.text(cDetail)});
+
+        for (int kind = 1; kind <= 3; ++kind) {
+            for (const Component& c : rows) {
+                if (c.rodzaj != kind)
+                    continue;
+                x.open(QStringLiteral("skladnik_kapitalu_pozyczkowego"), group.nazwa);
+                x.leaf(QStringLiteral("rodzaj_kapitalu"), c.skladnik);
+                x.leaf(QStringLiteral("wartosc"), core::amountForm(c.wartosc));
+                if (kind == 2) {
+                    x.open(QStringLiteral("skp_lista"));
+                    x.leaf(QStringLiteral("element_listy"), c.szczegoly);
+                    x.close(QStringLiteral("skp_lista"));
+                } else if (kind == 3) {
+                    x.leaf(QStringLiteral("skp_napis"), c.szczegoly);
+                }
+                x.close(QStringLiteral("skladnik_kapitalu_pozyczkowego"));
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString reportFilePath(const QString& homeDir)
+{
+    return homeDir + QStringLiteral("/Eksport/plik.xml");
+}
+
+QString escapeText(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c == QLatin1Char('&'))
+            out += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString escapeAttribute(const QString& s)
+{
+    QString out = escapeText(s);
+    out.replace(QLatin1Char('"'), QStringLiteral("&quot;"));
+    return out;
+}
+
+QByteArray buildXml(data::Session& session)
+{
+    const core::PeriodSheet& sheet = session.sheet;
+    Lines x;
+    x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
+    x.open(QStringLiteral("sprawozdanie"));
+
+    x.open(QStringLiteral("naglowek"));
+    x.leaf(QStringLiteral("poczatek_okresu_sprawozdawczego"), session.period.startText);
+    x.leaf(QStringLiteral("koniec_okresu_sprawozdawczego"), session.period.endText);
+    x.close(QStringLiteral("naglowek"));
+
+    x.open(QStringLiteral("dane_zbiorcze"));
+    const auto& cats = core::categories();
+    for (int i : core::xmlCategoryOrder()) {
+        const core::Category& c = cats[size_t(i)];
+        x.open(QStringLiteral("kategoria"), c.xmlTyp);
+        x.leaf(QStringLiteral("ilosc"), sheet.displayText(c.countField));
+        x.leaf(QStringLiteral("wartosc"), amount(sheet, c.valueField));
+        x.close(QStringLiteral("kategoria"));
+    }
+    x.close(QStringLiteral("dane_zbiorcze"));
+
+    x.open(QStringLiteral("aktywne_i_stracone_pozyczki"));
+    for (const core::ActiveLostRow& r : core::activeLostRows()) {
+        if (r.xmlTyp.isEmpty())
+            continue;
+        x.open(QStringLiteral("kategoria_aktywnych_i_straconych"), r.xmlTyp);
+        x.leaf(QStringLiteral("ilosc"), sheet.displayText(r.countField));
+        x.leaf(QStringLiteral("wartosc"), amount(sheet, r.valueField));
+        x.close(QStringLiteral("kategoria_aktywnych_i_straconych"));
+    }
+    x.open(QStringLiteral("kategoria_aktywnych_i_straconych_procent"), kRatioTyp);
+    x.leaf(QStringLiteral("procent"), percent(sheet, kLossRatioField));
+    x.close(QStringLiteral("kategoria_aktywnych_i_straconych_procent"));
+    x.close(QStringLiteral("aktywne_i_stracone_pozyczki"));
+
+    x.open(QStringLiteral("kapital_pozyczkowy"));
+    x.leaf(QStringLiteral("zmiana_wartosc"), amount(sheet, QStringLiteral("Prz_kw")));
+    x.leaf(QStringLiteral("zmiana_przyczyna"), sheet.text(QStringLiteral("Przyr_spad")));
+    writeSources(x, session);
+    writeComponents(x, session);
+    x.close(QStringLiteral("kapital_pozyczkowy"));
+
+    x.open(QStringLiteral("zasady_gospodarowania"));
+    for (const core::Rule* r : core::xmlFlagRules()) {
+        x.open(QStringLiteral("zasady_gospodarowania_tak_nie"), r->xmlTyp);
+        x.leaf(QStringLiteral("wartosc"), flag(*r, sheet.text(r->field)));
+        x.close(QStringLiteral("zasady_gospodarowania_tak_nie"));
+    }
+    x.leaf(QStringLiteral("zg_minimalne_oprocentowanie"), percent(sheet, QStringLiteral("jv_min_opr")));
+    x.leaf(QStringLiteral("zg_max_wielkosc_pozyczki"), amount(sheet, QStringLiteral("jv_max")));
+    x.leaf(QStringLiteral("zg_inne"), sheet.text(QStringLiteral("e_zinne")));
+    x.leaf(QStringLiteral("zg_max_okres_splaty_mies"), sheet.displayText(QStringLiteral("Okres_spl")));
+    x.close(QStringLiteral("zasady_gospodarowania"));
+
+    x.close(QStringLiteral("sprawozdanie"));
+    return x.bytes();
+}
+
+void writeXml(data::Session& session, const QString& path)
+{
+    // Everything is read before the file is touched: a database error leaves the old file alone.
+    const QByteArray content = buildXml(session);
+
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error(
+            QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(folder)).toStdString());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+    if (file.write(content) != content.size() || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(path), file.errorString())
+                                     .toStdString());
+
+    session.prompter->information(kSavedPrefix + QDir::toNativeSeparators(path));
+}
+
+} // namespace xmlexport
