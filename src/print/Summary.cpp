@@ -1,0 +1,160 @@
+#include "print/Summary.h"
+
+#include "core/Catalogue.h"
+#include "core/Formats.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+
+namespace print {
+
+namespace {
+
+// Each statistics block takes five rows: title, column headings, counts, values, one empty.
+constexpr int kFirstBlockRow = 1;
+constexpr int kBlockRows = 5;
+constexpr int kActiveLostTitleRow = 41;
+constexpr int kRulesTitleRow = 50;
+
+QString amount(const core::PeriodSheet& sheet, const QString& field)
+{
+    return core::amountForm(sheet.valueOrZero(field));
+}
+
+void writeStatistics(core::Document& doc, const core::PeriodSheet& sheet)
+{
+    const auto& cats = core::categories();
+    int row = kFirstBlockRow;
+    for (const core::Grouping& g : core::groupings()) {
+        doc.setCell(0, row, g.printTitle);
+        int col = 1;
+        for (int m : g.members) {
+            const core::Category& c = cats[size_t(m)];
+            doc.setCell(col, row + 1, c.printLabel);
+            doc.setCell(col, row + 2, sheet.displayText(c.countField));
+            doc.setCell(col, row + 3, amount(sheet, c.valueField));
+            ++col;
+        }
+        doc.setCell(col, row + 1, QStringLiteral("Suma"));
+        doc.setCell(0, row + 2, QStringLiteral("Liczba poż."));
+        doc.setCell(col, row + 2, sheet.displayText(g.countSum));
+        doc.setCell(0, row + 3, QStringLiteral("Wartość poż."));
+        doc.setCell(col, row + 3, amount(sheet, g.valueSum));
+        row += kBlockRows;
+    }
+}
+
+void writeActiveLost(core::Document& doc, const core::PeriodSheet& sheet)
+{
+    int row = kActiveLostTitleRow;
+    doc.setCell(0, row, QStringLiteral("DANE DOTYCZĄCE POŻYCZEK\rAKTYWNYCH I STRACONYCH"));
+    doc.setCell(1, row, QStringLiteral("ILOŚĆ"));
+    doc.setCell(2, row, QStringLiteral("WARTOŚĆ"));
+    for (const core::ActiveLostRow& r : core::activeLostRows()) {
+        ++row;
+        doc.setCell(0, row, r.printLabel);
+        // The loss ratio row prints its count ratio as shown, " %" included.
+        doc.setCell(1, row, sheet.displayText(r.countField));
+        doc.setCell(2, row, amount(sheet, r.valueField));
+    }
+}
+
+void writeRules(core::Document& doc, const core::PeriodSheet& sheet)
+{
+    int row = kRulesTitleRow;
+    doc.setCell(0, row, QStringLiteral("ZASADY GOSPODAROWANIA\rFUNDUSZEM POŻYCZKOWYM"));
+    doc.setCell(1, row, QStringLiteral("WARTOŚĆ"));
+    for (const core::Rule* r : core::printRules()) {
+        ++row;
+        doc.setCell(0, row, r->printLabel);
+        doc.setCell(1, row, sheet.displayText(r->field));
+    }
+}
+
+// The components of every dictionary group; returns the row after the last one written.
+int writeComponents(core::Document& doc, data::Session& session, int row)
+{
+    fb::Transaction& tr = session.db.reporting();
+    qint64 groupCount = 0;
+    {
+        fb::Query c(tr, QStringLiteral("select count(kod) as \"counter\" from Slowniki where grupa=0"));
+        c.execute();
+        if (c.next())
+            groupCount = c.integer(0);
+        c.close();
+    }
+    fb::Query q(tr, QStringLiteral("select * from Kapital_fund where id_ok=:d0 and grupa=:d1"));
+    for (qint64 j = 0; j < groupCount; ++j) {
+        // Entries beyond the loaded group table (a dictionary loaded since) have no name and code 0.
+        const data::DictEntry group = j < qint64(session.groups.size()) ? session.groups[size_t(j)] : data::DictEntry{};
+        q.bindInt(0, session.period.currentIdInt());
+        q.bindInt(1, group.kod);
+        q.execute();
+        doc.setCell(0, row + 1, group.nazwa);
+        doc.setCell(1, row + 2, QStringLiteral("Składnik"));
+        doc.setCell(2, row + 2, QStringLiteral("Wartość"));
+        doc.setCell(3, row + 2, QStringLiteral("Szczegóły"));
+        row += 3;
+        const int cKind = q.columnIndex(QStringLiteral("RODZAJ"));
+        const int cName = q.columnIndex(QStringLiteral("SKLADNIK"));
+        const int cValue = q.columnIndex(QStringLiteral("WARTOSC"));
+        const int cDetail = q.columnIndex(QStringLiteral("SZCZEGOLY"));
+        while (q.next()) {
+            const qint64 kind = q.integer(cKind);
+            if (kind < 1 || kind > 3)
+                continue;
+            doc.setCell(1, row, q.text(cName));
+            doc.setCell(2, row, core::amountForm(q.money(cValue)));
+            doc.setCell(3, row, q.text(cDetail));
+            ++row;
+        }
+    }
+    return row;
+}
+
+void writeChangeAndSources(core::Document& doc, data::Session& session, int row)
+{
+    const core::PeriodSheet& sheet = session.sheet;
+    doc.setCell(0, row + 2, QStringLiteral("DANE DOT. KAP."));
+    doc.setCell(0, row + 3, QStringLiteral("Przyrost(+)\rSpadek(-)"));
+    doc.setCell(1, row + 3, QStringLiteral("Przyczyna"));
+    doc.setCell(0, row + 4, sheet.displayText(QStringLiteral("Prz_kw")));
+    doc.setCell(1, row + 4, sheet.text(QStringLiteral("Przyr_spad")));
+
+    doc.setCell(0, row + 6, QStringLiteral("ŹRÓDŁA KAP."));
+    doc.setCell(1, row + 7, QStringLiteral("Nazwa"));
+    doc.setCell(2, row + 7, QStringLiteral("Kwota"));
+    row += 8;
+    fb::Query q(session.db.reporting(),
+                QStringLiteral("select d.id,d.nazwa,d.kwota from DANE_KAP d where d.zrodlo=1 and d.id_ok=:d0"));
+    q.bindInt(0, session.period.currentIdInt());
+    q.execute();
+    while (q.next()) {
+        doc.setCell(1, row, q.text(1));
+        doc.setCell(2, row, core::amountForm(q.money(2)));
+        ++row;
+    }
+}
+
+} // namespace
+
+void buildSummary(data::Session& session, const QDateTime& now)
+{
+    core::Document& doc = session.reportDoc;
+    doc.clearGrid();
+    doc.clearHeader();
+    doc.addHeaderLine(QStringLiteral("Dane sprawozdania za okres '") + session.period.startText
+                      + QStringLiteral("' do '") + session.period.endText + QLatin1Char('\''));
+    doc.addHeaderLine(QStringLiteral("Data utworzenia: ") + core::shortDateLongTime(now));
+    doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QLatin1String(core::kAppTitle));
+
+    doc.setCell(0, 0, QStringLiteral("DANE ZBIORCZE"));
+    writeStatistics(doc, session.sheet);
+    writeActiveLost(doc, session.sheet);
+    writeRules(doc, session.sheet);
+    doc.setCell(0, kCapitalTitleRow, QStringLiteral("KAPITAŁ POŻYCZKOWY"));
+
+    const int row = writeComponents(doc, session, kCapitalTitleRow + 1);
+    writeChangeAndSources(doc, session, row);
+}
+
+} // namespace print
