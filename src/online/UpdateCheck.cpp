@@ -99,11 +99,15 @@ qint32 versionNumber(const QString& text)
 
 void runUpdateCheck(data::Session& session)
 {
+    runUpdateCheck(session, *session.prompter);
+}
+
+void runUpdateCheck(data::Session& session, core::Prompter& prompter)
+{
     const QString base = session.settings.updateBaseUrl;
     if (base.isEmpty())
         return;
     const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
-    core::Prompter& prompter = *session.prompter;
     try {
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
         download(base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);

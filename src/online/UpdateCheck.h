@@ -9,6 +9,9 @@
 #include <functional>
 #include <stdexcept>
 
+namespace core {
+class Prompter;
+}
 namespace data {
 struct Session;
 }
@@ -36,6 +39,8 @@ qint32 versionNumber(const QString& text);
 // folder), reads them back and warns about a newer version, a stale dictionary, or a failure
 // (once, then the check ends). Reads the dictionary through a statement object of its own on
 // the reporting transaction. Blocks the calling thread, including while each message is shown.
+void runUpdateCheck(data::Session& session, core::Prompter& prompter);
+// The same with the session's own prompter.
 void runUpdateCheck(data::Session& session);
 
 // The form the connection step takes as its last step.

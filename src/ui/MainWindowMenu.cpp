@@ -1,10 +1,23 @@
 // Menu items of the database: the component dictionary load and the schema upgrade.
+#include <QFileDialog>
+
+#include "data/DictionaryLoad.h"
+#include "data/Upgrade.h"
 #include "ui/MainWindow.h"
 
 namespace ui {
 
-void MainWindow::onWczytClicked() {}
+// The group list of a period already shown is not refreshed: the new dictionary is seen the
+// next time a period is shown.
+void MainWindow::onWczytClicked()
+{
+    data::loadDictionaryInteractive(session(), [this] { return QFileDialog::getOpenFileName(this); });
+}
 
-void MainWindow::onInstalacjaClicked() {}
+// Figures of a period already shown are not reloaded; the user opens the period again.
+void MainWindow::onInstalacjaClicked()
+{
+    data::runUpgrade(session());
+}
 
 } // namespace ui
