@@ -1,0 +1,113 @@
+// What an import step runs on in a test: a loan-accounting fixture database, an empty reporting
+// database of its own, a session attached to both, a recording prompter and progress.
+#pragma once
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+#include "core/Formats.h"
+#include "data/Schema.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+#include "fixtures/LoanDb.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempDb.h"
+
+namespace importtest {
+
+class RecordingProgress : public core::Progress {
+public:
+    void setValue(int percent) override { values.push_back(percent); }
+    void pulse() override { ++pulses; }
+    std::vector<int> values;
+    int pulses = 0;
+};
+
+// An empty reporting database is made once per schema text and copied for every test.
+inline QString reportingTemplate() {
+    static const QString path = [] {
+        const QByteArray hash =
+            QCryptographicHash::hash(data::reportingSchemaScript().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+        const QString target = QDir(QDir::tempPath()).filePath(
+            QStringLiteral("tarvors-reporting-template-%1.fdb").arg(QString::fromLatin1(hash)));
+        if (QFile::exists(target))
+            return target;
+        QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvors-reporting-XXXXXX")));
+        const QString fresh = dir.filePath(QStringLiteral("ksu.fdb"));
+        fb::ConnectParams p;
+        p.path = fresh;
+        p.user = QStringLiteral("SYSDBA");
+        data::createReportingDatabase(p);
+        QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
+                                                   QStringLiteral("-user"), QStringLiteral("SYSDBA"), fresh});
+        if (!QFile::exists(target) && std::rename(fresh.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0
+            && !QFile::exists(target))
+            throw std::runtime_error("cannot store the reporting template");
+        return target;
+    }();
+    return path;
+}
+
+struct Env {
+    fixtures::LoanDb loan;
+    testsupport::TempDir dir;
+    testsupport::RecordingPrompter prompter;
+    RecordingProgress progress;
+    data::Session s;
+
+    Env() {
+        fb::ConnectParams ksu;
+        ksu.path = dir.filePath(QStringLiteral("ksu.fdb"));
+        ksu.user = QStringLiteral("SYSDBA");
+        if (!QFile::copy(reportingTemplate(), ksu.path))
+            throw std::runtime_error("cannot copy the reporting template");
+        QFile::setPermissions(ksu.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        s.db.attachKsu(ksu);
+        s.db.attachTarvo(loan.params());
+        s.prompter = &prompter;
+        s.progress = &progress;
+        s.homeDir = dir.path();
+        setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
+    }
+
+    // The period as the import run sets it: from the first day of from's month to the end of
+    // the last day of to's month.
+    void setPeriod(QDate from, QDate to, int currentId, int previousId) {
+        core::PeriodState& p = s.period;
+        p.start = QDateTime(from, QTime(0, 0));
+        p.end = QDateTime(to, QTime(23, 59, 59, 999));
+        p.startText = core::periodText(from);
+        p.endText = core::periodText(to);
+        p.currentId = QString::number(currentId);
+        p.previousId = QString::number(previousId);
+    }
+
+    // Runs a statement on the reporting database (setting up earlier periods) and commits.
+    void ksu(const QString& sql) {
+        fb::Query q(s.db.reporting(), sql);
+        q.execute();
+        s.db.commitReporting();
+    }
+
+    // All rows of a reporting query, each row's columns as texts joined by "|".
+    QStringList rows(const QString& sql) {
+        QStringList out;
+        fb::Query q(s.db.reporting(), sql);
+        q.execute();
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.columnCount(); ++i)
+                cols << (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
+            out << cols.join(u'|');
+        }
+        return out;
+    }
+};
+
+} // namespace importtest
