@@ -1,0 +1,221 @@
+// The component dictionary load on a real reporting database, from files written in
+// Windows-1250 by the test (raw bytes, so the decoding under test is not also the encoder).
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <vector>
+
+#include "data/DictionaryLoad.h"
+#include "data/Schema.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempDb.h"
+
+namespace {
+
+using Kind = testsupport::RecordingPrompter::Kind;
+
+struct Row {
+    QString nazwa;
+    qint64 kod;
+    qint64 grupa;
+    qint64 rodzaj;
+    bool operator==(const Row&) const = default;
+};
+
+void PrintTo(const Row& r, std::ostream* os)
+{
+    *os << "{" << r.nazwa.toStdString() << ", " << r.kod << ", " << r.grupa << ", " << r.rodzaj << "}";
+}
+
+// "Pożyczki ąćęłńóśźż" and "ŁÓDŹ Ś" as Windows-1250 bytes.
+const QByteArray kPolishName1250("Po\xBFyczki \xB9\xE6\xEA\xB3\xF1\xF3\x9C\x9F\xBF");
+const QString kPolishName = QStringLiteral("Pożyczki ąćęłńóśźż");
+const QByteArray kPolishUpper1250("\xA3\xD3\x44\x8F \x8C");
+const QString kPolishUpper = QStringLiteral("ŁÓDŹ Ś");
+
+const std::vector<Row> kOldDictionary = {
+    {QStringLiteral("Stary fundusz"), 1, 0, 0},
+    {QStringLiteral("Stary składnik"), 2, 1, 1},
+    {QStringLiteral("Stary szczegół"), 3, 2, 0},
+};
+
+struct DictionaryFixture {
+    testsupport::TempDb file{QStringLiteral("baza.fdb")};
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    QTemporaryDir files;
+
+    DictionaryFixture()
+    {
+        data::createReportingSchema(file.db());
+        for (const Row& r : kOldDictionary) {
+            fb::Transaction tr(file.db());
+            fb::Query q(tr, QStringLiteral("insert into Slowniki (Nazwa,Kod,Grupa,Rodzaj) values (:d0,:d1,:d2,:d3)"));
+            q.bindText(0, r.nazwa).bindInt(1, r.kod).bindInt(2, r.grupa).bindInt(3, r.rodzaj);
+            q.execute();
+            tr.commit();
+        }
+        file.db().detach();
+        session.prompter = &prompter;
+        session.db.attachKsu(file.params());
+    }
+
+    QString write(const QByteArray& bytes)
+    {
+        const QString path = files.filePath(QStringLiteral("slownik.txt"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+        return path;
+    }
+
+    // What any other reader of the database sees: committed rows only.
+    std::vector<Row> committedRows()
+    {
+        fb::Transaction tr(session.db.ksu);
+        fb::Query q(tr, QStringLiteral("select Nazwa, Kod, Grupa, Rodzaj from Slowniki order by Kod"));
+        q.execute();
+        std::vector<Row> rows;
+        while (q.next())
+            rows.push_back({q.text(0), q.integer(1), q.integer(2), q.integer(3)});
+        return rows;
+    }
+};
+
+struct LoadCase {
+    const char* name;
+    QByteArray file;
+    bool loaded;
+    std::vector<Row> rows;   // the dictionary afterwards
+};
+
+class DictionaryLoadTest : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(DictionaryLoadTest, ReplacesTheDictionaryAllOrNothing)
+{
+    const LoadCase& c = GetParam();
+    DictionaryFixture f;
+
+    EXPECT_EQ(data::loadDictionary(f.session, f.write(c.file)), c.loaded);
+
+    EXPECT_EQ(f.committedRows(), c.rows);
+    ASSERT_EQ(f.prompter.shown().size(), 1u);
+    const auto& shown = f.prompter.shown()[0];
+    if (c.loaded) {
+        EXPECT_EQ(shown.kind, Kind::Information);
+        EXPECT_EQ(shown.text, QStringLiteral("Nowy słownik zaczytany prawidłowo"));
+        EXPECT_EQ(shown.caption, QString());
+    } else {
+        EXPECT_EQ(shown.kind, Kind::Warning);
+        EXPECT_EQ(shown.text, QStringLiteral("Wystąpiły błędy podczas wczytywania nowego składnika"));
+        EXPECT_EQ(shown.caption, QStringLiteral("Błąd!"));
+    }
+}
+
+const QByteArray kTwoRecords = "Fundusz\r\n10\r\n0\r\n0\r\n" + kPolishName1250 + "\r\n11\r\n10\r\n3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DictionaryLoadTest,
+    ::testing::Values(
+        LoadCase{"eightLines", kTwoRecords, true,
+                 {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
+        LoadCase{"tenLinesLastTwoIgnored", kTwoRecords + "Reszta\r\n12\r\n", true,
+                 {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
+        LoadCase{"lineFeedsAndNoFinalLineEnd", "A\n5\n0\n1\n" + kPolishUpper1250 + "\n6\n5\n2", true,
+                 {{QStringLiteral("A"), 5, 0, 1}, {kPolishUpper, 6, 5, 2}}},
+        LoadCase{"emptyLinesAreFields", "\n7\n0\n1\n", true, {{QString(), 7, 0, 1}}},
+        LoadCase{"emptyFile", QByteArray(), true, {}},
+        LoadCase{"lettersInTheSecondCode", "Fundusz\r\n10\r\n0\r\n0\r\nZle\r\n1x\r\n10\r\n3\r\n", false,
+                 kOldDictionary},
+        LoadCase{"failureInTheFirstRecordThenValidLines", "A\r\nB\r\n0\r\n1\r\nC\r\n2\r\n0\r\n1\r\n", false,
+                 kOldDictionary}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)
+{
+    DictionaryFixture f;
+    fb::Query log(f.session.db.reporting(), QStringLiteral("insert into LOGOWANIE (Wersja) values (:d0)"));
+    log.bindText(0, QStringLiteral("Prog 1.16.5"));
+    log.execute();
+
+    EXPECT_FALSE(data::loadDictionary(f.session, f.write("A\r\nnie liczba\r\n0\r\n1\r\n")));
+    f.session.db.commitReporting();
+
+    fb::Transaction other(f.session.db.ksu);
+    fb::Query count(other, QStringLiteral("select count(*) from LOGOWANIE"));
+    count.execute();
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.integer(0), 1);
+    EXPECT_EQ(f.committedRows(), kOldDictionary);
+}
+
+TEST(DictionaryLoadTest, UnreadableFileThrowsAndChangesNothing)
+{
+    DictionaryFixture f;
+    EXPECT_ANY_THROW(data::loadDictionary(f.session, f.files.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(f.committedRows(), kOldDictionary);
+    EXPECT_TRUE(f.prompter.shown().empty());
+}
+
+// The menu action: warning, question, file choice, load, in that order; stopping at the question
+// or the file dialog changes nothing and shows nothing more.
+struct InteractiveCase {
+    const char* name;
+    bool answer;
+    bool choose;           // false: the dialog is cancelled
+    bool chooserCalled;
+    size_t messages;
+    bool replaced;
+};
+
+class DictionaryLoadInteractiveTest : public ::testing::TestWithParam<InteractiveCase> {};
+
+TEST_P(DictionaryLoadInteractiveTest, StepsInOrder)
+{
+    const InteractiveCase& c = GetParam();
+    DictionaryFixture f;
+    f.prompter.setAnswers({c.answer});
+    const QString path = f.write(kTwoRecords);
+    bool chooserCalled = false;
+    size_t shownWhenChoosing = 0;
+    const bool loaded = data::loadDictionaryInteractive(f.session, [&] {
+        chooserCalled = true;
+        shownWhenChoosing = f.prompter.shown().size();
+        return c.choose ? path : QString();
+    });
+
+    EXPECT_EQ(loaded, c.replaced);
+    EXPECT_EQ(chooserCalled, c.chooserCalled);
+    const auto& shown = f.prompter.shown();
+    ASSERT_EQ(shown.size(), c.messages);
+    EXPECT_EQ(shown[0].kind, Kind::Warning);
+    EXPECT_EQ(shown[0].text,
+              QStringLiteral("Zaczytanie nowego słownika spowoduje zmiany w składnikach kapitału pożyczkowego!"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Ostrzeżenie !"));
+    EXPECT_EQ(shown[1].kind, Kind::Question);
+    EXPECT_EQ(shown[1].text, QStringLiteral("Czy na pewno chcesz zaczytać nowy słownik?"));
+    EXPECT_EQ(shown[1].caption, QStringLiteral("Pytanie"));
+    if (c.chooserCalled)
+        EXPECT_EQ(shownWhenChoosing, 2u);
+    if (c.replaced)
+        EXPECT_EQ(shown[2].kind, Kind::Information);
+    EXPECT_EQ(f.committedRows().size(), c.replaced ? 2u : kOldDictionary.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DictionaryLoadInteractiveTest,
+                         ::testing::Values(InteractiveCase{"answerNo", false, true, false, 2, false},
+                                           InteractiveCase{"dialogCancelled", true, false, true, 2, false},
+                                           InteractiveCase{"fileChosen", true, true, true, 3, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Windows1250Test, PolishLettersDecode)
+{
+    EXPECT_EQ(data::decodeWindows1250(kPolishName1250), kPolishName);
+    EXPECT_EQ(data::decodeWindows1250(kPolishUpper1250), kPolishUpper);
+}
+
+} // namespace

@@ -1,0 +1,324 @@
+// The start-up update and dictionary check against an HTTP server started by the test on
+// 127.0.0.1 and a real reporting database.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <vector>
+
+#include "data/Schema.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+#include "online/HttpTestServer.h"
+#include "online/UpdateCheck.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempDb.h"
+
+namespace {
+
+using testsupport::HttpTestServer;
+
+const QString kNewer = QStringLiteral("Nowsza wersja programu");
+const QString kStale = QStringLiteral("Niaktualny słownik");
+const QString kOffline = QStringLiteral("Brak połączenia z internetem");
+
+// Published dictionary: three records, one with Polish letters (Windows-1250 bytes).
+const QByteArray kPublished = "Fundusz\r\n1\r\n0\r\n0\r\n"
+                              "Po\xBFyczki\r\n2\r\n1\r\n1\r\n"
+                              "Dotacja\r\n3\r\n1\r\n3\r\n";
+const std::vector<QString> kPublishedNames = {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"),
+                                              QStringLiteral("Dotacja")};
+
+struct CheckFixture {
+    testsupport::TempDb file{QStringLiteral("baza.fdb")};
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    QTemporaryDir home;
+    HttpTestServer server;
+
+    CheckFixture()
+    {
+        data::createReportingSchema(file.db());
+        file.db().detach();
+        session.prompter = &prompter;
+        session.homeDir = home.path();
+        session.settings.updateBaseUrl = server.baseUrl();
+        session.db.attachKsu(file.params());
+        publish("1.16.5\r\n", kPublished);
+    }
+
+    void publish(const QByteArray& version, const QByteArray& dictionary)
+    {
+        server.set("/pliki/test/Wersja.txt", {200, version, {}});
+        server.set("/pliki/test/Slownik.txt", {200, dictionary, {}});
+    }
+
+    // The database dictionary: names in code order (codes 1, 2, ...).
+    void storeNames(const std::vector<QString>& names)
+    {
+        fb::Query q(session.db.reporting(),
+                    QStringLiteral("insert into Slowniki (Nazwa,Kod,Grupa,Rodzaj) values (:d0,:d1,0,0)"));
+        for (size_t i = 0; i < names.size(); ++i) {
+            q.bindText(0, names[i]).bindInt(1, qint64(i) + 1);
+            q.execute();
+        }
+        session.db.commitReporting();
+    }
+
+    std::vector<QString> captions() const
+    {
+        std::vector<QString> out;
+        for (const auto& m : prompter.shown())
+            out.push_back(m.caption);
+        return out;
+    }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- the version part ----
+
+struct VersionCase {
+    const char* name;
+    QByteArray firstLine;
+    std::vector<QString> captions;
+};
+
+class VersionCheckTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionCheckTest, ComparesJoinedDigits)
+{
+    const VersionCase& c = GetParam();
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    const QByteArray published = c.firstLine + "\r\nnotatki 9.9.9.9.9\r\n";
+    f.publish(published, kPublished);
+
+    online::runUpdateCheck(f.session);
+
+    EXPECT_EQ(f.captions(), c.captions);
+    EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Wersja.txt"))), published);
+    if (c.captions == std::vector<QString>{kNewer})
+        EXPECT_EQ(f.prompter.shown()[0].text, QStringLiteral("Znaleziono nowszą wersje programu na stronie ")
+                                                  + f.server.baseUrl()
+                                                  + QStringLiteral("pliki/sprawozdawczosc/TarvoRS.exe "));
+    // A version line that cannot be read ends the check before the dictionary.
+    EXPECT_EQ(f.server.requested("/pliki/test/Slownik.txt"), c.captions != std::vector<QString>{kOffline});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VersionCheckTest,
+    ::testing::Values(VersionCase{"same", "1.16.5", {}},
+                      VersionCase{"newer", "1.16.6", {kNewer}},
+                      VersionCase{"fewerDigitsIsOlder", "1.17", {}},
+                      VersionCase{"wordAndThreeParts", "Wersja 2.0.0", {}},
+                      VersionCase{"fourParts", "2.0.0.0", {kNewer}},
+                      VersionCase{"noDigits", "brak", {kOffline}},
+                      VersionCase{"emptyFile", "", {kOffline}},
+                      VersionCase{"tooManyDigits", "2147.483.648", {kOffline}},
+                      VersionCase{"largestNumber", "2147.483.647", {kNewer}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the dictionary part ----
+
+struct DictionaryCase {
+    const char* name;
+    std::vector<QString> database;   // names in code order
+    std::vector<QString> captions;
+};
+
+class DictionaryCheckTest : public ::testing::TestWithParam<DictionaryCase> {};
+
+TEST_P(DictionaryCheckTest, ComparesNamesInCodeOrderWithRecordsInFileOrder)
+{
+    const DictionaryCase& c = GetParam();
+    CheckFixture f;
+    f.storeNames(c.database);
+
+    online::runUpdateCheck(f.session);
+
+    EXPECT_EQ(f.captions(), c.captions);
+    EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Slownik.txt"))), kPublished);
+    if (!c.captions.empty())
+        EXPECT_EQ(f.prompter.shown()[0].text,
+                  QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !\r"
+                                 "Proszę pobrać aktualny słownik z ")
+                      + f.server.baseUrl() + QStringLiteral("pliki/test/Slownik.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DictionaryCheckTest,
+    ::testing::Values(
+        DictionaryCase{"equal", kPublishedNames, {}},
+        DictionaryCase{"misspelt", {QStringLiteral("Fundusz"), QStringLiteral("Pozyczki"), QStringLiteral("Dotacja")},
+                       {kStale}},
+        DictionaryCase{"caseCounts", {QStringLiteral("fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja")},
+                       {kStale}},
+        DictionaryCase{"trailingSpaceCounts",
+                       {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki "), QStringLiteral("Dotacja")},
+                       {kStale}},
+        DictionaryCase{"moved", {QStringLiteral("Fundusz"), QStringLiteral("Dotacja"), QStringLiteral("Pożyczki")},
+                       {kStale}},
+        DictionaryCase{"fewerRows", {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki")}, {}},
+        DictionaryCase{"emptyDictionary", {}, {}},
+        DictionaryCase{"moreRows",
+                       {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja"),
+                        QStringLiteral("Nowy")},
+                       {kStale}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// More records than any fixed table would hold: names far down the file still count.
+TEST(DictionaryCheckTest, LongDictionaryIsComparedToTheEnd)
+{
+    CheckFixture f;
+    std::vector<QString> names;
+    QByteArray file;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back(QStringLiteral("Składnik %1").arg(i));
+        file += "Sk\xB3" "adnik " + QByteArray::number(i) + "\n" + QByteArray::number(i) + "\n0\n1\n";
+    }
+    f.publish("1.16.5", file);
+    f.storeNames(names);
+    online::runUpdateCheck(f.session);
+    EXPECT_TRUE(f.captions().empty());
+
+    f.prompter.clear();
+    names[35] = QStringLiteral("Inny");
+    fb::Query q(f.session.db.reporting(), QStringLiteral("update Slowniki set Nazwa = 'Inny' where Kod = 36"));
+    q.execute();
+    f.session.db.commitReporting();
+    online::runUpdateCheck(f.session);
+    EXPECT_EQ(f.captions(), std::vector<QString>{kStale});
+}
+
+// ---- failures ----
+
+TEST(UpdateCheckFailureTest, UnreachableServerGivesExactlyOneMessage)
+{
+    CheckFixture f;
+    f.session.settings.updateBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
+    online::runUpdateCheck(f.session);
+    ASSERT_EQ(f.captions(), std::vector<QString>{kOffline});
+    EXPECT_EQ(f.prompter.shown()[0].text,
+              QStringLiteral("Brak dostępu do internetu.\rProszę osobiście sprawdzić aktualizację oprogramowania."));
+    EXPECT_EQ(f.prompter.shown()[0].kind, testsupport::RecordingPrompter::Kind::Warning);
+}
+
+struct FailureCase {
+    const char* name;
+    QByteArray path;                 // the file that fails
+    HttpTestServer::Response response;
+    std::vector<QString> captions;
+};
+
+class UpdateCheckHttpFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(UpdateCheckHttpFailureTest, StatusOtherThanSuccessEndsTheCheck)
+{
+    const FailureCase& c = GetParam();
+    CheckFixture f;
+    f.storeNames({QStringLiteral("Inna nazwa")});   // would be stale if the check got that far
+    f.publish("1.16.6", kPublished);
+    f.server.set("/elsewhere.txt", {200, "1.16.5", {}});
+    f.server.set(c.path, c.response);
+
+    online::runUpdateCheck(f.session);
+
+    EXPECT_EQ(f.captions(), c.captions);
+    EXPECT_FALSE(f.server.requested("/elsewhere.txt"));   // a redirect is not followed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckHttpFailureTest,
+    ::testing::Values(
+        FailureCase{"versionNotFound", "/pliki/test/Wersja.txt", {404, "nie ma", {}}, {kOffline}},
+        FailureCase{"versionRedirected", "/pliki/test/Wersja.txt", {302, "", "Location: /elsewhere.txt\r\n"},
+                    {kOffline}},
+        FailureCase{"versionServerError", "/pliki/test/Wersja.txt", {500, "1.16.6", {}}, {kOffline}},
+        FailureCase{"dictionaryNotFoundAfterTheVersionMessage", "/pliki/test/Slownik.txt", {404, "", {}},
+                    {kNewer, kOffline}},
+        FailureCase{"dictionaryRedirected", "/pliki/test/Slownik.txt", {301, "", "Location: /elsewhere.txt\r\n"},
+                    {kNewer, kOffline}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    f.session.homeDir = f.home.filePath(QStringLiteral("missing/folder"));
+    online::runUpdateCheck(f.session);
+    EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
+}
+
+TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)
+{
+    CheckFixture f;
+    f.session.settings.updateBaseUrl.clear();
+    online::runUpdateCheck(f.session);
+    EXPECT_TRUE(f.prompter.shown().empty());
+    EXPECT_TRUE(f.server.requests().empty());
+    EXPECT_FALSE(QFile::exists(f.home.filePath(QStringLiteral("Wersja.txt"))));
+}
+
+TEST(UpdateCheckTest, RequestsCarryTheClientHeaders)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    online::runUpdateCheck(f.session);
+    ASSERT_EQ(f.server.requests().size(), 2u);
+    EXPECT_EQ(f.server.requests()[0].path, QByteArray("/pliki/test/Wersja.txt"));
+    EXPECT_EQ(f.server.requests()[1].path, QByteArray("/pliki/test/Slownik.txt"));
+    for (const auto& r : f.server.requests()) {
+        EXPECT_EQ(r.header("Accept"), QByteArray("text/html, */*"));
+        EXPECT_EQ(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+        EXPECT_TRUE(r.head.startsWith("GET "));
+    }
+}
+
+// The connection step runs the check on its worker thread, with the prompter it uses there,
+// while the server (like the window) lives on the main thread.
+TEST(UpdateCheckTest, RunsOnAWorkerThreadWithTheStepsPrompter)
+{
+    CheckFixture f;
+    f.storeNames({QStringLiteral("Stara nazwa")});
+    f.publish("1.16.6", kPublished);
+    testsupport::RecordingPrompter workerPrompter;
+    const auto hook = online::updateCheckHook(workerPrompter);
+    std::unique_ptr<QThread> worker(QThread::create([&] { hook(f.session); }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    ASSERT_EQ(workerPrompter.shown().size(), 2u);
+    EXPECT_EQ(workerPrompter.shown()[0].caption, kNewer);
+    EXPECT_EQ(workerPrompter.shown()[1].caption, kStale);
+    EXPECT_TRUE(f.prompter.shown().empty());
+}
+
+TEST(VersionNumberTest, JoinsDigitsAndRejectsWhatIsNotANumber)
+{
+    EXPECT_EQ(online::versionNumber(QStringLiteral("Prog 1.16.5")), 1165);
+    EXPECT_EQ(online::versionNumber(QStringLiteral("v0.0.7")), 7);
+    EXPECT_EQ(online::versionNumber(QStringLiteral("2147483647")), 2147483647);
+    EXPECT_THROW(online::versionNumber(QStringLiteral("2147483648")), online::CheckError);
+    EXPECT_THROW(online::versionNumber(QStringLiteral("wersja")), online::CheckError);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
