@@ -127,9 +127,15 @@ IXpbBuilder* buildDpb(const ConnectParams& p, bool forCreate, ThrowStatusWrapper
     if (!p.password.isEmpty())
         dpb->insertString(st, isc_dpb_password, p.password.toUtf8().constData());
     dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+    // No host means the embedded engine only: without this a failed local open falls through to
+    // the loopback provider, i.e. a login at a running local server, which delays failed logins.
+    if (p.host.isEmpty())
+        dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
     if (forCreate) {
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
         dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
+        if (!p.forcedWrites)
+            dpb->insertInt(st, isc_dpb_force_write, 0);
     }
     return dpb;
 }

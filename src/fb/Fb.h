@@ -40,6 +40,7 @@ struct ConnectParams {
     QString path;
     QString user;
     QString password;                                   // never logged or shown
+    bool forcedWrites = true;                           // create() only: false for throw-away (test) files
     QString databaseName() const;                       // host + ":" + path, or path alone when host is empty
 };
 

@@ -61,6 +61,7 @@ public:
         else
             params_.user = QStringLiteral("SYSDBA");
         params_.path = dir_.filePath(fileName);
+        params_.forcedWrites = false;   // a throw-away file: no sync of every page write
         db_.create(params_);
     }
     ~TempDb()
