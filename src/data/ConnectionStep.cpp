@@ -1,0 +1,134 @@
+#include "data/ConnectionStep.h"
+
+#include "core/Formats.h"
+
+namespace data {
+
+namespace {
+
+const QString kErrorCaption = QStringLiteral("Błąd serwera");
+
+// Tries the configured credentials, then the installation's defaults. Returns the number of
+// dots to append (1 first try, retryDots after the retry) or 0 after showing the error box.
+int attachWithRetry(fb::Database& db, fb::ConnectParams params, const DeploymentDefaults& defaults,
+                    core::Prompter& prompter, int retryDots, const std::function<void(const fb::ConnectParams&)>& attach)
+{
+    try {
+        attach(params);
+        return 1;
+    } catch (const fb::Error&) {
+        // Falls through to the retry with the defaults.
+    }
+    QString reason;
+    if (!db.isAttached()) {
+        params.user = defaults.user;
+        params.password = defaults.password;
+        try {
+            attach(params);
+            return retryDots;
+        } catch (const fb::Error& e) {
+            reason = e.message();
+        }
+    }
+    // The engine's own reason follows on its own line; it never contains the password.
+    QString text = QStringLiteral("Błąd bazy danych programu TarvoRS \rBłąd serwera ") + params.host
+        + QLatin1Char(':') + params.path;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\r') + reason;
+    prompter.error(text, kErrorCaption);
+    return 0;
+}
+
+} // namespace
+
+ButtonDecision buttonDecision(bool reportingFailed, bool loanAccountingFailed)
+{
+    ButtonDecision d;
+    if (!reportingFailed && !loanAccountingFailed) {
+        d.importEnabled = true;
+        d.editEnabled = true;
+    }
+    if (loanAccountingFailed)
+        d.editEnabled = true;
+    if (reportingFailed && loanAccountingFailed) {
+        d.importEnabled = false;
+        d.editEnabled = false;
+    }
+    return d;
+}
+
+ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core::Prompter& prompter,
+                                   const ConnectionOptions& options)
+{
+    ConnectionOutcome out;
+    const DeploymentDefaults defaults = options.defaults ? *options.defaults : DeploymentDefaults::load();
+    QString iniPath = options.iniPath;
+    if (iniPath.isEmpty()) {
+        const QString home = session.homeDir.isEmpty() ? homeDir() : session.homeDir;
+        iniPath = home + QStringLiteral("/TR.ini");
+    }
+
+    // Reporting database: host defaults to "localhost"; an empty host means a local file.
+    session.db.ksu.detach();
+    session.settings = Settings::read(iniPath, defaults);
+    const Settings& s = session.settings;
+    fb::ConnectParams ksu{s.host, s.pathKsu, s.user, s.password};
+    const int ksuDots = attachWithRetry(session.db.ksu, ksu, defaults, prompter, 1,
+                                        [&](const fb::ConnectParams& p) { session.db.attachKsu(p); });
+    if (ksuDots > 0)
+        view.appendCaption(QString(ksuDots, QLatin1Char('.')));
+    else
+        out.reportingFailed = true;
+
+    // Loan-accounting database: host defaults to empty.
+    session.db.tarvo.detach();
+    fb::ConnectParams tarvo{s.tarvoHost, s.path, s.user, s.password};
+    const int tarvoDots = attachWithRetry(session.db.tarvo, tarvo, defaults, prompter, 2,
+                                          [&](const fb::ConnectParams& p) { session.db.attachTarvo(p); });
+    if (tarvoDots > 0)
+        view.appendCaption(QString(tarvoDots, QLatin1Char('.')));
+    else
+        out.loanAccountingFailed = true;
+
+    view.applyConnectionButtons(out.reportingFailed, out.loanAccountingFailed);
+    return out;
+}
+
+QString recordStart(Session& session, core::Prompter& prompter, const QString& title)
+{
+    fb::Transaction& tr = session.db.reporting();
+    QString last;
+    {
+        fb::Query log(tr, QStringLiteral("select * from logowanie where dataw=(select max(dataw) from logowanie);"));
+        log.execute();
+        if (log.next())
+            last = log.text(QStringLiteral("WERSJA"));
+    }
+    {
+        fb::Query ins(tr, QStringLiteral("insert into LOGOWANIE (Wersja) values (:d0)"));
+        ins.bindText(0, title).execute();
+    }
+    session.db.commitReporting();
+
+    if (!last.isEmpty() && last != title) {
+        prompter.warning(QStringLiteral("Zmieniono wersję programu od ostatniego logowania\rPoprzednia to: ") + last
+                             + QStringLiteral("\r") + QStringLiteral("Aktualna to: ") + title,
+                         QStringLiteral("Zmiana wersji"));
+    }
+    return last;
+}
+
+ConnectionOutcome runConnectionStep(Session& session, ConnectionView& view, core::Prompter& prompter,
+                                    const ConnectionOptions& options)
+{
+    const ConnectionOutcome out = connectDatabases(session, view, prompter, options);
+    if (out.reportingFailed)
+        return out;
+    const QString title = options.title.isEmpty() ? QString::fromUtf8(core::kAppTitle) : options.title;
+    recordStart(session, prompter, title);
+    if (options.updateCheck)
+        options.updateCheck(session);
+    return out;
+}
+
+} // namespace data

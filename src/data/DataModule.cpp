@@ -1,0 +1,55 @@
+#include "data/DataModule.h"
+
+namespace data {
+
+DataModule::DataModule() = default;
+
+// Members die in reverse order: the transactions (rolling back) before their databases detach.
+DataModule::~DataModule() = default;
+
+void DataModule::attachKsu(const fb::ConnectParams& p)
+{
+    ksu.attach(p);
+    reporting().start();
+}
+
+void DataModule::attachTarvo(const fb::ConnectParams& p)
+{
+    tarvo.attach(p);
+    loanAccounting().start();
+}
+
+fb::Transaction& DataModule::reporting()
+{
+    if (!tr1_)
+        tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
+    return *tr1_;
+}
+
+fb::Transaction& DataModule::loanAccounting()
+{
+    if (!tr2_)
+        tr2_ = std::make_unique<fb::Transaction>(tarvo, fb::Isolation::ReadCommitted);
+    return *tr2_;
+}
+
+void DataModule::commitReporting()
+{
+    reporting().commitRetaining();
+}
+
+void DataModule::reconnectTarvo()
+{
+    const fb::ConnectParams p = tarvo.params();
+    tarvo.detach();
+    tarvo.attach(p);
+    loanAccounting().start();
+}
+
+void DataModule::disconnectAll()
+{
+    tarvo.detach();
+    ksu.detach();
+}
+
+} // namespace data

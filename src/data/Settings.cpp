@@ -1,0 +1,134 @@
+#include "data/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+namespace data {
+
+namespace {
+
+// TR.ini is a Windows INI file: values are raw text with backslashes, commas and 8-bit
+// characters, which QSettings would treat as escapes and lists. Read it by hand instead.
+// Section and key names compare case-insensitively, as Windows does.
+class IniSection {
+public:
+    static IniSection read(const QString& path, const QString& section)
+    {
+        IniSection out;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        const QByteArray bytes = f.readAll();
+        QString text;
+        {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            text = utf8(bytes);
+            if (utf8.hasError()) {
+                // Written by a Windows editor in the Polish code page.
+                QStringDecoder cp1250("windows-1250");
+                text = cp1250.isValid() ? QString(cp1250(bytes)) : QString::fromLatin1(bytes);
+            }
+        }
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        bool inSection = false;
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            line = line.trimmed();
+            if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+                inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+                continue;
+            }
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (!inSection || eq <= 0)
+                continue;
+            const QString key = line.left(eq).trimmed().toLower();
+            // The first occurrence wins, like GetPrivateProfileString.
+            out.values_.emplace(key, line.mid(eq + 1).trimmed());
+        }
+        return out;
+    }
+
+    std::optional<QString> value(const QString& key) const
+    {
+        const auto it = values_.find(key.toLower());
+        if (it == values_.end())
+            return std::nullopt;
+        return it->second;
+    }
+
+private:
+    std::map<QString, QString> values_;
+};
+
+QString envText(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? QString::fromLocal8Bit(v) : QString();
+}
+
+} // namespace
+
+QString homeDir()
+{
+    QString dir = envText("TARVORS_HOME");
+    if (dir.isEmpty()) {
+        if (QCoreApplication::instance())
+            dir = QCoreApplication::applicationDirPath();
+        else
+            dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    }
+    dir = QDir::fromNativeSeparators(dir);
+    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    return dir;
+}
+
+DeploymentDefaults DeploymentDefaults::load()
+{
+    QString path = envText("TARVORS_DEPLOY_CONF");
+    if (path.isEmpty())
+        path = QStringLiteral("/etc/tarvors/deployment.conf");
+    const IniSection ini = IniSection::read(path, QStringLiteral("Defaults"));
+    DeploymentDefaults d;
+    d.user = ini.value(QStringLiteral("user")).value_or(QString());
+    d.password = ini.value(QStringLiteral("password")).value_or(QString());
+    if (d.user.isEmpty())
+        d.user = envText("ISC_USER");
+    if (d.password.isEmpty())
+        d.password = envText("ISC_PASSWORD");
+    return d;
+}
+
+Settings Settings::read(const QString& iniPath, const DeploymentDefaults& defaults)
+{
+    const IniSection ini = IniSection::read(iniPath, QStringLiteral("Settings"));
+    Settings s;
+    // Host, Path_ksu and Path are used as written, even when empty; user and password fall back
+    // to the installation's defaults when missing or empty.
+    const std::optional<QString> host = ini.value(QStringLiteral("Host"));
+    s.host = host.value_or(QStringLiteral("localhost"));
+    s.tarvoHost = host.value_or(QString());
+    s.pathKsu = ini.value(QStringLiteral("Path_ksu")).value_or(QStringLiteral("c:\\TarvoRS\\BazaDanych\\baza.fdb"));
+    s.path = ini.value(QStringLiteral("Path")).value_or(QStringLiteral("c:\\fundacja\\bazadanych\\fundacja.fdb"));
+    s.user = ini.value(QStringLiteral("user")).value_or(QString());
+    if (s.user.isEmpty())
+        s.user = defaults.user;
+    s.password = ini.value(QStringLiteral("password")).value_or(QString());
+    if (s.password.isEmpty())
+        s.password = defaults.password;
+    s.updateBaseUrl = ini.value(QStringLiteral("UpdateUrl")).value_or(QString());
+    if (!s.updateBaseUrl.isEmpty() && !s.updateBaseUrl.endsWith(QLatin1Char('/')))
+        s.updateBaseUrl += QLatin1Char('/');
+    return s;
+}
+
+} // namespace data
