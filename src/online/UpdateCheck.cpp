@@ -21,8 +21,8 @@ namespace online {
 
 namespace {
 
-// Line break inside message texts.
-const QString kBreak = QStringLiteral("\n");
+// Line break inside message texts, as every message of the program writes it.
+const QString kBreak = QStringLiteral("\r");
 
 QString fileIn(const QString& dir, const QString& name)
 {
@@ -46,27 +46,31 @@ QStringList readLines(const QString& path)
     return data::splitTextLines(data::decodeWindows1250(f.readAll()));
 }
 
-QByteArray download(const QString& base, const QString& relative, const QString& localPath)
+QByteArray download(HttpClient& http, const QString& base, const QString& relative, const QString& localPath)
 {
-    const QByteArray body = httpGet(QUrl(base + relative));
+    const QByteArray body = http.get(QUrl(base + relative));
     saveFile(localPath, body);
     return body;
 }
 
 } // namespace
 
-QByteArray httpGet(const QUrl& url)
+HttpClient::HttpClient() : manager_(std::make_unique<QNetworkAccessManager>())
 {
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    manager_->setProxy(QNetworkProxy::NoProxy);
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
 
+HttpClient::~HttpClient() = default;
+
+QByteArray HttpClient::get(const QUrl& url)
+{
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    std::unique_ptr<QNetworkReply> reply(manager_->get(request));
     if (!reply->isFinished()) {
         QEventLoop loop;
         QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -109,8 +113,9 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
         return;
     const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
     try {
+        HttpClient http;
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
-        download(base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
+        download(http, base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
         const QStringList versionLines = readLines(versionPath);
         const qint32 published = versionNumber(versionLines.isEmpty() ? QString() : versionLines.first());
         const qint32 own = versionNumber(QString::fromLatin1(core::kAppTitle));
@@ -120,7 +125,7 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
                              QStringLiteral("Nowsza wersja programu"));
 
         const QString dictionaryPath = fileIn(home, QStringLiteral("Slownik.txt"));
-        download(base, QStringLiteral("pliki/test/Slownik.txt"), dictionaryPath);
+        download(http, base, QStringLiteral("pliki/test/Slownik.txt"), dictionaryPath);
         const QStringList lines = readLines(dictionaryPath);
         // Name lines only: every fourth line from the first. Rows past the file's records
         // compare with empty names.
@@ -153,6 +158,11 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
 std::function<void(data::Session&)> updateCheckHook()
 {
     return [](data::Session& session) { runUpdateCheck(session); };
+}
+
+std::function<void(data::Session&)> updateCheckHook(core::Prompter& prompter)
+{
+    return [&prompter](data::Session& session) { runUpdateCheck(session, prompter); };
 }
 
 } // namespace online

@@ -7,7 +7,10 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
+
+class QNetworkAccessManager;
 
 namespace core {
 class Prompter;
@@ -24,10 +27,23 @@ struct CheckError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// One plain GET, blocking the calling thread (a local event loop on it): Accept "text/html, */*",
-// user agent "Mozilla/3.0 (compatible; Indy Library)", no proxy, redirects not followed (a
-// redirect is a failure, as is any status outside 2xx). Returns the whole body.
-QByteArray httpGet(const QUrl& url);
+// The check's HTTP client: plain GETs blocking the calling thread (a local event loop on it),
+// Accept "text/html, */*", user agent "Mozilla/3.0 (compatible; Indy Library)", no proxy,
+// cookies kept between its requests, redirects not followed (a redirect is a failure, as is any
+// status outside 2xx). Lives on the thread that uses it.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // The whole body; throws CheckError.
+    QByteArray get(const QUrl& url);
+
+private:
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
 
 // The decimal digits of a text joined and read as one number: "1.16.5" -> 1165. Throws CheckError
 // when there is no digit or the number does not fit a 32-bit integer.
@@ -43,7 +59,9 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter);
 // The same with the session's own prompter.
 void runUpdateCheck(data::Session& session);
 
-// The form the connection step takes as its last step.
+// The check as the connection step's last step (ConnectionOptions::updateCheck), with the
+// session's prompter, or with the prompter the step itself uses on its worker thread.
 std::function<void(data::Session&)> updateCheckHook();
+std::function<void(data::Session&)> updateCheckHook(core::Prompter& prompter);
 
 } // namespace online

@@ -269,14 +269,16 @@ TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)
     EXPECT_FALSE(QFile::exists(f.home.filePath(QStringLiteral("Wersja.txt"))));
 }
 
-TEST(UpdateCheckTest, RequestsCarryTheClientHeaders)
+TEST(UpdateCheckTest, RequestsCarryTheClientHeadersAndKeepCookies)
 {
     CheckFixture f;
     f.storeNames(kPublishedNames);
+    f.server.set("/pliki/test/Wersja.txt", {200, "1.16.5", "Set-Cookie: sesja=42; Path=/\r\n"});
     online::runUpdateCheck(f.session);
     ASSERT_EQ(f.server.requests().size(), 2u);
     EXPECT_EQ(f.server.requests()[0].path, QByteArray("/pliki/test/Wersja.txt"));
     EXPECT_EQ(f.server.requests()[1].path, QByteArray("/pliki/test/Slownik.txt"));
+    EXPECT_EQ(f.server.requests()[1].header("Cookie"), QByteArray("sesja=42"));
     for (const auto& r : f.server.requests()) {
         EXPECT_EQ(r.header("Accept"), QByteArray("text/html, */*"));
         EXPECT_EQ(r.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
