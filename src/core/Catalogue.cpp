@@ -170,20 +170,27 @@ std::vector<Rule> makeRules()
 std::vector<FieldInfo> makeFields()
 {
     std::vector<FieldInfo> out;
+    auto make = [](const QString& name, FieldKind kind, Tab tab) {
+        FieldInfo f;
+        f.name = name;
+        f.kind = kind;
+        f.tab = tab;
+        return f;
+    };
     auto text = [&](const char* name, Tab tab, int maxLength) {
-        FieldInfo f{QString::fromLatin1(name), FieldKind::Text, tab};
+        FieldInfo f = make(QString::fromLatin1(name), FieldKind::Text, tab);
         f.maxLength = maxLength;
         out.push_back(f);
     };
     auto list = [&](const char* name, Tab tab, int maxLength, const QStringList& items) {
-        FieldInfo f{QString::fromLatin1(name), FieldKind::Text, tab};
+        FieldInfo f = make(QString::fromLatin1(name), FieldKind::Text, tab);
         f.maxLength = maxLength;
         f.items = items;
         out.push_back(f);
     };
     auto numeric = [&](const QString& name, FieldKind kind, Tab tab, bool currency = false, const QString& suffix = {},
                        bool readOnly = false) {
-        FieldInfo f{name, kind, tab};
+        FieldInfo f = make(name, kind, tab);
         f.currency = currency;
         f.suffix = suffix;
         f.readOnly = readOnly;
@@ -204,7 +211,7 @@ std::vector<FieldInfo> makeFields()
     text("e_tel_inst", Tab::DaneFunduszu, 30);
     text("e_fax_inst", Tab::DaneFunduszu, 30);
     text("e_mail_inst", Tab::DaneFunduszu, 30);
-    out.push_back(FieldInfo{QStringLiteral("dt_rok_inst"), FieldKind::Date, Tab::DaneFunduszu});
+    out.push_back(make(QStringLiteral("dt_rok_inst"), FieldKind::Date, Tab::DaneFunduszu));
     list("cb_forma_inst", Tab::DaneFunduszu, 25,
          {QString(), QStringLiteral("Spółka Akcyjna"), QStringLiteral("Spółka Z O.O."), QStringLiteral("Fundacja"),
           QStringLiteral("Stowarzyszenie")});
