@@ -1,0 +1,325 @@
+// Opening an imported period into the sheet and Save all, on real reporting and loan-accounting
+// databases. An imported period is stored here row by row, as the import leaves it.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/Catalogue.h"
+#include "fixtures/LoanDb.h"
+#include "import/VersionRule.h"
+#include "period/PeriodData.h"
+#include "period/ReportingTestDb.h"
+
+using testsupport::money;
+using Kind = testsupport::RecordingPrompter::Kind;
+
+namespace {
+
+class RecordingProgress : public core::Progress {
+public:
+    void setValue(int percent) override { values.push_back(percent); }
+    std::vector<int> values;
+};
+
+class PeriodData : public ::testing::Test, public testsupport::ReportingTestDb {
+protected:
+    void SetUp() override
+    {
+        session.db.attachTarvo(loan.params());
+        session.progress = &progress;
+    }
+    void TearDown() override { session.db.tarvo.detach(); }
+
+    // The POZYCZKI row of a period: named columns get their values, the others stay NULL.
+    void statistics(int idOk, const std::map<QString, fb::Value>& values)
+    {
+        QStringList columns{QStringLiteral("ID_OK")}, params{QStringLiteral(":d0")};
+        std::vector<fb::Value> bound{qint64(idOk)};
+        for (const auto& [column, v] : values) {
+            params << QStringLiteral(":d%1").arg(bound.size());
+            columns << column;
+            bound.push_back(v);
+        }
+        run(QStringLiteral("insert into POZYCZKI (%1) values (%2)").arg(columns.join(','), params.join(',')), bound);
+    }
+
+    void activeLost(int idOk)
+    {
+        run(QStringLiteral("insert into AKT_STR (ID_OK,PA_L,PA_W,ST_L,ST_W,PO_31_180_L,PO_31_180_W,PO_180_L,PO_180_W,"
+                           "PW_L,PW_W,PS_L,PS_W,WSDO_L,WSDO_W) values (:d0,12,150000.5,9,100000,2,30000.05,1,20000,"
+                           "NULL,NULL,1,500,8.33,0.33)"),
+            {qint64(idOk)});
+    }
+
+    void rules(int idOk)
+    {
+        run(QStringLiteral("insert into ZASADY (Id_zas,ID_OK,FUN_NIE_ZYS,MIN_OPR,PO_ANALIZ,MAX_POZ,TRUD_SYT,POT_EKO,"
+                           "KWAL_PRAC,INNE,WYM_TECH,WYM_EKO,WYM_USL,ET_ZAW,OKRES_SPL) values (:d0,:d0,'Tak',6.5,'Nie',"
+                           "120000,'Tak','Tak','Nie','Zasady & inne','Nie dotyczy','Tak','Nie','Inna wartość',84)"),
+            {qint64(idOk)});
+    }
+
+    // Period 2 (the year 2013) as an import stores it, plus an older period 1 with its own operator row.
+    void importedYear2013()
+    {
+        period(1, QDate(2012, 1, 1), QDate(2012, 12, 31));
+        period(2, QDate(2013, 1, 1), QDate(2013, 12, 31));
+        operatorRow(1, QStringLiteral("Stara nazwa"));
+        operatorRow(2, QStringLiteral("Fundacja Rozwoju Przedsiębiorczości"));
+        activeLost(2);
+        rules(2);
+        statistics(2, {{"MIKRO_LS", qint64(2)}, {"MALE_LS", qint64(3)}, {"SREDNIE_LS", qint64(0)},
+                       {"INNE_LS", qint64(1)}, {"EKO_LS", qint64(1)}, {"MIKRO_WS", money("1000.10")},
+                       {"MALE_WS", money("2500.25")}, {"GOR_LS", qint64(1)}, {"GOR_WS", money("1234.56")}});
+        changeRow(2, QStringLiteral("Dotacja"), money("-300"));
+        source(2, QStringLiteral("Bank"), money("5000"));
+        dictionary(QStringLiteral("Kapitał własny"), 1, 0, 0);
+        dictionary(QStringLiteral("Fundusze"), 2, 0, 0);
+    }
+
+    period::OpenOutcome open2013()
+    {
+        return period::openPeriod(session, "01", "2013", "12", "2013");
+    }
+
+    fixtures::LoanDb loan;
+    RecordingProgress progress;
+};
+
+TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
+{
+    importedYear2013();
+    session.pickedGroup = QStringLiteral("Fundusze");
+    session.reportDoc.addHeaderLine("stare");
+    session.errorDoc.addHeaderLine("stare");
+    size_t shownWhenLoaded = 99;
+
+    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013", [&] { shownWhenLoaded = prompter.shown().size(); }),
+              period::OpenOutcome::Opened);
+
+    const core::PeriodSheet& s = session.sheet;
+    EXPECT_EQ(session.period.currentId, "2");
+    EXPECT_EQ(session.period.startText, "2013-01-01");
+    EXPECT_EQ(session.period.endText, "2013-12-31");
+    EXPECT_TRUE(session.period.loaded);
+    EXPECT_TRUE(session.pickedGroup.isEmpty());
+    EXPECT_TRUE(session.reportDoc.headerLines().isEmpty());
+    EXPECT_TRUE(session.errorDoc.headerLines().isEmpty());
+
+    // Operator data: the row with the highest period id.
+    EXPECT_EQ(s.text("e_nazwa_inst"), QStringLiteral("Fundacja Rozwoju Przedsiębiorczości"));
+    EXPECT_EQ(s.text("e_miasto_inst"), QStringLiteral("Łódź"));
+    EXPECT_EQ(s.text("cb_forma_inst"), "Fundacja");
+    EXPECT_EQ(s.date("dt_rok_inst"), QDate(2001, 5, 17));
+
+    // Active and lost loans: exact amounts, NULL columns empty.
+    EXPECT_EQ(s.count("Jvl_poz_akt"), 12);
+    EXPECT_EQ(s.value("Jvw_poz_akt"), money("150000.5"));
+    EXPECT_EQ(s.value("Jvw_po_31_180"), money("30000.05"));
+    EXPECT_FALSE(s.count("Jvl_pw").has_value());
+    EXPECT_FALSE(s.value("Jvw_pw").has_value());
+    EXPECT_EQ(s.value("Jvl_wspol_strat"), money("8.33"));
+
+    // Rules, a text not among a list's items included.
+    EXPECT_EQ(s.text("cb_fundusz"), "Tak");
+    EXPECT_EQ(s.text("cb_et_zaw"), QStringLiteral("Inna wartość"));
+    EXPECT_EQ(s.value("jv_min_opr"), money("6.5"));
+    EXPECT_EQ(s.value("jv_max"), money("120000"));
+    EXPECT_EQ(s.count("Okres_spl"), 84);
+
+    // Statistics: a NULL count is empty and counts as 0 in the sum (2+3+0+1+1).
+    EXPECT_EQ(s.count("Jvl_sred"), 0);
+    EXPECT_FALSE(s.count("Jvl_obr").has_value());
+    EXPECT_EQ(s.count("Jvl_r"), 7);
+    EXPECT_EQ(s.value("Jvw_r"), money("3500.35"));
+    EXPECT_EQ(s.count("Jvl_poz"), 0);
+    EXPECT_EQ(s.value("Jvw_poz"), money("0"));
+    EXPECT_EQ(s.value("w_gor"), money("1234.56"));
+    EXPECT_EQ(s.value("sw_dzial"), money("1234.56"));
+
+    // Capital change row, sources list, group table.
+    EXPECT_EQ(s.text("Przyr_spad"), "Dotacja");
+    EXPECT_EQ(s.value("Prz_kw"), money("-300"));
+    EXPECT_TRUE(session.sourcesListOpen);
+    ASSERT_EQ(session.groups.size(), 2u);
+    EXPECT_EQ(session.groups[1].nazwa, "Fundusze");
+
+    // The window shows the data before the message; the version passed, so the message is the only box.
+    EXPECT_EQ(shownWhenLoaded, 0u);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Information);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Podany okres był już importowany i można go edytować"));
+    ASSERT_FALSE(progress.values.empty());
+    EXPECT_EQ(progress.values.back(), 100);
+}
+
+TEST_F(PeriodData, PeriodWithoutRowsLoadsEmptyFieldsZeroSumsAndDayZero)
+{
+    period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
+    changeRow(1, QString(), money("0"));
+    session.sheet.setCount("Jvl_mik", 5);
+    session.sheet.setText("cb_fundusz", "Tak");
+
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    EXPECT_FALSE(session.sheet.count("Jvl_mik").has_value());
+    EXPECT_EQ(session.sheet.count("Jvl_r"), 0);
+    EXPECT_EQ(session.sheet.value("Jvw_ra"), money("0"));
+    EXPECT_EQ(session.sheet.text("cb_fundusz"), "");
+    EXPECT_FALSE(session.sheet.count("Jvl_poz_akt").has_value());
+    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "");
+    EXPECT_EQ(session.sheet.date("dt_rok_inst"), QDate(1899, 12, 30));
+}
+
+TEST_F(PeriodData, UnreachableLoanAccountingDatabaseStopsWithTheDatabaseError)
+{
+    importedYear2013();
+    fb::ConnectParams gone = loan.params();
+    gone.path = tmp.dirPath() + "/missing/tarvo.fdb";
+    EXPECT_THROW(session.db.attachTarvo(gone), fb::Error);
+    session.reportDoc.addHeaderLine("zostaje");
+    session.sheet.setText("e_nazwa_inst", "Na ekranie");
+    const core::PeriodState before = session.period;
+
+    EXPECT_THROW(open2013(), fb::Error);
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Na ekranie");
+    EXPECT_EQ(session.period.currentId, before.currentId);
+    EXPECT_EQ(session.reportDoc.headerLines(), QStringList{"zostaje"});
+}
+
+TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
+{
+    importedYear2013();
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    session.sheet.setText("e_nazwa_inst", "Edytowane");
+    session.pickedGroup = "Fundusze";
+    prompter.clear();
+
+    EXPECT_EQ(period::openPeriod(session, "01", "2014", "06", "2014"), period::OpenOutcome::NotImported);
+
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Podany okres, nie został jeszcze zaimportowany !"));
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
+    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Edytowane");
+    EXPECT_EQ(session.period.currentId, "2");
+    EXPECT_EQ(session.period.startText, "2013-01-01");
+    EXPECT_EQ(session.period.endText, "2013-12-31");
+    EXPECT_FALSE(session.period.loaded);
+    EXPECT_TRUE(session.pickedGroup.isEmpty());
+}
+
+TEST_F(PeriodData, BadSelectionWarnsBeforeAnyLookup)
+{
+    importedYear2013();
+    EXPECT_EQ(period::openPeriod(session, "05", "2013", "04", "2013"), period::OpenOutcome::BadSelection);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Błędnie podany okres sprawozdawczy"));
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
+    EXPECT_TRUE(session.period.currentId.isEmpty());
+    EXPECT_FALSE(session.period.loaded);
+}
+
+TEST_F(PeriodData, OldLoanAccountingVersionWarnsAndTheOpeningGoesOn)
+{
+    importedYear2013();
+    loan.setVersion(QStringLiteral("1.5A"));     // N = 15: too old
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown()[0].caption, import::kVersionWarningCaption);
+    EXPECT_EQ(prompter.shown()[1].text, period::kOpenedText);
+}
+
+TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
+{
+    importedYear2013();
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    core::PeriodSheet& s = session.sheet;
+    s.setText("e_nazwa_inst", QStringLiteral("Nowa Fundacja Śląska"));
+    s.setDate("dt_rok_inst", QDate(1999, 2, 28));
+    s.setCount("Jvl_mik", std::nullopt);            // emptied count
+    s.setValue("w_gor", money("1234.56"));
+    s.setValue("Jvw_mal", money("0.5"));
+    s.setCount("Jvl_poz_akt", 13);
+    s.setValue("Jvw_pw", money("777.77"));
+    s.setValue("Jvl_wspol_strat", money("12.35"));
+    s.setText("cb_wym_tech", "Tak");
+    s.setValue("jv_min_opr", money("7.25"));
+    s.setCount("Okres_spl", std::nullopt);
+    s.setText("Przyr_spad", "Spadek & korekta");
+    s.setValue("Prz_kw", money("-1500.4"));
+
+    period::saveAll(session);
+    period::saveAll(session);
+
+    ASSERT_EQ(prompter.shownOf(Kind::Information).size(), 3u);
+    EXPECT_EQ(prompter.shownOf(Kind::Information)[2].text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(scalar("select count(*) from POZYCZKI where ID_OK=2"), 1);
+    EXPECT_EQ(scalar("select count(*) from DANE_INST where NAZWA='Nowa Fundacja Śląska'"), 2);
+    EXPECT_EQ(scalar("select count(*) from DANE_INST where DATAW is null"), 0);
+    EXPECT_EQ(scalar("select MIKRO_LS from POZYCZKI where ID_OK=2"), 0);
+    EXPECT_EQ(scalar("select WPROWADZIL from POZYCZKI where ID_OK=2"), 1);
+    EXPECT_EQ(text("select GOR_WS from POZYCZKI where ID_OK=2"), "1234.56");
+    EXPECT_EQ(text("select PA_L || '|' || PW_W || '|' || WSDO_L from AKT_STR where ID_OK=2"), "13|777.77|12.35");
+    EXPECT_EQ(text("select WYM_TECH || '|' || MIN_OPR || '|' || OKRES_SPL from ZASADY where ID_OK=2"), "Tak|7.25|0");
+    EXPECT_EQ(text("select NAZWA || '|' || KWOTA from DANE_KAP where ZRODLO=0 and ID_OK=2"),
+              "Spadek & korekta|-1500.40");
+
+    const core::PeriodSheet saved = session.sheet;
+    s.clear();
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    EXPECT_EQ(s.count("Jvl_mik"), 0);
+    EXPECT_EQ(s.value("w_gor"), money("1234.56"));
+    EXPECT_EQ(s.count("Okres_spl"), 0);
+    EXPECT_EQ(s.date("dt_rok_inst"), QDate(1999, 2, 28));
+    EXPECT_EQ(s.count("Jvl_r"), 5);                 // 0+3+0+1+1 after the emptied Jvl_mik
+    EXPECT_EQ(s.text("e_nazwa_inst"), saved.text("e_nazwa_inst"));
+    EXPECT_EQ(s.value("Jvw_pw"), saved.value("Jvw_pw"));
+}
+
+TEST_F(PeriodData, ComponentEditsAreAppliedOnlyWithAGroupPicked)
+{
+    struct Case {
+        QString picked;
+        QString expected;
+    };
+    const std::vector<Case> cases{{QString(), "100.00|przed"}, {QStringLiteral("Fundusze"), "999.99|po"}};
+    importedYear2013();
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picked.toStdString());
+        exec("delete from KAPITAL_FUND");
+        component(1, 2, "Dotacja", money("100"), 11, 2, 1, "przed");
+        session.pickedGroup = c.picked;
+        session.pendingComponentEdits = {{1, money("999.99"), QStringLiteral("po")}};
+        period::saveAll(session);
+        EXPECT_EQ(text("select WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=1"), c.expected);
+    }
+}
+
+TEST_F(PeriodData, DatabaseErrorStopsSaveAllWithoutSuccessMessage)
+{
+    importedYear2013();
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    prompter.clear();
+    session.sheet.setText("e_nazwa_inst", QString(300, QChar('N')));     // longer than NAZWA
+    session.sheet.setCount("Jvl_poz_akt", 99);
+
+    EXPECT_THROW(period::saveAll(session), fb::Error);
+    EXPECT_TRUE(prompter.shown().empty());
+    EXPECT_EQ(scalar("select PA_L from AKT_STR where ID_OK=2"), 12);     // later steps never ran
+}
+
+TEST_F(PeriodData, SavingAPeriodWithoutRowsAddsOnlyItsPozyczkiRow)
+{
+    period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
+    changeRow(1, QString(), money("0"));
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    session.sheet.setCount("Jvl_mik", 4);
+    period::saveAll(session);
+    EXPECT_EQ(scalar("select count(*) from AKT_STR"), 0);
+    EXPECT_EQ(scalar("select count(*) from ZASADY"), 0);
+    EXPECT_EQ(scalar("select MIKRO_LS from POZYCZKI where ID_OK=1"), 4);
+}
+
+} // namespace
