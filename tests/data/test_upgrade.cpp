@@ -313,6 +313,15 @@ TEST(UpgradeTest, LoanAccountingDatabaseGainsAreaAndClientKindOnce)
     EXPECT_TRUE(f.prompter.shown().empty());
 }
 
+TEST(UpgradeTest, NeitherDatabaseConnectedDoesNothingSilently)
+{
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    session.prompter = &prompter;
+    EXPECT_NO_THROW(data::runUpgrade(session));
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
 // An error that the engine gives only at commit: warned once, undone, and the next statement
 // is not held up by it.
 TEST(UpgradeTest, FailedReportingCommitWarnsAndLeavesTheNextStatementIndependent)
