@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QLineF>
 #include <QMarginsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -48,10 +50,37 @@ QFont arialFont(int pixelSize, bool bold)
     f.setStyleHint(QFont::SansSerif);
     f.setPixelSize(pixelSize);
     f.setBold(bold);
-    // Unhinted advances are the same on screen, printer and PDF, so measured widths hold everywhere.
+    // Unhinted advances are the same on screen, printer and PDF, so measured widths hold everywhere;
+    // without kerning a text's width is the sum of its characters' (see TextMeasure).
     f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
     return f;
 }
+
+// Text widths by summing cached character advances: a report of tens of thousands of cells would
+// otherwise shape every text once more only to measure it.
+class TextMeasure {
+public:
+    explicit TextMeasure(const QFont& font) : fm_(font) {}
+
+    double width(const QString& text)
+    {
+        double w = 0;
+        for (const QChar ch : text) {
+            if (ch.isSurrogate() || ch.isMark())
+                return fm_.horizontalAdvance(text);   // shaping matters here
+            auto it = advances_.constFind(ch.unicode());
+            if (it == advances_.cend())
+                it = advances_.insert(ch.unicode(), fm_.horizontalAdvance(ch));
+            w += *it;
+        }
+        return w;
+    }
+
+private:
+    QFontMetricsF fm_;
+    QHash<char16_t, double> advances_;
+};
 
 // "\r" (and "\n", "\r\n") inside a text starts a new line.
 QStringList paragraphs(const QString& text)
@@ -68,9 +97,11 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
     QStringList out;
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFontMetricsF fm(font);
     for (const QString& para : paragraphs(text)) {
-        if (para.isEmpty()) {
-            out << QString();
+        // Most cells fit their column; a text layout is only needed to break a long one.
+        if (para.isEmpty() || fm.horizontalAdvance(para) <= width) {
+            out << para;
             continue;
         }
         QTextLayout layout(para, font);
@@ -109,7 +140,9 @@ DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, 
     const QRectF points = layout.paintRect(QPageLayout::Point);
     page_ = QSizeF(points.width() * kUnitsPerInch / 72.0, points.height() * kUnitsPerInch / 72.0);
     titleLineHeight_ = QFontMetricsF(titleFont()).lineSpacing();
-    cellLineHeight_ = QFontMetricsF(cellFont()).lineSpacing();
+    const QFontMetricsF cellMetrics(cellFont());
+    cellLineHeight_ = cellMetrics.lineSpacing();
+    cellBaseline_ = cellMetrics.leading() / 2 + cellMetrics.ascent();
     layOutTitle();
     measureColumns();
     measureRows();
@@ -126,17 +159,22 @@ void DocumentRenderer::layOutTitle()
 
 void DocumentRenderer::measureColumns()
 {
-    const QFontMetricsF fm(cellFont());
+    TextMeasure measure(cellFont());
     const int columns = doc_.columnCount();
     columnWidths_ = QVector<double>(columns, kMinColumn);
+    cells_.resize(doc_.rowCount());
     for (int r = 0; r < doc_.rowCount(); ++r) {
+        cells_[r].resize(columns);
         for (int c = 0; c < columns; ++c) {
             const QString text = doc_.cell(c, r);
             if (text.isEmpty())
                 continue;
-            for (const QString& para : paragraphs(text)) {
-                const double w = fm.horizontalAdvance(para) + 2 * kCellGap;
-                columnWidths_[c] = std::max(columnWidths_[c], std::min(w, kMaxColumn));
+            CellLines& cell = cells_[r][c];
+            cell.lines = paragraphs(text);
+            for (const QString& para : cell.lines) {
+                const double w = measure.width(para);
+                cell.widths << w;
+                columnWidths_[c] = std::max(columnWidths_[c], std::min(w + 2 * kCellGap, kMaxColumn));
             }
         }
     }
@@ -145,19 +183,22 @@ void DocumentRenderer::measureColumns()
 void DocumentRenderer::measureRows()
 {
     const QFont font = cellFont();
+    TextMeasure measure(font);
     const int columns = doc_.columnCount();
-    cells_.resize(doc_.rowCount());
     rowHeights_.resize(doc_.rowCount());
     for (int r = 0; r < doc_.rowCount(); ++r) {
-        cells_[r].resize(columns);
         int lines = 1;
         for (int c = 0; c < columns; ++c) {
-            const QString text = doc_.cell(c, r);
-            if (text.isEmpty())
-                continue;
+            CellLines& cell = cells_[r][c];
             // A little slack so that a text measured to fit is not wrapped by rounding.
-            cells_[r][c].lines = wrapText(text, font, columnWidths_[c] - 2 * kCellGap + 0.5);
-            lines = std::max(lines, int(cells_[r][c].lines.size()));
+            const double room = columnWidths_[c] - 2 * kCellGap + 0.5;
+            if (std::any_of(cell.widths.cbegin(), cell.widths.cend(), [room](double w) { return w > room; })) {
+                cell.lines = wrapText(doc_.cell(c, r), font, room);
+                cell.widths.clear();
+                for (const QString& line : cell.lines)
+                    cell.widths << measure.width(line);
+            }
+            lines = std::max(lines, int(cell.lines.size()));
         }
         rowHeights_[r] = lines * cellLineHeight_ + 2 * kCellGap;
     }
@@ -240,35 +281,47 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
     if (!columnGroups_.isEmpty()) {
         const auto [firstColumn, lastColumn] = columnGroups_[page.columnGroup];
         painter.setFont(cellFont());
-        QPen frame(Qt::black, kFrameWidth);
-        frame.setJoinStyle(Qt::MiterJoin);
+        double tableRight = kTableLeft;
+        for (int c = firstColumn; c <= lastColumn; ++c)
+            tableRight += columnWidths_[c];
+        QVector<QLineF> frames;
         for (const Placed& row : page.rows) {
             const double h = rowHeights_[row.index];
             const bool heading = row.index == 0;   // the first grid row is the table's heading
             double x = kTableLeft;
+            if (heading)
+                painter.fillRect(QRectF(kTableLeft, row.top, tableRight - kTableLeft, h), kHeadingColour);
             for (int c = firstColumn; c <= lastColumn; ++c) {
                 const double w = columnWidths_[c];
-                const QRectF cell(x, row.top, w, h);
-                if (heading)
-                    painter.fillRect(cell, kHeadingColour);
-                const QStringList& lines = cells_[row.index][c].lines;
-                if (!lines.isEmpty()) {
-                    painter.setPen(Qt::black);
-                    const Qt::Alignment align =
-                        (heading ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter;
-                    double ly = row.top + (h - lines.size() * cellLineHeight_) / 2;
-                    for (const QString& line : lines) {
-                        const QRectF lr(x + kCellGap, ly, w - 2 * kCellGap, cellLineHeight_);
-                        painter.drawText(lr, align | Qt::TextDontClip, line);
-                        ly += cellLineHeight_;
-                    }
+                const CellLines& cell = cells_[row.index][c];
+                double ly = row.top + (h - cell.lines.size() * cellLineHeight_) / 2;
+                for (int i = 0; i < cell.lines.size(); ++i) {
+                    // Centred in the heading row, right-aligned inside the inner gap elsewhere.
+                    const double tx = heading ? x + (w - cell.widths[i]) / 2 : x + w - kCellGap - cell.widths[i];
+                    painter.drawText(QPointF(tx, ly + cellBaseline_), cell.lines[i]);
+                    ly += cellLineHeight_;
                 }
-                painter.setPen(frame);
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(cell);
                 x += w;
             }
+            frames << QLineF(kTableLeft, row.top, tableRight, row.top);
         }
+        // Every cell framed: the row lines above, one line below the page's last row, and the
+        // column lines through all rows of the page.
+        if (!page.rows.isEmpty()) {
+            const double top = page.rows.first().top;
+            const double bottom = page.rows.last().top + rowHeights_[page.rows.last().index];
+            frames << QLineF(kTableLeft, bottom, tableRight, bottom);
+            double x = kTableLeft;
+            frames << QLineF(x, top, x, bottom);
+            for (int c = firstColumn; c <= lastColumn; ++c) {
+                x += columnWidths_[c];
+                frames << QLineF(x, top, x, bottom);
+            }
+        }
+        QPen frame(Qt::black, kFrameWidth);
+        frame.setCapStyle(Qt::SquareCap);
+        painter.setPen(frame);
+        painter.drawLines(frames);
     }
     painter.restore();
 }

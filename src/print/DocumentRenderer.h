@@ -58,6 +58,7 @@ private:
     };
     struct CellLines {
         QStringList lines;
+        QVector<double> widths;   // of each line
     };
 
     void measureColumns();
@@ -70,6 +71,7 @@ private:
     QSizeF page_;
     double titleLineHeight_ = 0;
     double cellLineHeight_ = 0;
+    double cellBaseline_ = 0;   // from the top of a line box
     QStringList titleLines_;             // wrapped to the title box width
     QVector<double> columnWidths_;
     QVector<QVector<CellLines>> cells_;  // [row][column], wrapped to the column width
