@@ -1,0 +1,216 @@
+// Loan capital editing without a window: group pick, components added, changed and removed,
+// capital sources, on a real reporting database.
+#include <gtest/gtest.h>
+
+#include "import/FundData.h"
+#include "period/Capital.h"
+#include "period/Periods.h"
+#include "period/ReportingTestDb.h"
+
+using testsupport::money;
+using Kind = testsupport::RecordingPrompter::Kind;
+
+namespace {
+
+class Capital : public ::testing::Test, public testsupport::ReportingTestDb {
+protected:
+    void SetUp() override
+    {
+        period(1, QDate(2012, 1, 1), QDate(2012, 12, 31));
+        period(2, QDate(2013, 1, 1), QDate(2013, 12, 31));
+        show(2, "2013-01-01", "2013-12-31");
+        // Two groups (listed B before A), their components, and the list of one kind-2 component.
+        dictionary(QStringLiteral("Kapitał B"), 20, 0, 0);
+        dictionary(QStringLiteral("Kapitał A"), 10, 0, 0);
+        dictionary(QStringLiteral("Dotacja"), 11, 10, 1);
+        dictionary(QStringLiteral("Pożyczka"), 12, 10, 2);
+        dictionary(QStringLiteral("Inne"), 13, 10, 3);
+        dictionary(QStringLiteral("Bank"), 121, 12, 0);
+        dictionary(QStringLiteral("Skarb Państwa"), 122, 12, 0);
+        dictionary(QStringLiteral("Wkład"), 21, 20, 1);
+        period::loadGroupTable(session);
+    }
+
+    QString row(int idSkl)
+    {
+        return text(QStringLiteral("select SKLADNIK || '|' || WARTOSC || '|' || NAZWA_R || '|' || GRUPA || '|' || "
+                                   "RODZAJ || '|' || coalesce(SZCZEGOLY, '<null>') || '|' || ID_OK from KAPITAL_FUND "
+                                   "where ID_SKL=%1")
+                        .arg(idSkl));
+    }
+};
+
+TEST_F(Capital, PickingAGroupShowsItsRowsOfThePeriodAndTheirSum)
+{
+    component(5, 2, "Dotacja", money("1000.5"), 11, 10, 1, "");
+    component(3, 2, "Inne", money("234"), 13, 10, 3, "opis");
+    component(4, 1, "Dotacja", money("999"), 11, 10, 1, "");    // another period
+    component(6, 2, "Wkład", money("50"), 21, 20, 1, "");        // another group
+    dictionary(QStringLiteral("Inne (nowa nazwa)"), 13, 99, 1);  // a repeated code: the last row names it
+
+    const period::GroupView v = period::pickGroup(session, QStringLiteral("Kapitał A"));
+
+    EXPECT_EQ(session.pickedGroup, QStringLiteral("Kapitał A"));
+    EXPECT_EQ(v.code, 10);
+    ASSERT_EQ(v.rows.size(), 2u);
+    EXPECT_EQ(v.rows[0].idSkl, 3);
+    EXPECT_EQ(v.rows[0].rodzajNazwa, QStringLiteral("Inne (nowa nazwa)"));
+    EXPECT_EQ(v.rows[0].szczegoly, "opis");
+    EXPECT_EQ(v.rows[1].wartosc, money("1000.5"));
+    EXPECT_EQ(v.sumText(), "1234.5");
+    EXPECT_EQ(period::componentChoices(session),
+              (QStringList{"", "Dotacja", QStringLiteral("Pożyczka"), "Inne"}));
+}
+
+TEST_F(Capital, GroupWithoutRowsHasAnEmptySumAndAnUnknownNameKeepsTheComponentTable)
+{
+    period::GroupView v = period::pickGroup(session, QStringLiteral("Kapitał B"));
+    EXPECT_TRUE(v.rows.empty());
+    EXPECT_EQ(v.sumText(), "");
+    EXPECT_EQ(session.components.size(), 1u);
+
+    v = period::pickGroup(session, QStringLiteral("Nie ma takiej"));
+    EXPECT_EQ(v.code, 0);
+    EXPECT_TRUE(v.rows.empty());
+    ASSERT_EQ(session.components.size(), 1u);
+    EXPECT_EQ(session.components[0].nazwa, QStringLiteral("Wkład"));
+}
+
+TEST_F(Capital, DetailInputFollowsTheComponentKind)
+{
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+    EXPECT_EQ(period::detailInput(session, "Dotacja").kind, 1);
+    const period::DetailInput list = period::detailInput(session, QStringLiteral("Pożyczka"));
+    EXPECT_EQ(list.kind, 2);
+    EXPECT_EQ(list.listItems, (QStringList{"", "Bank", QStringLiteral("Skarb Państwa")}));
+    EXPECT_EQ(period::detailInput(session, "Inne").kind, 3);
+    EXPECT_EQ(period::detailInput(session, "").kind, 0);
+}
+
+TEST_F(Capital, AddedComponentStoresTheDetailOfItsKind)
+{
+    struct Case {
+        QString name;
+        QString expectedRow;
+    };
+    // The dialog's list holds "Bank", its text field "wpisany tekst": each kind takes its own input.
+    const std::vector<Case> cases{
+        {"Dotacja", "Dotacja|1500.00|11|10|1||2"},
+        {QStringLiteral("Pożyczka"), QStringLiteral("Pożyczka|1500.00|12|10|2|Bank|2")},
+        {"Inne", "Inne|1500.00|13|10|3|wpisany tekst|2"},
+    };
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+    int id = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString textDetail = c.name == "Dotacja" ? QString() : QStringLiteral("wpisany tekst");
+        const auto v = period::addComponent(session, c.name, "Bank", textDetail, money("1500"));
+        ASSERT_TRUE(v.has_value());
+        ++id;
+        EXPECT_EQ(row(id), c.expectedRow);
+        EXPECT_EQ(v->rows.size(), size_t(id));
+        EXPECT_EQ(v->sum, core::Money::fromInt(1500 * id));
+        EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Składnik dodany pomyślnie"));
+    }
+}
+
+TEST_F(Capital, NewIdFollowsTheHighestIdOfAnyPeriodAndAnEmptyValueIsZero)
+{
+    component(7, 1, "Dotacja", money("1"), 11, 10, 1, "");
+    component(3, 2, "Dotacja", money("1"), 11, 10, 1, "");
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+    ASSERT_TRUE(period::addComponent(session, "Dotacja", "", "", std::nullopt));
+    EXPECT_EQ(row(8), "Dotacja|0.00|11|10|1||2");
+}
+
+TEST_F(Capital, AddingWithNoComponentChosenWarnsAndWritesNothing)
+{
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+    EXPECT_FALSE(period::addComponent(session, "", "", "", money("10")).has_value());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Nie wybrano składnika !"));
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Uwaga !"));
+    EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 0);
+}
+
+TEST_F(Capital, RemovingAsksFirstAndNeedsACurrentRow)
+{
+    component(1, 2, "Dotacja", money("100"), 11, 10, 1, "");
+    component(2, 2, "Inne", money("25.5"), 13, 10, 3, "x");
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+
+    prompter.setAnswers({false, true, true});
+    EXPECT_FALSE(period::removeComponent(session, 1).has_value());      // No
+    EXPECT_FALSE(period::removeComponent(session, std::nullopt).has_value());
+    EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 2);
+    const auto v = period::removeComponent(session, 1);
+    ASSERT_TRUE(v.has_value());
+
+    EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 1);
+    ASSERT_EQ(v->rows.size(), 1u);
+    EXPECT_EQ(v->sumText(), "25.5");
+    const auto& shown = prompter.shown();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("Czy na pewno chcesz usunąc zaznaczony składnik ?"));
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Usuwanie rekordu"));
+    EXPECT_EQ(shown[2].kind, Kind::Warning);
+    EXPECT_EQ(shown[2].text, QStringLiteral("Nie wybrano składnika do usunięcia"));
+    EXPECT_EQ(shown[2].caption, QStringLiteral("Błąd!"));
+    EXPECT_EQ(shown[4].kind, Kind::Information);
+    EXPECT_EQ(shown[4].text, QStringLiteral("Usunięto składnik."));
+    EXPECT_EQ(shown[4].caption, QStringLiteral("Usunięto składnik"));
+}
+
+TEST_F(Capital, GridEditsAreWrittenAtOnceAndKeptOncePerRowForSaveAll)
+{
+    component(1, 2, "Dotacja", money("100"), 11, 10, 1, "");
+    component(2, 2, "Inne", money("50"), 13, 10, 3, "stary");
+    period::pickGroup(session, QStringLiteral("Kapitał A"));
+
+    const auto sum = period::componentValueChanged(session, {1, money("300.25"), QString()});
+    EXPECT_EQ(sum, money("350.25"));
+    EXPECT_EQ(sum, period::pickedGroupView(session).sum);
+    period::componentDetailChanged(session, {2, money("50"), QStringLiteral("nowy")});
+    period::componentDetailChanged(session, {2, money("50"), QStringLiteral("najnowszy")});
+
+    // The detail change commits, so another transaction sees both changes.
+    EXPECT_EQ(row(1), "Dotacja|300.25|11|10|1||2");
+    EXPECT_EQ(row(2), "Inne|50.00|13|10|3|najnowszy|2");
+    ASSERT_EQ(session.pendingComponentEdits.size(), 2u);
+    EXPECT_EQ(session.pendingComponentEdits[1].szczegoly, "najnowszy");
+
+    period::pickGroup(session, QStringLiteral("Kapitał A"));    // the grid reopens: nothing pending
+    EXPECT_TRUE(session.pendingComponentEdits.empty());
+}
+
+TEST_F(Capital, SourcesAreAddedChangedAndRemovedWithoutAQuestion)
+{
+    period::addSource(session, QStringLiteral("Bank Gospodarstwa"), money("20000.5"));
+    period::addSource(session, "Gmina", std::nullopt);
+    EXPECT_TRUE(session.sourcesListOpen);
+    auto list = import::readSources(session);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_GT(list[0].id, 0);
+    EXPECT_EQ(list[0].kwota, money("20000.5"));
+    EXPECT_EQ(list[1].kwota, money("0"));
+    EXPECT_EQ(scalar("select count(*) from DANE_KAP where ZRODLO=1 and ID_OK=2 and WPROWADZIL=1 and DATAW is not null"),
+              2);
+
+    period::editSource(session, qint32(list[1].id), "Gmina Wiejska", money("750"));
+    EXPECT_TRUE(period::removeSource(session, qint32(list[0].id)));
+    EXPECT_FALSE(period::removeSource(session, 0));
+    list = import::readSources(session);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].nazwa, "Gmina Wiejska");
+    EXPECT_EQ(list[0].kwota, money("750"));
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(Capital, SourceNameLongerThanTheColumnFailsWithTheDatabaseError)
+{
+    EXPECT_THROW(period::addSource(session, QString(101, QChar('x')), money("1")), fb::Error);
+    EXPECT_EQ(scalar("select count(*) from DANE_KAP"), 0);
+}
+
+} // namespace
