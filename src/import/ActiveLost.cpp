@@ -1,0 +1,288 @@
+#include "import/ActiveLost.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+#include "core/Catalogue.h"
+#include "core/Formats.h"
+#include "core/PeriodSheet.h"
+#include "data/Session.h"
+#include "fb/Fb.h"
+
+namespace import {
+
+namespace {
+
+// Balances up to a date read every posting up to that date. The date index on dekret is kept out
+// of these statements ("+ 0"): combined with the idstanu index it makes the optimizer probe
+// the date index for every account, minutes on a large database, for the same rows.
+
+// Contracts active at the period end: balance above zero, not terminated or under collection,
+// not marked lost before the end. Parameters: end, end.
+const char* const kActive =
+    "select sum(d.kwota_wn-d.kwota_ma),s.nrumowy from dekret d,stan s,plankt p, umowy u where d.idstanu=s.idstan "
+    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
+    "((u.rezerwa is null or u.rezerwa<>5) or (u.rezerwa=5 and u.data_rez>=:D1)) and not u.rozliczony='Win' and "
+    "not u.rozliczony='4' group by s.nrumowy having sum(d.kwota_wn-d.kwota_ma)>0";
+
+// Days of capital arrears of one contract at a moment.
+const char* const kArrears = "select * from zaleglosci_aktualne (0,:d0,:d1,0)";
+
+// Terminated contracts with a balance. Parameter: end.
+const char* const kTerminated =
+    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu=s.idstan "
+    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
+    "(u.rozliczony='4' or u.rozliczony='Win') group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
+
+// Contracts lost in the period with a balance. Parameters: end, start, end.
+const char* const kLost =
+    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu=s.idstan "
+    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
+    "(u.rezerwa=5 and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy "
+    "having sum(d.kwota_wn-d.kwota_ma)>0;";
+
+// The same set, identifiers only (numerator of the count ratio).
+const char* const kLostIds =
+    "select u.idumowy from dekret d,stan s,umowy u,plankt p where d.idstanu=s.idstan and s.nrumowy=u.idumowy and "
+    "s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 and ((u.data_rez>=:d1 "
+    "and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
+
+// Balance total of every contract lost in the period, whatever the sign of its balance
+// (numerator of the value ratio).
+const char* const kLostTotal =
+    "select sum(d.kwota_wn-d.kwota_ma) from dekret d,stan s,umowy u,plankt p where d.idstanu=s.idstan and "
+    "s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 "
+    "and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null)));";
+
+struct Listed {
+    QString contract;       // the identifier's own text
+    QString amountText;     // the balance field's own text, with the locale's decimal separator
+    double amount = 0;
+    qint64 id = 0;
+    int days = 0;           // arrears at the period end (active contracts)
+};
+
+// A scaled numeric reads as its shortest decimal text; the document shows it with the locale's
+// separator, the same form the totals get.
+QString ownText(const fb::Query& q, int column) {
+    QString t = q.text(column);
+    const QChar sep = core::localeDecimalSeparator();
+    if (sep != QLatin1Char('.'))
+        t.replace(QLatin1Char('.'), sep);
+    return t;
+}
+
+class SectionWriter {
+public:
+    explicit SectionWriter(core::Document& doc) : doc_(doc) {}
+
+    void heading(const QString& text) { row(QStringLiteral("Nr umowy"), text); }
+    void row(const QString& c0, const QString& c1) {
+        doc_.setCell(doc_.setCell(0, row_, c0), row_, c1);
+        ++row_;
+    }
+    // "Razem" and the total; the next heading follows on the third row after it.
+    int total(double value) {
+        const int at = row_;
+        row(QStringLiteral("Razem"), core::generalNumber(value));
+        row_ = at + 3;
+        return at;
+    }
+    void skipTo(int r) { row_ = r; }
+    int current() const { return row_; }
+
+private:
+    core::Document& doc_;
+    int row_ = 0;
+};
+
+} // namespace
+
+ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
+    ActiveLostFigures f;
+    core::Document& doc = s.reportDoc;
+    core::Progress& progress = s.progressOrNull();
+    fb::Transaction& tr = s.db.loanAccounting();
+
+    const QDate start = s.period.start.date();
+    const QDate end = s.period.end.date();
+
+    doc.clearGrid();
+    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + s.period.startText + QStringLiteral("' do '")
+                      + s.period.endText + QStringLiteral("'"));
+    doc.addHeaderLine(QStringLiteral("Data importowania: ") + core::shortDateLongTime(QDateTime::currentDateTime()));
+    doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QString::fromUtf8(core::kAppTitle));
+
+    SectionWriter w(doc);
+
+    // Active: the set is read once; the arrears sections walk it again.
+    std::vector<Listed> active;
+    {
+        fb::Query q(tr, QString::fromLatin1(kActive));
+        q.bindDate(0, end).bindDate(1, end);
+        q.execute();
+        w.heading(QStringLiteral("Kwota pożyczki aktywnej"));
+        while (q.next()) {
+            Listed l{q.text(1), ownText(q, 0), q.real(0), q.integer(1)};
+            ++f.activeCount;
+            f.activeValue += l.amount;
+            w.row(l.contract, l.amountText);
+            active.push_back(std::move(l));
+            progress.pulse();
+        }
+        w.total(f.activeValue);
+    }
+    progress.setValue(13);
+
+    // On time: the arrears procedure is asked once per active contract; its answer serves the
+    // three arrears sections.
+    {
+        fb::Query q(tr, QString::fromLatin1(kArrears));
+        w.heading(QStringLiteral("Kwota pożyczki spłacanej terminowo"));
+        for (Listed& l : active) {
+            q.bindInt(0, l.id).bindTimestamp(1, s.period.end);
+            q.execute();
+            l.days = q.next() ? int(q.integer(0)) : 0;
+            q.close();
+            if (l.days <= 30) {
+                ++f.onTimeCount;
+                f.onTimeValue += l.amount;
+                w.row(l.contract, l.amountText);
+            }
+            progress.pulse();
+        }
+        w.total(f.onTimeValue);
+    }
+    progress.setValue(17);
+
+    auto arrearsSection = [&](const QString& heading, int from, int to, qint32& count, double& value) {
+        w.heading(heading);
+        for (const Listed& l : active) {
+            if (l.days >= from && l.days <= to) {
+                ++count;
+                value += l.amount;
+                w.row(l.contract, l.amountText);
+            }
+            progress.pulse();
+        }
+        w.total(value);
+    };
+    arrearsSection(QStringLiteral("Kwota pożyczki o opóźnieniu w spłacie 31-90 dni"), 31, 90, f.late31to90Count,
+                   f.late31to90Value);
+    progress.setValue(21);
+    arrearsSection(QStringLiteral("Kwota pożyczki o opóźnieniu w spłacie 90 dni"), 91, INT32_MAX, f.lateOver90Count,
+                   f.lateOver90Value);
+    progress.setValue(25);
+
+    auto listedSection = [&](const QString& heading, fb::Query& q, qint32& count, double& value) {
+        q.execute();
+        w.heading(heading);
+        while (q.next()) {
+            ++count;
+            value += q.real(0);
+            w.row(q.text(1), ownText(q, 0));
+            progress.pulse();
+        }
+        return w.total(value);
+    };
+    {
+        fb::Query q(tr, QString::fromLatin1(kTerminated));
+        q.bindDate(0, end);
+        listedSection(QStringLiteral("Kwota pożyczki wypowiedzianej"), q, f.terminatedCount, f.terminatedValue);
+    }
+    progress.setValue(29);
+    int r = 0;
+    {
+        fb::Query q(tr, QString::fromLatin1(kLost));
+        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
+        r = listedSection(QStringLiteral("Kwota pożyczki straconej"), q, f.lostCount, f.lostValue);
+    }
+    progress.setValue(32);
+
+    qint64 lostIds = 0;
+    {
+        fb::Query q(tr, QString::fromLatin1(kLostIds));
+        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
+        q.execute();
+        while (q.next()) {
+            ++lostIds;
+            progress.pulse();
+        }
+    }
+    if (f.activeCount != 0)
+        f.lossRatioByCount = double(lostIds) / double(f.activeCount) * 100.0;
+
+    double lostTotal = 0;
+    {
+        fb::Query q(tr, QString::fromLatin1(kLostTotal));
+        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
+        q.execute();
+        if (q.next())
+            lostTotal = q.real(0);
+    }
+    if (f.activeValue != 0)
+        f.lossRatioByValue = lostTotal / f.activeValue * 100.0;
+
+    auto put = [&](int row, const QString& c0, const QString& c1) { doc.setCell(doc.setCell(0, row, c0), row, c1); };
+    put(r + 3, QString(), QStringLiteral("Współczynnik strat w danym okresie"));
+    put(r + 4, QString(), QStringLiteral("Liczba"));
+    put(r + 5, QStringLiteral("dzielna"), QString::number(lostIds));
+    put(r + 6, QStringLiteral("dzielnik"), QString::number(f.activeCount));
+    put(r + 7, QStringLiteral("Wynik"), core::generalNumber(core::roundHalfEven(f.lossRatioByCount, 2)) + u'%');
+    put(r + 8, QString(), QStringLiteral("Wartość"));
+    put(r + 9, QStringLiteral("dzielna"), core::generalNumber(lostTotal));
+    put(r + 10, QStringLiteral("dzielnik"), core::generalNumber(f.activeValue));
+    put(r + 11, QStringLiteral("Wynik"), core::generalNumber(core::roundHalfEven(f.lossRatioByValue, 2)));
+    put(r + 14, QString(), QStringLiteral("Współczynnik strat w całym okresie"));
+    progress.setValue(36);
+
+    if (nextFreeRow)
+        *nextFreeRow = r + 18;
+    return f;
+}
+
+void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) {
+    const auto& rows = core::activeLostRows();
+    const qint32 counts[] = {f.activeCount, f.onTimeCount, f.late31to90Count, f.lateOver90Count, f.terminatedCount,
+                             f.lostCount};
+    const double values[] = {f.activeValue, f.onTimeValue, f.late31to90Value, f.lateOver90Value, f.terminatedValue,
+                             f.lostValue};
+    for (int i = 0; i < 6; ++i) {
+        sheet.setCount(rows[i].countField, counts[i]);
+        sheet.setValue(rows[i].valueField, core::Money::fromDouble(values[i]));
+    }
+    sheet.setValue(rows[6].countField, core::Money::fromDouble(core::roundHalfEven(f.lossRatioByCount, 2)));
+    sheet.setValue(rows[6].valueField, core::Money::fromDouble(core::roundHalfEven(f.lossRatioByValue, 2)));
+}
+
+void storeActiveLostRow(data::Session& s) {
+    const core::PeriodSheet& sh = s.sheet;
+    fb::Query q(s.db.reporting(),
+                QStringLiteral("insert into AKT_STR (ID_OK,PA_L,PA_W,ST_L,ST_W,PO_31_180_L,PO_31_180_W,PS_L,PS_W,WSDO_L,"
+                               "WSDO_W,PO_180_L,PO_180_W,PW_L,PW_W) values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7,:d8,:d9,"
+                               ":d10,:d11,:d12,:d13,:d14);"));
+    auto count = [&](const char* field) { return sh.countOrZero(QString::fromLatin1(field)); };
+    auto value = [&](const char* field) { return sh.valueOrZero(QString::fromLatin1(field)).toDouble(); };
+    q.bindInt(0, s.period.currentIdInt());
+    q.bindInt(1, count("Jvl_poz_akt")).bindDouble(2, value("Jvw_poz_akt"));
+    q.bindInt(3, count("Jvl_splac_term")).bindDouble(4, value("Jvw_splac_term"));
+    q.bindInt(5, count("Jvl_po_31_180")).bindDouble(6, value("Jvw_po_31_180"));
+    q.bindInt(7, count("Jvl_poz_strac")).bindDouble(8, value("Jv_poz_strac"));
+    q.bindDouble(9, value("Jvl_wspol_strat")).bindDouble(10, value("Jvw_wspol_strat"));
+    q.bindInt(11, count("Jvl_po_180")).bindDouble(12, value("Jvw_po_180"));
+    q.bindInt(13, count("Jvl_pw")).bindDouble(14, value("Jvw_pw"));
+    q.execute();
+    s.db.commitReporting();
+}
+
+int importActiveLost(data::Session& s) {
+    int next = 0;
+    const ActiveLostFigures f = computeActiveLost(s, &next);
+    fillActiveLostFields(s.sheet, f);
+    storeActiveLostRow(s);
+    s.progressOrNull().setValue(40);
+    return next;
+}
+
+} // namespace import
