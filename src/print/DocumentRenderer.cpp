@@ -137,8 +137,9 @@ QFont DocumentRenderer::cellFont() { return arialFont(9, false); }
 DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, const QPageLayout& layout)
     : doc_(doc), errorReport_(errorReport)
 {
-    const QRectF points = layout.paintRect(QPageLayout::Point);
-    page_ = QSizeF(points.width() * kUnitsPerInch / 72.0, points.height() * kUnitsPerInch / 72.0);
+    // Millimetres: the paint rectangle in points is rounded to whole points.
+    const QRectF mm = layout.paintRect(QPageLayout::Millimeter);
+    page_ = QSizeF(mm.width() * kUnitsPerInch / 25.4, mm.height() * kUnitsPerInch / 25.4);
     titleLineHeight_ = QFontMetricsF(titleFont()).lineSpacing();
     const QFontMetricsF cellMetrics(cellFont());
     cellLineHeight_ = cellMetrics.lineSpacing();

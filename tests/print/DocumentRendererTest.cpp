@@ -23,6 +23,7 @@ using namespace printtest;
 namespace {
 
 const QColor kGreen(192, 220, 192);
+constexpr double kScaleForTitle = 1.0;
 constexpr double kTableLeft = 11.34;
 
 // 33 characters, then 7: wrapped into two lines of one cell.
@@ -360,6 +361,49 @@ TEST_F(PrintPdf, FailedWriteLeavesEarlierFileWhole)
     QFile after(pdf);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), original);
+}
+
+TEST_F(PrintPdf, LongHeaderLineWrapsInsideTheTitleBox)
+{
+    core::Document d;
+    QStringList words;
+    for (int i = 1; i <= 45; ++i)
+        words << QStringLiteral("słowo%1").arg(i, 2, 10, QLatin1Char('0'));
+    d.addHeaderLine(words.join(QLatin1Char(' ')));
+    d.setCell(0, 0, QStringLiteral("A"));
+    const QString pdf = path(QStringLiteral("wrap.pdf"));
+    print::writePdf(d, false, pdf);
+
+    const QString text = pdfText(pdf);
+    for (const QString& w : words)
+        EXPECT_TRUE(text.contains(w)) << w.toStdString();
+    // No ink right of the title box.
+    const print::DocumentRenderer r(d, false);
+    const QImage img = pageImage(r, 0, kScaleForTitle);
+    const int boxRight = int(std::ceil((18.9 + 1016.69) * kScaleForTitle));
+    for (int y = 0; y < int(117 * kScaleForTitle); ++y) {
+        for (int x = boxRight; x < img.width(); ++x)
+            ASSERT_FALSE(isDark(img.pixel(x, y))) << x << "," << y;
+    }
+}
+
+TEST(PrintLayout, FollowsThePagesSetUp)
+{
+    core::Document d;
+    for (int c = 0; c < 12; ++c) {
+        d.setCell(c, 0, QStringLiteral("Kolumna numer %1 z długim tytułem").arg(c));
+        d.setCell(c, 1, QString::number(c));
+    }
+    const print::DocumentRenderer landscape(d, false);
+    QPageLayout portraitLayout = print::DocumentRenderer::pageLayout();
+    portraitLayout.setOrientation(QPageLayout::Portrait);
+    const print::DocumentRenderer portrait(d, false, portraitLayout);
+
+    // 297 and 210 mm less two margins of 10 mm, in 1/96 inch.
+    EXPECT_NEAR(landscape.pageSize().width(), 277 / 25.4 * 96, 0.5);
+    EXPECT_NEAR(landscape.pageSize().height(), 190 / 25.4 * 96, 0.5);
+    EXPECT_NEAR(portrait.pageSize().width(), 190 / 25.4 * 96, 0.5);
+    EXPECT_GT(portrait.pageCount(), landscape.pageCount());
 }
 
 TEST(ImportPdfPath, NamesTheFileAfterThePeriod)
