@@ -1,0 +1,90 @@
+// The loan statistics step of an import: every contract with a disbursement in the period,
+// classified along eight axes, counted and summed per category, listed in the import report
+// document, with an error row for every missing classification item.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+#include "core/Money.h"
+
+namespace core {
+class PeriodSheet;
+}
+namespace data {
+struct Session;
+}
+
+namespace import {
+
+// The 32 categories in POZYCZKI column order, which is also the order of core::categories().
+enum LoanCategory : int {
+    Mikro, Male, Srednie, Inne, Eko,
+    Obrotowe, Inwestycyjne, InwestObrotowe,
+    Rolnictwo, Gornictwo, Przetworstwo, Energia, Budownictwo, Handel, Transport, Uslugi, InneDzialalnosci,
+    Band1, Band2, Band3, Band4, Band5, Band6,
+    Rozpoczynajacy, Kontynuujacy,
+    Kobieta, Mezczyzna, InnaPlec,
+    PierwszyRaz, Kolejny,
+    Wiejski, Miejski,
+    kCategoryCount
+};
+
+// Counts are 32-bit, sums doubles added in the order the rows arrive (that is what the report
+// has always done; the window rounds them to 4 decimals afterwards).
+struct LoanStatistics {
+    std::array<qint32, kCategoryCount> count{};
+    std::array<double, kCategoryCount> sum{};
+    qint32 bandCountTotal = 0;
+    double bandSumTotal = 0.0;
+
+    // A loan reaching a category: the count grows only for a new loan, the sum always.
+    void add(LoanCategory c, double amount, bool isNew)
+    {
+        if (isNew)
+            ++count[c];
+        sum[c] += amount;
+    }
+};
+
+// Amount band 1..6 of an exact amount: up to 10000, 30000, 50000, 120000, 300000, above.
+int amountBand(core::Money amount);
+
+// Sector code from a client's first activity code: the division followed by "0", else the digits
+// of the subclass; the number written by the first three characters, 0 when none.
+int sectorCode(const QString& podklasa, const QString& dzial);
+// The sector category of a code; none for codes outside the nine ranges (40 among them).
+std::optional<LoanCategory> sectorOf(int code);
+
+// Listing texts of the status/gender/kind/area listing.
+QString genderText(qint64 plec);
+QString clientKindText(qint64 ru);
+QString areaText(qint64 obszar);
+
+// Days between payout and business start the way the loan-accounting program counts them:
+// date-time serials (day 0 = 1899-12-30) subtracted, fractions included; an empty payout date
+// counts as serial 0. nullopt when the start date is not set (serial not above 0).
+std::optional<double> businessAgeDays(const std::optional<QDateTime>& start, const std::optional<QDateTime>& payout);
+
+struct StatisticsOutcome {
+    LoanStatistics stats;
+    int errorCount = 0;                 // error rows written into the import error report
+    int disbursementMismatches = 0;     // contracts found by the disbursement check
+    bool dictionaryFailed = false;      // a dictionary lacks codes
+    bool errorReportShown = false;
+    QString pdfPath;
+};
+
+// Runs the step for session.period: fills session.errorDoc and, from reportRow on, the statistics
+// section of session.reportDoc; writes the import PDF; shows the error report when it holds
+// anything; fills the "Dane zbiorcze" fields of session.sheet and stores the period's POZYCZKI row.
+StatisticsOutcome runLoanStatistics(data::Session& session, int reportRow);
+
+// Count fields get the counts; value fields the sums rounded half-even to 4 decimals; the sum
+// fields of every grouping the double sum of their members, rounded the same way.
+void fillStatisticsFields(const LoanStatistics& stats, core::PeriodSheet& sheet);
+
+} // namespace import
