@@ -65,6 +65,30 @@ TEST_F(PeriodsDb, NextPeriodFollowsTheHighestIdAndIsCommitted)
     EXPECT_EQ(q.date(0), QDate(2013, 6, 30));
 }
 
+TEST_F(PeriodsDb, IdsFreedAtTheTopAreGivenOutAgain)
+{
+    for (int month = 1; month <= 3; ++month) {
+        select(month, 2013, month, 2013);
+        period::createPeriod(session);
+    }
+    EXPECT_EQ(session.period.currentId, "3");
+
+    // Overwriting the newest period: its row goes and the new one takes its id again.
+    exec("delete from OKRES where ID_OK = 3");
+    select(3, 2013, 3, 2013);
+    period::createPeriod(session);
+    EXPECT_EQ(session.period.currentId, "3");
+    EXPECT_EQ(session.period.previousId, "2");
+
+    // Overwriting an older one: the new row comes after the highest.
+    exec("delete from OKRES where ID_OK = 2");
+    select(2, 2013, 2, 2013);
+    period::createPeriod(session);
+    EXPECT_EQ(session.period.currentId, "4");
+    EXPECT_EQ(session.period.previousId, "3");
+    EXPECT_EQ(period::findPeriod(session), 4);
+}
+
 TEST_F(PeriodsDb, FindPeriodMatchesBothDaysAndTakesTheLowestId)
 {
     select(1, 2013, 12, 2013);
