@@ -150,12 +150,18 @@ DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, 
     paginate();
 }
 
+double DocumentRenderer::titleWidth() const
+{
+    // A page set up narrower than A4 landscape (from the preview) keeps the title on the paper.
+    return std::min(kTitleWidth, page_.width() - kTitleLeft);
+}
+
 void DocumentRenderer::layOutTitle()
 {
     titleLines_.clear();
     const QFont font = titleFont();
     for (const QString& line : doc_.headerLines())
-        titleLines_ << wrapText(line, font, kTitleWidth - 2 * kTitleGapX);
+        titleLines_ << wrapText(line, font, titleWidth() - 2 * kTitleGapX);
 }
 
 void DocumentRenderer::measureColumns()
@@ -275,7 +281,7 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
     painter.setPen(Qt::black);
     painter.setFont(titleFont());
     for (const Placed& t : page.titleLines) {
-        const QRectF r(kTitleLeft + kTitleGapX, t.top, kTitleWidth - 2 * kTitleGapX, titleLineHeight_);
+        const QRectF r(kTitleLeft + kTitleGapX, t.top, titleWidth() - 2 * kTitleGapX, titleLineHeight_);
         painter.drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, titleLines_[t.index]);
     }
 

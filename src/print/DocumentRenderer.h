@@ -63,6 +63,7 @@ private:
 
     void measureColumns();
     void measureRows();
+    double titleWidth() const;
     void layOutTitle();
     void paginate();
 

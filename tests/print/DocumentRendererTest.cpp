@@ -101,6 +101,22 @@ QPair<int, int> inkExtent(const QImage& img, const QRectF& cell)
     return {left, right};
 }
 
+// Bands of text rows in the title area (above the report document's table).
+int titleLineCount(const QImage& img, double scale)
+{
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < int(110 * scale); ++y) {
+        bool ink = false;
+        for (int x = int(18.9 * scale); x < std::min(img.width(), int(300 * scale)) && !ink; ++x)
+            ink = isDark(img.pixel(x, y));
+        if (ink && !inBand)
+            ++bands;
+        inBand = ink;
+    }
+    return bands;
+}
+
 double sum(const QVector<double>& v, int n)
 {
     double s = 0;
@@ -406,6 +422,20 @@ TEST(PrintLayout, FollowsThePagesSetUp)
     EXPECT_GT(portrait.pageCount(), landscape.pageCount());
 }
 
+TEST(PrintLayout, TitleWrapsToANarrowerPage)
+{
+    core::Document d;
+    d.addHeaderLine(QStringLiteral("Raport błędów wynikających z braku danych ").repeated(5));
+    d.setCell(0, 0, QStringLiteral("A"));
+    QPageLayout portraitLayout = print::DocumentRenderer::pageLayout();
+    portraitLayout.setOrientation(QPageLayout::Portrait);
+
+    const int wide = titleLineCount(pageImage(print::DocumentRenderer(d, false), 0, 1.0), 1.0);
+    const int narrow = titleLineCount(pageImage(print::DocumentRenderer(d, false, portraitLayout), 0, 1.0), 1.0);
+    EXPECT_GE(wide, 2);
+    EXPECT_GT(narrow, wide);
+}
+
 TEST(ImportPdfPath, NamesTheFileAfterThePeriod)
 {
     EXPECT_EQ(print::importPdfPath(QStringLiteral("/opt/tarvors"), QStringLiteral("2013-01-01"),
@@ -479,18 +509,7 @@ TEST(PrintImage, TitleIsBoldAndHasOneLinePerHeaderLine)
     const print::DocumentRenderer r(d, false);
     const QImage img = pageImage(r, 0, kScale);
 
-    // Count bands of text rows in the title area.
-    int bands = 0;
-    bool inBand = false;
-    for (int y = 0; y < int(110 * kScale); ++y) {
-        bool ink = false;
-        for (int x = int(18.9 * kScale); x < int(300 * kScale) && !ink; ++x)
-            ink = isDark(img.pixel(x, y));
-        if (ink && !inBand)
-            ++bands;
-        inBand = ink;
-    }
-    EXPECT_EQ(bands, 3);
+    EXPECT_EQ(titleLineCount(img, kScale), 3);
     EXPECT_TRUE(print::DocumentRenderer::titleFont().bold());
     EXPECT_EQ(print::DocumentRenderer::titleFont().pixelSize(), 13);
     EXPECT_EQ(print::DocumentRenderer::cellFont().pixelSize(), 9);
