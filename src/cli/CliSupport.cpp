@@ -1,0 +1,153 @@
+// Shared pieces of tarvors-cli: the command registry, message boxes and progress on stderr, and
+// the session opened from TR.ini the way the program's start opens it.
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "cli/Commands.h"
+#include "data/Settings.h"
+
+namespace cli {
+
+namespace {
+
+std::vector<CliCommand>& registry()
+{
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+// Message texts break lines with '\r'; a terminal wants '\n'.
+QString forTerminal(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void printBox(const QString& kind, const QString& text, const QString& caption)
+{
+    QTextStream err(stderr);
+    err << kind;
+    if (!caption.isEmpty())
+        err << " [" << caption << "]";
+    err << ": " << forTerminal(text) << "\n";
+}
+
+// Configured credentials first, then the installation's defaults, as the program's start does.
+void attachWithRetry(const fb::ConnectParams& configured, const data::DeploymentDefaults& defaults,
+                     const std::function<void(const fb::ConnectParams&)>& attach)
+{
+    try {
+        attach(configured);
+        return;
+    } catch (const fb::Error&) {
+    }
+    fb::ConnectParams p = configured;
+    p.user = defaults.user;
+    p.password = defaults.password;
+    try {
+        attach(p);
+    } catch (const fb::Error& e) {
+        throw std::runtime_error(
+            forTerminal(QStringLiteral("Błąd bazy danych programu TarvoRS \rBłąd serwera ") + configured.host
+                        + QLatin1Char(':') + configured.path + QLatin1Char('\r') + e.message())
+                .toStdString());
+    }
+}
+
+} // namespace
+
+CliRegistrar::CliRegistrar(CliCommand command)
+{
+    auto& r = registry();
+    r.push_back(command);
+    std::sort(r.begin(), r.end(), [](const CliCommand& a, const CliCommand& b) { return qstrcmp(a.name, b.name) < 0; });
+}
+
+const std::vector<CliCommand>& commands()
+{
+    return registry();
+}
+
+void StderrPrompter::warning(const QString& text, const QString& caption)
+{
+    printBox(QStringLiteral("Ostrzeżenie"), text, caption);
+}
+
+void StderrPrompter::error(const QString& text, const QString& caption)
+{
+    printBox(QStringLiteral("Błąd"), text, caption);
+}
+
+void StderrPrompter::information(const QString& text, const QString& caption)
+{
+    printBox(QStringLiteral("Informacja"), text, caption);
+}
+
+bool StderrPrompter::question(const QString& text, const QString& caption)
+{
+    printBox(QStringLiteral("Pytanie"), text, caption);
+    QTextStream(stderr) << "  -> " << (answer_ ? "Tak" : "Nie") << "\n";
+    return answer_;
+}
+
+void StderrProgress::setValue(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent == last_)
+        return;
+    last_ = percent;
+    std::fprintf(stderr, "\r%3d%%", percent);
+    std::fflush(stderr);
+}
+
+StderrProgress::~StderrProgress()
+{
+    if (last_ >= 0)
+        std::fputc('\n', stderr);
+}
+
+std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
+{
+    // One command per process: the services live as long as it.
+    static StderrPrompter prompter;
+    static StderrProgress progress;
+    prompter.setAnswer(answerQuestions);
+
+    auto session = std::make_unique<data::Session>();
+    session->homeDir = data::homeDir();
+    session->prompter = &prompter;
+    session->progress = &progress;
+    const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
+    session->settings = data::Settings::read(session->homeDir + QStringLiteral("/TR.ini"), defaults);
+    const data::Settings& s = session->settings;
+    data::Session* raw = session.get();
+
+    attachWithRetry({s.host, s.pathKsu, s.user, s.password}, defaults,
+                    [raw](const fb::ConnectParams& p) { raw->db.attachKsu(p); });
+    if (needTarvo) {
+        attachWithRetry({s.tarvoHost, s.path, s.user, s.password}, defaults,
+                        [raw](const fb::ConnectParams& p) { raw->db.attachTarvo(p); });
+    }
+    // A report has nowhere to be previewed here; commands that print write files instead.
+    session->showReport = [](const core::Document&, bool) {};
+    return session;
+}
+
+Month parseMonth(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        throw UsageError{QStringLiteral("not a month (MM/YYYY): ") + text};
+    const int month = m.captured(1).toInt();
+    if (month < 1 || month > 12)
+        throw UsageError{QStringLiteral("month out of range: ") + text};
+    return {month, m.captured(2).toInt()};
+}
+
+} // namespace cli
