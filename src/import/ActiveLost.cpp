@@ -14,14 +14,15 @@ namespace import {
 
 namespace {
 
-// Balances up to a date read every posting up to that date. The date index on dekret is kept out
-// of these statements ("+ 0"): combined with the idstanu index it makes the optimizer probe
-// the date index for every account, minutes on a large database, for the same rows.
+// Balances up to a date read nearly every posting. Both index paths into dekret are kept out
+// of these statements ("+ 0", same rows): with the date index, or with a lookup per posting into
+// stan, the optimizer walks an index for each of a million postings; without them it reads
+// dekret once and joins it by hash to the accounts of type 1 and 2.
 
 // Contracts active at the period end: balance above zero, not terminated or under collection,
 // not marked lost before the end. Parameters: end, end.
 const char* const kActive =
-    "select sum(d.kwota_wn-d.kwota_ma),s.nrumowy from dekret d,stan s,plankt p, umowy u where d.idstanu=s.idstan "
+    "select sum(d.kwota_wn-d.kwota_ma),s.nrumowy from dekret d,stan s,plankt p, umowy u where d.idstanu + 0=s.idstan + 0 "
     "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
     "((u.rezerwa is null or u.rezerwa<>5) or (u.rezerwa=5 and u.data_rez>=:D1)) and not u.rozliczony='Win' and "
     "not u.rozliczony='4' group by s.nrumowy having sum(d.kwota_wn-d.kwota_ma)>0";
@@ -31,27 +32,27 @@ const char* const kArrears = "select * from zaleglosci_aktualne (0,:d0,:d1,0)";
 
 // Terminated contracts with a balance. Parameter: end.
 const char* const kTerminated =
-    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu=s.idstan "
+    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu + 0=s.idstan + 0 "
     "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
     "(u.rozliczony='4' or u.rozliczony='Win') group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
 
 // Contracts lost in the period with a balance. Parameters: end, start, end.
 const char* const kLost =
-    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu=s.idstan "
+    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu + 0=s.idstan + 0 "
     "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
     "(u.rezerwa=5 and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy "
     "having sum(d.kwota_wn-d.kwota_ma)>0;";
 
 // The same set, identifiers only (numerator of the count ratio).
 const char* const kLostIds =
-    "select u.idumowy from dekret d,stan s,umowy u,plankt p where d.idstanu=s.idstan and s.nrumowy=u.idumowy and "
+    "select u.idumowy from dekret d,stan s,umowy u,plankt p where d.idstanu + 0=s.idstan + 0 and s.nrumowy=u.idumowy and "
     "s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 and ((u.data_rez>=:d1 "
     "and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
 
 // Balance total of every contract lost in the period, whatever the sign of its balance
 // (numerator of the value ratio).
 const char* const kLostTotal =
-    "select sum(d.kwota_wn-d.kwota_ma) from dekret d,stan s,umowy u,plankt p where d.idstanu=s.idstan and "
+    "select sum(d.kwota_wn-d.kwota_ma) from dekret d,stan s,umowy u,plankt p where d.idstanu + 0=s.idstan + 0 and "
     "s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 "
     "and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null)));";
 

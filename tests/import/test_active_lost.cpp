@@ -2,6 +2,10 @@
 // loss ratio, the window fields, the AKT_STR row and the report section.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <cstdio>
+
 #include "core/Catalogue.h"
 #include "import/ActiveLost.h"
 #include "import/ImportTestEnv.h"
@@ -300,4 +304,27 @@ TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
     EXPECT_THROW(import::importActiveLost(env.s), fb::Error);
     EXPECT_EQ(env.rows("select count(*) from AKT_STR"), QStringList{"0"});
     EXPECT_FALSE(env.s.sheet.count("Jvl_poz_akt").has_value());
+}
+
+// On a generated database (tarvors-bench generate) named by TARVORS_BIG_LOAN_DB: the whole
+// computation within a bound that the per-posting index plans miss by minutes.
+TEST(ActiveLost, LargeDatabase) {
+    const QString path = qEnvironmentVariable("TARVORS_BIG_LOAN_DB");
+    if (path.isEmpty())
+        GTEST_SKIP() << "TARVORS_BIG_LOAN_DB not set";
+    Env env;
+    fb::ConnectParams p;
+    p.path = path;
+    p.user = QStringLiteral("SYSDBA");
+    env.s.db.attachTarvo(p);
+    env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
+    QElapsedTimer t;
+    t.start();
+    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+    const qint64 ms = t.elapsed();
+    std::printf("active %d, terminated %d, lost %d in %lld ms\n", f.activeCount, f.terminatedCount, f.lostCount,
+                static_cast<long long>(ms));
+    EXPECT_GT(f.activeCount, 0);
+    EXPECT_EQ(f.activeCount, f.onTimeCount + f.late31to90Count + f.lateOver90Count);
+    EXPECT_LT(ms, 120000);
 }
