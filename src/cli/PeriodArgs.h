@@ -1,0 +1,20 @@
+// The period words of the commands that work on an imported period (show, export-xml, print).
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+#include "data/Session.h"
+
+namespace cli {
+
+// Opens the period FROM TO (MM/YYYY each) as "Edycja okresu" does, on a new session with both
+// databases. Returns nothing when the opening stopped with a warning (already on stderr).
+std::unique_ptr<data::Session> openPeriodOf(const QString& from, const QString& to);
+
+// Takes the option `name` and its value out of args; empty when absent. Throws UsageError when
+// the value is missing.
+QString takeOption(QStringList& args, const QString& name);
+
+} // namespace cli
