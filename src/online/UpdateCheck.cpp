@@ -138,8 +138,8 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
             fb::Query q(session.db.reporting(), QStringLiteral("select nazwa from slowniki order by kod"));
             q.execute();
             for (size_t k = 0; q.next(); ++k) {
-                const QString published = k < names.size() ? names[k] : QString();
-                if (q.text(0) != published)
+                const QString publishedName = k < names.size() ? names[k] : QString();
+                if (q.text(0) != publishedName)
                     upToDate = false;
             }
         }
@@ -148,7 +148,7 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
                                  + QStringLiteral("Proszę pobrać aktualny słownik z ") + base
                                  + QStringLiteral("pliki/test/Slownik.txt"),
                              QStringLiteral("Niaktualny słownik"));
-    } catch (const std::exception&) {
+    } catch (...) {
         prompter.warning(QStringLiteral("Brak dostępu do internetu.") + kBreak
                              + QStringLiteral("Proszę osobiście sprawdzić aktualizację oprogramowania."),
                          QStringLiteral("Brak połączenia z internetem"));
