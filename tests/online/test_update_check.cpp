@@ -259,6 +259,20 @@ TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
     EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
 }
 
+TEST(UpdateCheckFailureTest, DatabaseErrorAfterTheDownloadsIsAFailure)
+{
+    CheckFixture f;
+    f.publish("1.16.6", kPublished);
+    {
+        fb::Query drop(f.session.db.reporting(), QStringLiteral("drop table SLOWNIKI"));
+        drop.execute();
+        f.session.db.commitReporting();
+    }
+    online::runUpdateCheck(f.session);
+    EXPECT_EQ(f.captions(), (std::vector<QString>{kNewer, kOffline}));
+    EXPECT_TRUE(f.server.requested("/pliki/test/Slownik.txt"));
+}
+
 TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)
 {
     CheckFixture f;
