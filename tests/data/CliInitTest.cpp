@@ -1,0 +1,108 @@
+// tarvors-cli as a user runs it: a real process, its exit code and its output.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include "fb/Fb.h"
+#include "support/TempDb.h"
+
+namespace {
+
+struct CliRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CliRun cli(const QStringList& args, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVORS_HOME", home);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TARVORS_CLI_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(CliInit, CreatesTheReportingDatabaseAtTheGivenFile)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.filePath("nowy/baza.fdb");
+    const CliRun r = cli({"init", file}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(file));
+
+    fb::Database db;
+    db.attach({QString(), file, "SYSDBA", QString()});
+    {
+        fb::Transaction tr(db);
+        fb::Query q(tr, "select count(*) from rdb$relations where rdb$relation_name in "
+                        "('OKRES','DANE_INST','KAPITAL_FUND','ZASADY','POZYCZKI','AKT_STR','DANE_KAP','SLOWNIKI','LOGOWANIE')");
+        q.execute();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.integer(0), 9);
+    }
+    db.detach();
+
+    // An existing file is never overwritten.
+    const CliRun again = cli({"init", file}, dir.path());
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains("baza.fdb")) << again.err.toStdString();
+    db.attach({QString(), file, "SYSDBA", QString()});
+    db.drop();
+}
+
+TEST(CliInit, WithoutAFileUsesHostAndPathKsuOfTrIni)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.filePath("ksu.fdb");
+    QFile ini(dir.filePath("TR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Settings]\r\nHost=\r\nPath_ksu=" + file + "\r\nuser=SYSDBA\r\n").toUtf8());
+    ini.close();
+    const CliRun r = cli({"init"}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFile::exists(file));
+    fb::Database db;
+    db.attach({QString(), file, "SYSDBA", QString()});
+    db.drop();
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList args;
+    int code;
+    const char* errContains;
+};
+
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, WrongUseExitsWithTwoAndSaysWhy)
+{
+    testsupport::TempDir dir;
+    const CliRun r = cli(GetParam().args, dir.path());
+    EXPECT_EQ(r.code, GetParam().code);
+    EXPECT_TRUE(r.err.contains(GetParam().errContains)) << r.err.toStdString();
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsage, ::testing::Values(
+    UsageCase{"noCommand", {}, 2, "usage: tarvors-cli COMMAND"},
+    UsageCase{"unknownCommand", {"zrob"}, 2, "unknown command 'zrob'"},
+    UsageCase{"initTooManyArgs", {"init", "a.fdb", "b.fdb"}, 2, "usage: tarvors-cli init"}
+), [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(CliHelp, ListsEveryRegisteredCommand)
+{
+    testsupport::TempDir dir;
+    const CliRun r = cli({"help"}, dir.path());
+    EXPECT_EQ(r.code, 0);
+    for (const char* c : {"init", "upgrade", "load-dictionary"})
+        EXPECT_TRUE(r.out.contains(QString("  ") + c)) << c;
+}
+
+} // namespace
