@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "core/Formats.h"
 #include "fb/Fb.h"
 
 namespace import {
@@ -111,7 +112,11 @@ bool LoanSources::join(qint64 id, const QString& idText, qint64 multiplicity, So
         return false;
     base.id = id;
     base.idText = idText;
+    // The column's own text, with the locale's decimal separator as the documents show numbers.
     base.amountText = multiplicity == 1 ? it->text : base.amount.toPlainString();
+    const QChar sep = core::localeDecimalSeparator();
+    if (sep != QLatin1Char('.'))
+        base.amountText.replace(QLatin1Char('.'), sep);
     base.a = base.amount.toDouble();
     return true;
 }
