@@ -174,6 +174,7 @@ TEST(ActiveLost, ReportSectionLayout) {
         "|Współczynnik strat w danym okresie", "|Liczba", "dzielna|1", "dzielnik|3", "Wynik|" + dec("33.33") + "%",
         "|Wartość", "dzielna|1300", "dzielnik|" + dec("15500.5"), "Wynik|" + dec("8.39"), "|", "|",
         "|Współczynnik strat w całym okresie"};
+    ASSERT_EQ(core::localeDecimalSeparator(), u',');
     EXPECT_EQ(grid(env.s.reportDoc), expected);
     EXPECT_EQ(env.s.reportDoc.columnCount(), 2);
     EXPECT_EQ(next, 29 + 18);
@@ -327,4 +328,12 @@ TEST(ActiveLost, LargeDatabase) {
     EXPECT_GT(f.activeCount, 0);
     EXPECT_EQ(f.activeCount, f.onTimeCount + f.late31to90Count + f.lateOver90Count);
     EXPECT_LT(ms, 120000);
+}
+
+// The report's number texts follow the user's locale: these tests run in a Polish one, where
+// the separator is a comma and a per-contract amount must not keep the database's point.
+int main(int argc, char** argv) {
+    qputenv("LC_ALL", "pl_PL.UTF-8");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
