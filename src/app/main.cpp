@@ -1,12 +1,25 @@
+// The GUI: no arguments; the main window owns the run's session and starts the connection step
+// when first shown.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "core/Formats.h"
+#include "data/Session.h"
+#include "data/Settings.h"
+#include "ui/ErrorDisplay.h"
+#include "ui/MainWindow.h"
+#include "ui/ReportPreview.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Prog 1.16.5");
-    QMainWindow w;
-    w.setWindowTitle("Opis Struktur danych");
-    w.show();
+    ui::Application app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(core::kAppTitle));
+
+    data::Session session;
+    session.homeDir = data::homeDir();
+    ui::MainWindow window(session);
+    ui::installReportPreview(session, &window);
+    // The program ends with the main window, whatever other window is still open.
+    QObject::connect(&window, &ui::MainWindow::programEnding, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    window.showMaximized();
     return app.exec();
 }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "data/ConnectionStep.h"
 #include "data/Session.h"
 
 class QAction;
@@ -37,15 +38,9 @@ class ConnectionWorker;
 class NumericEdit;
 class QtPrompter;
 
-// What the connection step may do to the window. Callable from the worker thread: each call is
-// carried out on the UI thread and returns when it is done.
-class ConnectionWindow {
-public:
-    virtual ~ConnectionWindow() = default;
-    virtual void appendCaption(const QString& dots) = 0;
-    // Step 5: button states from the two failure flags.
-    virtual void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) = 0;
-};
+// What the connection step may do to the window; callable from the worker thread (each call is
+// carried out on the UI thread and returns when done).
+using ConnectionWindow = data::ConnectionView;
 
 class MainWindow : public QMainWindow, private ConnectionWindow {
     Q_OBJECT
@@ -60,7 +55,7 @@ public:
     core::Prompter& prompter();
 
     // The connection step run on the worker thread at first showing. The default runs the real
-    // step on the session; tests replace it (an empty function means: no step at all).
+    // step (with the update check) on the session; tests replace it (empty: no step at all).
     using ConnectionStepFn = std::function<void(data::Session&, ConnectionWindow&, core::Prompter&)>;
     void setConnectionStep(ConnectionStepFn fn);
     // True once the connection step has finished (or there was none).
@@ -100,7 +95,8 @@ public:
     bool guard(const std::function<void()>& fn);
 
     // Save all: the save operations in order, then "Dane zaktualizowane". Throws on a database error.
-    void saveAll();
+    // Virtual so that a test can stand in for the database work.
+    virtual void saveAll();
 
     // The exit questions of the close handling; true when the window may close.
     bool confirmClose();
@@ -127,8 +123,12 @@ public slots:
     void onInstalacjaClicked();         // "Instalacja wersji"
     void onZamkniecieClicked();         // "Zamknięcie programu"
 
+    // Enables or disables a button; during busy work the state applies when the work ends.
+    void setButtonEnabled(const QString& name, bool enabled);
+
 signals:
     void connectionStepFinished();
+    void programEnding();               // the close was accepted: the program ends
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,0 +1,77 @@
+// Shared by the window tests: a QApplication for GoogleTest and a scripted prompter that records
+// every box and answers the questions from a list.
+#pragma once
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "core/Prompter.h"
+
+namespace uitest {
+
+struct Box {
+    QString kind;       // warning, error, information, question
+    QString text;
+    QString caption;
+    bool operator==(const Box&) const = default;
+};
+
+class ScriptedPrompter : public core::Prompter {
+public:
+    // Answers for the coming questions, in order; a question beyond them is answered No.
+    void answer(std::initializer_list<bool> answers)
+    {
+        QMutexLocker lock(&mutex_);
+        answers_.insert(answers_.end(), answers);
+    }
+    std::vector<Box> boxes() const
+    {
+        QMutexLocker lock(&mutex_);
+        return boxes_;
+    }
+    void clear()
+    {
+        QMutexLocker lock(&mutex_);
+        boxes_.clear();
+        answers_.clear();
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Box& b : boxes())
+            out << b.text;
+        return out;
+    }
+
+    void warning(const QString& text, const QString& caption) override { record("warning", text, caption); }
+    void error(const QString& text, const QString& caption) override { record("error", text, caption); }
+    void information(const QString& text, const QString& caption = {}) override
+    {
+        record("information", text, caption);
+    }
+    bool question(const QString& text, const QString& caption) override
+    {
+        record("question", text, caption);
+        QMutexLocker lock(&mutex_);
+        if (answers_.empty())
+            return false;
+        const bool a = answers_.front();
+        answers_.pop_front();
+        return a;
+    }
+
+private:
+    void record(const char* kind, const QString& text, const QString& caption)
+    {
+        QMutexLocker lock(&mutex_);
+        boxes_.push_back({QString::fromLatin1(kind), text, caption});
+    }
+    mutable QMutex mutex_;
+    std::vector<Box> boxes_;
+    std::deque<bool> answers_;
+};
+
+} // namespace uitest

@@ -1,0 +1,300 @@
+// The window's period and capital actions on real databases: opening a period into the widgets,
+// the capital tab's grids and dialogs, the XML file and the printed summary.
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "fixtures/LoanDb.h"
+#include "period/ReportingTestDb.h"
+#include "ui/AddComponentDialog.h"
+#include "ui/MainWindow.h"
+#include "ui/NumericEdit.h"
+#include "ui/SourceDialog.h"
+
+using testsupport::money;
+using Kind = testsupport::RecordingPrompter::Kind;
+
+namespace {
+
+// Runs `fn` on the modal dialog that the next action opens (it must close it).
+void onNextModal(std::function<void(QWidget*)> fn)
+{
+    QTimer::singleShot(0, [fn] { fn(QApplication::activeModalWidget()); });
+}
+
+class CapitalUi : public ::testing::Test, public testsupport::ReportingTestDb {
+protected:
+    void SetUp() override
+    {
+        period(2, QDate(2013, 1, 1), QDate(2013, 12, 31));
+        operatorRow(2, QStringLiteral("Fundacja Testowa"));
+        changeRow(2, QStringLiteral("Wzrost"), money("100"));
+        source(2, QStringLiteral("Bank"), money("1234567.5"));
+        run(QStringLiteral("insert into POZYCZKI (ID_OK,MIKRO_LS,MALE_LS,EKO_LS) values (:d0,2,3,2)"), {qint64(2)});
+        dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
+        dictionary(QStringLiteral("Dotacja"), 11, 10, 1);
+        dictionary(QStringLiteral("Pożyczka"), 12, 10, 2);
+        dictionary(QStringLiteral("Inne"), 13, 10, 3);
+        dictionary(QStringLiteral("Bank"), 121, 12, 0);
+        component(1, 2, QStringLiteral("Dotacja"), money("1000"), 11, 10, 1, "");
+        component(2, 2, QStringLiteral("Inne"), money("250.5"), 13, 10, 3, QStringLiteral("opis"));
+
+        session.db.attachTarvo(loan.params());
+        session.showReport = [this](const core::Document& doc, bool errorReport) {
+            shownRows = doc.rowCount();
+            shownAsErrorReport = errorReport;
+        };
+        window = std::make_unique<ui::MainWindow>(session);
+        window->setConnectionStep({});
+        window->show();
+        open("01", "2013", "12", "2013");
+        prompter.clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        session.db.tarvo.detach();
+    }
+
+    void open(const char* odmc, const char* odrok, const char* domc, const char* dorok)
+    {
+        window->combo("cb_odmc")->setCurrentText(odmc);
+        window->combo("cb_odrok")->setCurrentText(odrok);
+        window->combo("cb_domc")->setCurrentText(domc);
+        window->combo("cb_dorok")->setCurrentText(dorok);
+        window->button("bb_edycja")->click();
+    }
+
+    void pickGroup(const QString& name)
+    {
+        QComboBox* grupa = window->combo("cb_grupa");
+        const int i = grupa->findText(name);
+        ASSERT_GE(i, 0);
+        grupa->setCurrentIndex(i);
+        emit grupa->activated(i);
+    }
+
+    QTableWidget* grid() { return window->componentGrid(); }
+    QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : "<none>"; }
+    QString sumText() { return window->numeric("JvValidateEdit7")->text(); }
+    ui::AddComponentDialog* dialog() { return window->findChild<ui::AddComponentDialog*>("Tdodaj_s"); }
+
+    fixtures::LoanDb loan;
+    std::unique_ptr<ui::MainWindow> window;
+    int shownRows = -1;
+    bool shownAsErrorReport = true;
+};
+
+TEST_F(CapitalUi, OpeningShowsThePeriodInTheWidgets)
+{
+    EXPECT_EQ(window->widget<QLineEdit>("e_nazwa_inst")->text(), QStringLiteral("Fundacja Testowa"));
+    EXPECT_EQ(window->numeric("Jvl_r")->text(), "7");
+    EXPECT_EQ(window->widget<QLabel>("Lkp_od")->text(), "od 2013-01-01");
+    EXPECT_TRUE(window->widget<QLabel>("La_do")->isVisible());
+    EXPECT_EQ(window->combo("cb_grupa")->count(), 1);
+    EXPECT_EQ(window->combo("cb_grupa")->currentText(), "");
+    ASSERT_EQ(window->sourcesGrid()->rowCount(), 1);
+    EXPECT_EQ(cell(window->sourcesGrid(), 0, 1), "Bank");
+    EXPECT_EQ(grid()->rowCount(), 0);
+    for (const char* b : {"bb_zapis", "bb_druk", "bb_zapisw", "bb_Dzrod", "bb_Uzrod"})
+        EXPECT_TRUE(window->button(b)->isEnabled()) << b;
+    EXPECT_FALSE(window->button("bb_dskl")->isEnabled());
+    EXPECT_FALSE(window->button("bb_uskl")->isEnabled());
+}
+
+TEST_F(CapitalUi, NeverImportedPeriodLeavesTheWidgetsAsTheyWere)
+{
+    window->widget<QLineEdit>("e_nazwa_inst")->setText("Zmienione");
+    open("01", "2020", "12", "2020");
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Podany okres, nie został jeszcze zaimportowany !"));
+    EXPECT_EQ(window->widget<QLineEdit>("e_nazwa_inst")->text(), "Zmienione");
+    EXPECT_EQ(window->widget<QLabel>("Lkp_od")->text(), "od 2013-01-01");
+}
+
+TEST_F(CapitalUi, PickedGroupFillsTheGridAndGridEditsGoToTheDatabase)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    ASSERT_EQ(grid()->rowCount(), 2);
+    EXPECT_EQ(cell(grid(), 0, 0), "Dotacja");
+    EXPECT_EQ(cell(grid(), 1, 3), "opis");
+    EXPECT_TRUE(grid()->isColumnHidden(2));
+    EXPECT_FALSE(grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
+    EXPECT_TRUE(window->button("bb_dskl")->isEnabled());
+
+    grid()->item(0, 1)->setText("2000,25");
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("2250.75"));
+    grid()->item(1, 3)->setText(QStringLiteral("nowy opis"));
+    EXPECT_EQ(text("select WARTOSC || '|' || (select SZCZEGOLY from KAPITAL_FUND where ID_SKL=2) from KAPITAL_FUND "
+                   "where ID_SKL=1"),
+              QStringLiteral("2000.25|nowy opis"));
+    grid()->item(0, 1)->setText("abc");                  // no number: the cell keeps its value
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("2250.75"));
+    EXPECT_EQ(session.pendingComponentEdits.size(), 2u);
+    EXPECT_TRUE(prompter.shown().empty());
+}
+
+TEST_F(CapitalUi, AddDialogOffersTheDetailOfTheChosenKindAndAddsTheComponent)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->isModal());
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Dodawanie składnika kapitału pożyczkowego Funduszu Pożyczkowego"));
+    auto* skl = d->findChild<QComboBox*>("cb_skl");
+    auto* szcz = d->findChild<QComboBox*>("cb_szcz");
+    auto* uw = d->findChild<QLineEdit*>("e_uw");
+    EXPECT_EQ(skl->count(), 4);
+    EXPECT_FALSE(szcz->isVisible());
+    EXPECT_FALSE(uw->isVisible());
+
+    auto choose = [](QComboBox* c, const QString& text) {
+        const int i = c->findText(text);
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    };
+    choose(skl, "Inne");
+    EXPECT_TRUE(uw->isVisible());
+    EXPECT_FALSE(szcz->isVisible());
+    choose(skl, QStringLiteral("Pożyczka"));
+    EXPECT_FALSE(uw->isVisible());
+    ASSERT_TRUE(szcz->isVisible());
+    EXPECT_EQ(szcz->count(), 2);
+    choose(szcz, "Bank");
+    d->findChild<ui::NumericEdit*>("Jvw_kap")->setMoney(money("500"));
+    d->findChild<QPushButton*>("BitBtn1")->click();
+
+    EXPECT_EQ(text("select SKLADNIK || '|' || WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=3"),
+              QStringLiteral("Pożyczka|500.00|Bank"));
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(grid()->rowCount(), 3);
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1750.5"));
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Składnik dodany pomyślnie"));
+    EXPECT_EQ(skl->currentText(), "");
+}
+
+TEST_F(CapitalUi, AddDialogWithoutAComponentWarnsAndStaysOpenAndEscResetsIt)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    d->findChild<QPushButton*>("BitBtn1")->click();
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Uwaga !"));
+    EXPECT_TRUE(d->isVisible());
+
+    auto* skl = d->findChild<QComboBox*>("cb_skl");
+    skl->setCurrentIndex(skl->findText("Inne"));
+    emit skl->activated(skl->currentIndex());
+    d->findChild<ui::NumericEdit*>("Jvw_kap")->setMoney(money("5"));
+    d->reject();                                          // Esc
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(skl->currentText(), "");
+    EXPECT_FALSE(d->findChild<ui::NumericEdit*>("Jvw_kap")->money().has_value());
+    EXPECT_TRUE(d->findChild<QLineEdit*>("e_uw")->isHidden());
+    EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 2);
+}
+
+TEST_F(CapitalUi, RemovingTheCurrentComponentAsksAndRefreshes)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    grid()->setCurrentCell(1, 0);
+    prompter.setAnswers({true});
+    window->button("bb_uskl")->click();
+    EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 1);
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1000"));
+    EXPECT_EQ(prompter.shown().back().caption, QStringLiteral("Usunięto składnik"));
+}
+
+TEST_F(CapitalUi, SourceDialogAddsEditsAndDoubleClickOnAnEmptyGridOpensNothing)
+{
+    QString title;
+    QSize size;
+    onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<ui::SourceDialog*>(w);
+        ASSERT_TRUE(d);
+        title = d->windowTitle();
+        size = d->size();
+        d->findChild<QLineEdit*>("e_nazwa_zrodla")->setText(QStringLiteral("Gmina Łąck"));
+        d->findChild<ui::NumericEdit*>("e_kwota_zrodla")->setMoney(money("750.5"));
+        d->findChild<QPushButton*>("bb_zapisz_zrodlo")->click();
+    });
+    window->button("bb_Dzrod")->click();
+    EXPECT_EQ(title, QStringLiteral("Dodawanie źródła"));
+    EXPECT_EQ(size, QSize(410, 244));
+    ASSERT_EQ(window->sourcesGrid()->rowCount(), 2);
+    EXPECT_EQ(cell(window->sourcesGrid(), 1, 1), QStringLiteral("Gmina Łąck"));
+
+    onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<ui::SourceDialog*>(w);
+        ASSERT_TRUE(d);
+        title = d->windowTitle();
+        EXPECT_EQ(d->findChild<QLineEdit*>("e_nazwa_zrodla")->text(), "Bank");
+        EXPECT_EQ(d->findChild<ui::NumericEdit*>("e_kwota_zrodla")->money(), money("1234567.5"));
+        d->findChild<QLineEdit*>("e_nazwa_zrodla")->setText("Bank Spółdzielczy");
+        d->findChild<QPushButton*>("bb_zapisz_zrodlo")->click();
+    });
+    window->onSourcesDoubleClicked(window->sourcesGrid()->model()->index(0, 1));
+    EXPECT_EQ(title, QStringLiteral("Edycja źródła"));
+    EXPECT_EQ(text("select NAZWA || '|' || KWOTA from DANE_KAP where ZRODLO=1 order by ID"),
+              QStringLiteral("Bank Spółdzielczy|1234567.50"));
+
+    window->sourcesGrid()->setCurrentCell(0, 1);
+    window->button("bb_Uzrod")->click();
+    window->sourcesGrid()->setCurrentCell(0, 1);
+    window->button("bb_Uzrod")->click();
+    EXPECT_EQ(window->sourcesGrid()->rowCount(), 0);
+    EXPECT_TRUE(prompter.shown().empty());
+
+    bool opened = false;
+    onNextModal([&](QWidget* w) {
+        opened = w != nullptr;
+        if (w)
+            w->close();
+    });
+    window->onSourcesDoubleClicked(QModelIndex());
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(CapitalUi, EnteringTheCapitalTabRefreshesTheSum)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    exec("update KAPITAL_FUND set WARTOSC=1 where ID_SKL=2");
+    QTabWidget* tabs = window->tabs();
+    tabs->setCurrentIndex(0);
+    tabs->setCurrentWidget(window->widget("Ts_kap_poz"));
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1001"));
+}
+
+TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
+{
+    window->numeric("Jvl_mik")->setCount(42);
+    window->button("bb_zapis")->click();
+    QFile xml(session.homeDir + "/Eksport/plik.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<ilosc>42</ilosc>"));
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_TRUE(prompter.shown().back().text.startsWith(QStringLiteral("Plik zapisany pomyślnie w ")));
+
+    window->button("bb_druk")->click();
+    EXPECT_FALSE(shownAsErrorReport);
+    EXPECT_EQ(shownRows, session.reportDoc.rowCount());
+    EXPECT_EQ(session.reportDoc.cell(1, 3), "42");
+}
+
+} // namespace
