@@ -1,22 +1,221 @@
-// The capital tab: group pick, components and capital sources.
+// The capital tab: group pick, components and capital sources. The work is period::Capital's;
+// these slots show its results in the grids and pass the user's choices to it.
+#include <QComboBox>
+#include <QLocale>
+#include <QModelIndex>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "import/FundData.h"
+#include "period/Capital.h"
+#include "ui/AddComponentDialog.h"
 #include "ui/MainWindow.h"
+#include "ui/NumericEdit.h"
+#include "ui/SourceDialog.h"
 
 namespace ui {
 
-void MainWindow::onGrupaPicked(int) {}
+namespace {
 
-void MainWindow::onDsklClicked() {}
+// Columns of JvDBGrid1 and JvDBGrid2.
+enum ComponentColumn { cRodzaj = 0, cWartosc = 1, cIdSkl = 2, cSzczegoly = 3 };
+enum SourceColumn { sId = 0, sNazwa = 1, sKwota = 2 };
 
-void MainWindow::onUsklClicked() {}
+// Amounts of the grids: thousands grouping and two decimals.
+QString gridAmount(std::optional<core::Money> m)
+{
+    return m ? QLocale::system().toString(m->toDouble(), 'f', 2) : QString();
+}
 
-void MainWindow::onDzrodClicked() {}
+QTableWidgetItem* readOnlyItem(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
 
-void MainWindow::onUzrodClicked() {}
+QTableWidgetItem* amountItem(std::optional<core::Money> m, bool editable)
+{
+    auto* item = editable ? new QTableWidgetItem(gridAmount(m)) : readOnlyItem(gridAmount(m));
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The value as read, so an edit that is no number can be undone.
+    item->setData(Qt::UserRole, m ? QVariant(m->raw()) : QVariant());
+    return item;
+}
 
-void MainWindow::onSourcesDoubleClicked(const QModelIndex&) {}
+std::optional<core::Money> heldAmount(const QTableWidgetItem* item)
+{
+    const QVariant v = item->data(Qt::UserRole);
+    if (!v.isValid())
+        return std::nullopt;
+    return core::Money::fromRaw(v.toLongLong());
+}
 
-void MainWindow::onCapitalTabEntered() {}
+// Watches the component grid's edits once the first group is shown.
+const char* const kEditsWatched = "tarvorsEditsWatched";
 
-void MainWindow::refreshSourcesGrid() {}
+} // namespace
+
+static AddComponentDialog* addDialog(MainWindow& w)
+{
+    return w.findChild<AddComponentDialog*>(QStringLiteral("Tdodaj_s"));
+}
+
+static void showGroupSum(MainWindow& w, std::optional<core::Money> sum)
+{
+    w.numeric(QStringLiteral("JvValidateEdit7"))->setMoney(sum);
+}
+
+static void showGroup(MainWindow& w, const period::GroupView& view)
+{
+    QTableWidget* grid = w.componentGrid();
+    const QSignalBlocker block(grid);
+    grid->setRowCount(0);
+    grid->setRowCount(int(view.rows.size()));
+    for (int r = 0; r < int(view.rows.size()); ++r) {
+        const period::ComponentRow& c = view.rows[size_t(r)];
+        grid->setItem(r, cRodzaj, readOnlyItem(c.rodzajNazwa));
+        grid->setItem(r, cWartosc, amountItem(c.wartosc, true));
+        grid->setItem(r, cIdSkl, readOnlyItem(QString::number(c.idSkl)));
+        grid->setItem(r, cSzczegoly, new QTableWidgetItem(c.szczegoly));
+    }
+    showGroupSum(w, view.sum);
+}
+
+// A WARTOSC or SZCZEGOLY cell edited: the row's values go to the database at once.
+static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
+{
+    const int col = item->column();
+    if (col != cWartosc && col != cSzczegoly)
+        return;
+    QTableWidget* grid = w.componentGrid();
+    const int row = item->row();
+    QTableWidgetItem* value = grid->item(row, cWartosc);
+    QTableWidgetItem* detail = grid->item(row, cSzczegoly);
+    QTableWidgetItem* id = grid->item(row, cIdSkl);
+    if (!value || !detail || !id)
+        return;
+
+    data::ComponentEdit edit;
+    edit.idSkl = id->text().toInt();
+    edit.szczegoly = detail->text();
+    edit.wartosc = heldAmount(value);
+    if (col == cWartosc) {
+        const QString typed = value->text().trimmed();
+        const std::optional<core::Money> parsed = core::Money::parse(typed);
+        if (!typed.isEmpty() && !parsed) {
+            const QSignalBlocker block(grid);
+            value->setText(gridAmount(edit.wartosc));        // not a number: the cell keeps its value
+            return;
+        }
+        // The column holds two decimals.
+        edit.wartosc = parsed ? std::optional<core::Money>(parsed->roundedTo(2)) : std::nullopt;
+        {
+            const QSignalBlocker block(grid);
+            value->setData(Qt::UserRole, edit.wartosc ? QVariant(edit.wartosc->raw()) : QVariant());
+            value->setText(gridAmount(edit.wartosc));
+        }
+        showGroupSum(w, period::componentValueChanged(w.session(), edit));
+    } else {
+        period::componentDetailChanged(w.session(), edit);
+    }
+}
+
+void MainWindow::onGrupaPicked(int index)
+{
+    QComboBox* grupa = combo(QStringLiteral("cb_grupa"));
+    const QString name = index >= 0 ? grupa->itemText(index) : grupa->currentText();
+    if (!grid1_->property(kEditsWatched).toBool()) {
+        grid1_->setProperty(kEditsWatched, true);
+        connect(grid1_, &QTableWidget::itemChanged, this,
+                [this](QTableWidgetItem* item) { guard([this, item] { componentCellChanged(*this, item); }); });
+    }
+    showGroup(*this, period::pickGroup(session_, name));
+    if (AddComponentDialog* dialog = addDialog(*this))
+        dialog->refreshChoices();
+    setButtonEnabled(QStringLiteral("bb_dskl"), true);
+    setButtonEnabled(QStringLiteral("bb_uskl"), true);
+}
+
+void MainWindow::onDsklClicked()
+{
+    AddComponentDialog* dialog = addDialog(*this);
+    if (!dialog) {
+        dialog = new AddComponentDialog(session_, this);
+        dialog->setGuard([this](const std::function<void()>& fn) { return guard(fn); });
+        connect(dialog, &AddComponentDialog::componentAdded, this,
+                [this](const period::GroupView& view) { showGroup(*this, view); });
+        dialog->refreshChoices();
+    }
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void MainWindow::onUsklClicked()
+{
+    std::optional<qint32> current;
+    const int row = grid1_->currentRow();
+    if (row >= 0 && grid1_->item(row, cIdSkl))
+        current = grid1_->item(row, cIdSkl)->text().toInt();
+    if (const std::optional<period::GroupView> view = period::removeComponent(session_, current))
+        showGroup(*this, *view);
+}
+
+void MainWindow::onCapitalTabEntered()
+{
+    if (!session_.period.loaded)
+        return;
+    showGroupSum(*this, period::groupSum(session_, period::groupCode(session_, session_.pickedGroup)));
+}
+
+void MainWindow::onDzrodClicked()
+{
+    SourceDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    period::addSource(session_, dialog.name(), dialog.amount());
+    refreshSourcesGrid();
+}
+
+void MainWindow::onSourcesDoubleClicked(const QModelIndex& index)
+{
+    const int row = index.isValid() ? index.row() : grid2_->currentRow();
+    if (row < 0 || row >= grid2_->rowCount() || !grid2_->item(row, sId))
+        return;
+    const qint32 id = grid2_->item(row, sId)->text().toInt();
+    if (id <= 0)
+        return;
+    SourceDialog dialog(grid2_->item(row, sNazwa)->text(), heldAmount(grid2_->item(row, sKwota)).value_or(core::Money()),
+                        this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    period::editSource(session_, id, dialog.name(), dialog.amount());
+    refreshSourcesGrid();
+}
+
+void MainWindow::onUzrodClicked()
+{
+    const int row = grid2_->currentRow();
+    if (row < 0 || !grid2_->item(row, sId))
+        return;
+    if (period::removeSource(session_, grid2_->item(row, sId)->text().toInt()))
+        refreshSourcesGrid();
+}
+
+void MainWindow::refreshSourcesGrid()
+{
+    grid2_->setRowCount(0);
+    if (!session_.sourcesListOpen)
+        return;
+    const std::vector<import::CapitalSource> sources = import::readSources(session_);
+    grid2_->setRowCount(int(sources.size()));
+    for (int r = 0; r < int(sources.size()); ++r) {
+        const import::CapitalSource& s = sources[size_t(r)];
+        grid2_->setItem(r, sId, readOnlyItem(QString::number(s.id)));
+        grid2_->setItem(r, sNazwa, readOnlyItem(s.nazwa));
+        grid2_->setItem(r, sKwota, amountItem(s.kwota, false));
+    }
+}
 
 } // namespace ui

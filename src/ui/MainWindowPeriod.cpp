@@ -1,11 +1,50 @@
 // Opening a period for editing and Save all.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include "period/PeriodData.h"
 #include "ui/MainWindow.h"
+#include "ui/NumericEdit.h"
 
 namespace ui {
 
-void MainWindow::onEdycjaClicked() {}
+void MainWindow::onEdycjaClicked()
+{
+    const QString odmc = combo(QStringLiteral("cb_odmc"))->currentText();
+    const QString odrok = combo(QStringLiteral("cb_odrok"))->currentText();
+    const QString domc = combo(QStringLiteral("cb_domc"))->currentText();
+    const QString dorok = combo(QStringLiteral("cb_dorok"))->currentText();
 
-// Not written yet: stores nothing. The exit paths and bb_zapisw already call it.
-void MainWindow::saveAll() {}
+    setBusy(true);
+    period::OpenOutcome outcome;
+    try {
+        outcome = period::openPeriod(session_, odmc, odrok, domc, dorok, [this] {
+            // Shown before the message that the period can be edited.
+            sheetToWidgets();
+            showPeriodCaptions();
+            refreshGroupList();
+            componentGrid()->setRowCount(0);
+            numeric(QStringLiteral("JvValidateEdit7"))->clearValue();
+            refreshSourcesGrid();
+            enterEditMode();
+        });
+    } catch (...) {
+        setBusy(false);
+        throw;
+    }
+    setBusy(false);
+    // The opening empties the group pick whatever its outcome.
+    if (outcome != period::OpenOutcome::Opened && !combo(QStringLiteral("cb_grupa"))->currentText().isEmpty())
+        combo(QStringLiteral("cb_grupa"))->setEditText(QString());
+    if (outcome == period::OpenOutcome::BadSelection)
+        return;
+    widget<QLineEdit>(QStringLiteral("e_nazwa_inst"))->setFocus();
+}
+
+void MainWindow::saveAll()
+{
+    period::saveAll(session_);
+}
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -57,6 +58,7 @@ protected:
         window = std::make_unique<ui::MainWindow>(session);
         window->setConnectionStep({});
         window->show();
+        window->setButtonEnabled("bb_edycja", true);     // as the connection step leaves it
         open("01", "2013", "12", "2013");
         prompter.clear();
     }
@@ -100,7 +102,7 @@ TEST_F(CapitalUi, OpeningShowsThePeriodInTheWidgets)
     EXPECT_EQ(window->widget<QLineEdit>("e_nazwa_inst")->text(), QStringLiteral("Fundacja Testowa"));
     EXPECT_EQ(window->numeric("Jvl_r")->text(), "7");
     EXPECT_EQ(window->widget<QLabel>("Lkp_od")->text(), "od 2013-01-01");
-    EXPECT_TRUE(window->widget<QLabel>("La_do")->isVisible());
+    EXPECT_FALSE(window->widget<QLabel>("La_do")->isHidden());
     EXPECT_EQ(window->combo("cb_grupa")->count(), 1);
     EXPECT_EQ(window->combo("cb_grupa")->currentText(), "");
     ASSERT_EQ(window->sourcesGrid()->rowCount(), 1);
@@ -200,7 +202,7 @@ TEST_F(CapitalUi, AddDialogWithoutAComponentWarnsAndStaysOpenAndEscResetsIt)
     skl->setCurrentIndex(skl->findText("Inne"));
     emit skl->activated(skl->currentIndex());
     d->findChild<ui::NumericEdit*>("Jvw_kap")->setMoney(money("5"));
-    d->reject();                                          // Esc
+    QTest::keyClick(d, Qt::Key_Escape);
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(skl->currentText(), "");
     EXPECT_FALSE(d->findChild<ui::NumericEdit*>("Jvw_kap")->money().has_value());

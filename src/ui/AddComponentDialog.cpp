@@ -1,0 +1,150 @@
+#include "ui/AddComponentDialog.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "data/Session.h"
+#include "ui/AnswerList.h"
+#include "ui/NumericEdit.h"
+
+namespace ui {
+
+AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
+    : QDialog(parent), session_(session)
+{
+    setObjectName(QStringLiteral("Tdodaj_s"));
+    setWindowTitle(QStringLiteral("Dodawanie składnika kapitału pożyczkowego Funduszu Pożyczkowego"));
+    setModal(false);
+
+    auto* grid = new QGridLayout(this);
+    auto* lSkl = new QLabel(QStringLiteral("Składnik"));
+    skl_ = new AnswerList;
+    skl_->setObjectName(QStringLiteral("cb_skl"));
+    skl_->setMinimumWidth(360);
+    lSkl->setBuddy(skl_);
+    grid->addWidget(lSkl, 0, 0);
+    grid->addWidget(skl_, 0, 1);
+
+    lUl_ = new QLabel(QStringLiteral("Szczegóły"));
+    lUl_->setObjectName(QStringLiteral("l_ul"));
+    szcz_ = new AnswerList;
+    szcz_->setObjectName(QStringLiteral("cb_szcz"));
+    lUl_->setBuddy(szcz_);
+    grid->addWidget(lUl_, 1, 0);
+    grid->addWidget(szcz_, 1, 1);
+
+    lU_ = new QLabel(QStringLiteral("Szczegóły"));
+    lU_->setObjectName(QStringLiteral("l_u"));
+    uw_ = new QLineEdit;
+    uw_->setObjectName(QStringLiteral("e_uw"));
+    uw_->setMaxLength(100);
+    lU_->setBuddy(uw_);
+    grid->addWidget(lU_, 2, 0);
+    grid->addWidget(uw_, 2, 1);
+
+    auto* lKap = new QLabel(QStringLiteral("Wartość"));
+    kap_ = new NumericEdit(NumericEdit::Kind::Currency);
+    kap_->setObjectName(QStringLiteral("Jvw_kap"));
+    lKap->setBuddy(kap_);
+    grid->addWidget(lKap, 3, 0);
+    grid->addWidget(kap_, 3, 1, Qt::AlignLeft);
+
+    save_ = new QPushButton(QStringLiteral("Zapisz"));
+    save_->setObjectName(QStringLiteral("BitBtn1"));
+    save_->setAutoDefault(false);
+    grid->addWidget(save_, 4, 1, Qt::AlignRight);
+
+    connect(skl_, &QComboBox::activated, this, [this] { onComponentPicked(); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (guard_)
+            guard_([this] { onSave(); });
+        else
+            onSave();
+    });
+
+    resetInputs();
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void AddComponentDialog::refreshChoices()
+{
+    const QStringList items = period::componentChoices(session_);
+    skl_->clear();
+    skl_->addItems(items);
+    skl_->setCurrentIndex(-1);
+    skl_->setEditText(QString());
+}
+
+void AddComponentDialog::resetInputs()
+{
+    uw_->hide();
+    lU_->hide();
+    szcz_->hide();
+    lUl_->hide();
+    skl_->setCurrentIndex(-1);
+    skl_->setEditText(QString());
+    kap_->clearValue();
+    szcz_->setCurrentIndex(-1);
+    szcz_->setEditText(QString());
+}
+
+void AddComponentDialog::onComponentPicked()
+{
+    const period::DetailInput in = period::detailInput(session_, skl_->currentText());
+    if (in.kind == 0)
+        return;
+    if (in.kind == period::ListDetail) {
+        szcz_->clear();
+        szcz_->addItems(in.listItems);
+        szcz_->setCurrentIndex(-1);
+        szcz_->setEditText(QString());
+        lUl_->show();
+        szcz_->show();
+    }
+    if (in.kind == period::TextDetail) {
+        lU_->show();
+        uw_->show();
+        lUl_->hide();
+        szcz_->hide();
+    } else {
+        lU_->hide();
+        uw_->hide();
+    }
+    if (in.kind == period::ValueOnly) {
+        lUl_->hide();
+        szcz_->hide();
+    }
+}
+
+void AddComponentDialog::onSave()
+{
+    const std::optional<period::GroupView> view =
+        period::addComponent(session_, skl_->currentText(), szcz_->currentText(), uw_->text(), kap_->money());
+    if (!view)
+        return;     // nothing chosen: the dialog stays open
+    uw_->clear();
+    emit componentAdded(*view);
+    resetInputs();
+    hide();
+}
+
+void AddComponentDialog::reject()
+{
+    resetInputs();
+    QDialog::reject();
+}
+
+void AddComponentDialog::closeEvent(QCloseEvent* e)
+{
+    resetInputs();
+    QDialog::closeEvent(e);
+}
+
+} // namespace ui

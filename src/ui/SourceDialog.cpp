@@ -1,0 +1,77 @@
+#include "ui/SourceDialog.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/NumericEdit.h"
+
+namespace ui {
+
+SourceDialog::SourceDialog(QWidget* parent) : QDialog(parent)
+{
+    build(false);
+    amount_->setMoney(core::Money());
+}
+
+SourceDialog::SourceDialog(const QString& name, core::Money amount, QWidget* parent) : QDialog(parent)
+{
+    build(true);
+    name_->setText(name);
+    amount_->setMoney(amount);
+}
+
+void SourceDialog::build(bool editing)
+{
+    setObjectName(QStringLiteral("SourceDialog"));
+    setWindowTitle(editing ? QStringLiteral("Edycja źródła") : QStringLiteral("Dodawanie źródła"));
+    setModal(true);
+    setFixedSize(410, 244);
+
+    auto* grid = new QGridLayout(this);
+    auto* lName = new QLabel(QStringLiteral("Nazwa źródła"));
+    name_ = new QLineEdit;
+    name_->setObjectName(QStringLiteral("e_nazwa_zrodla"));
+    lName->setBuddy(name_);
+    grid->addWidget(lName, 0, 0);
+    grid->addWidget(name_, 1, 0);
+
+    auto* lAmount = new QLabel(QStringLiteral("Kwota źrodła"));
+    amount_ = new NumericEdit(NumericEdit::Kind::Decimal);
+    amount_->setObjectName(QStringLiteral("e_kwota_zrodla"));
+    lAmount->setBuddy(amount_);
+    grid->addWidget(lAmount, 2, 0);
+    grid->addWidget(amount_, 3, 0, Qt::AlignLeft);
+    grid->setRowStretch(4, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* save = new QPushButton(QStringLiteral("Zapisz"));
+    save->setObjectName(QStringLiteral("bb_zapisz_zrodlo"));
+    auto* cancel = new QPushButton(QStringLiteral("Anuluj"));
+    cancel->setObjectName(QStringLiteral("bb_anuluj_zrodlo"));
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 5, 0);
+    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+QString SourceDialog::name() const
+{
+    return name_->text();
+}
+
+std::optional<core::Money> SourceDialog::amount() const
+{
+    return amount_->money();
+}
+
+} // namespace ui
