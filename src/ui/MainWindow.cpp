@@ -42,8 +42,8 @@ const QString kExitQuestion = QStringLiteral("Czy na pewno chcesz wyjść z prog
 const QString kClosingCaption = QStringLiteral("Zamykanie");
 
 // Column width of "Dane zbiorcze": the same in every block, so the blocks line up in columns.
-constexpr int kSummaryColumn = 108;
-constexpr int kSummaryLabelColumn = 112;
+constexpr int kSummaryColumn = 100;
+constexpr int kSummaryLabelColumn = 116;
 
 QFont windowFont()
 {
@@ -520,7 +520,7 @@ QWidget* MainWindow::buildZasady()
         if (r.kind == core::RuleKind::Text) {
             grid->addWidget(field, row, 1, 1, 2);
         } else {
-            field->setFixedWidth(r.kind == core::RuleKind::Requirement ? 120 : 140);
+            field->setFixedWidth(140);
             grid->addWidget(field, row, 1, Qt::AlignLeft);
         }
         ++row;
@@ -554,8 +554,8 @@ QWidget* MainWindow::buildDaneZbiorcze()
         bv->addWidget(boldLabel(g.heading));
         auto* grid = new QGridLayout;
         bv->addLayout(grid);
-        grid->setHorizontalSpacing(6);
-        grid->setVerticalSpacing(4);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(3);
         for (const auto& [row, text] : {std::pair{2, QStringLiteral("Liczba pożyczek")},
                                         std::pair{3, QStringLiteral("Wartośc pożyczek")}}) {
             QLabel* l = boldLabel(text, nullptr, true);
@@ -570,15 +570,16 @@ QWidget* MainWindow::buildDaneZbiorcze()
             head->setWordWrap(true);
             head->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
             head->setFixedWidth(kSummaryColumn);
-            // "w tym inst ekon i społ" is part of the "Inne" column: one framed header over both.
-            if (c.countField == QLatin1String("Jvl_ek")) {
-                head->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-                head->setStyleSheet(QStringLiteral("QLabel { font-style: italic; }"));
-            }
-            grid->addWidget(head, 1, col, Qt::AlignBottom);
             QWidget* count = makeField(c.countField);
             QWidget* value = makeField(c.valueField);
             head->setBuddy(count);
+            if (c.countField == QLatin1String("Jvl_in")) {
+                // "Inne" heads its own column and the "w tym inst ekon i społ" column inside it.
+                head->setFixedWidth(2 * kSummaryColumn + grid->horizontalSpacing());
+                grid->addWidget(head, 0, col, 1, 2, Qt::AlignBottom);
+            } else {
+                grid->addWidget(head, 1, col, Qt::AlignBottom);
+            }
             count->setFixedWidth(kSummaryColumn);
             value->setFixedWidth(kSummaryColumn);
             grid->addWidget(count, 2, col);

@@ -66,7 +66,7 @@ protected:
                 continue;
             int row, col, rs, cs;
             grid->getItemPosition(i, &row, &col, &rs, &cs);
-            for (int r = 0; r < row; ++r)
+            for (int r = row - 1; r >= 0; --r)
                 if (QLayoutItem* it = grid->itemAtPosition(r, col))
                     if (auto* l = qobject_cast<QLabel*>(it->widget()); l && !l->text().isEmpty())
                         return l->text();
@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(NonGenerated, FieldLabel, ::testing::Values(
                            "\"Standardu funduszu pożyczkowego i usługi finansowej polegającej na udzielaniu pożyczki\""},
     LabelCase{"e_zinne", "Inne"},
     LabelCase{"Jvl_ek", "w tym inst ekon i społ"},
+    LabelCase{"Jvl_in", "Inne"},
     LabelCase{"l_dzial", "działalność związana z wytwarzaniem i zaopatrywaniem w energię elektryczną, gaz, wodę, oraz "
                          "gospodarowanie ściekami i odpadami (PKD 35-39)"},
     LabelCase{"Jvl_r", "Suma"},
@@ -259,6 +260,21 @@ TEST_F(LayoutTest, SummaryBlocksFollowTheCatalogue)
         EXPECT_TRUE(texts.contains("Liczba pożyczek"));
         EXPECT_TRUE(texts.contains("Wartośc pożyczek"));
     }
+}
+
+TEST_F(LayoutTest, InsideColumnStandsUnderTheInneHeading)
+{
+    QWidget* in = window->findChild<QWidget*>("Jvl_in");
+    QWidget* ek = window->findChild<QWidget*>("Jvl_ek");
+    QLabel* inne = nullptr;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->buddy() == in)
+            inne = l;
+    ASSERT_TRUE(inne);
+    const QRect head(inne->mapTo(window.get(), QPoint()), inne->size());
+    const QRect ekRect(ek->mapTo(window.get(), QPoint()), ek->size());
+    EXPECT_LE(head.left(), in->mapTo(window.get(), QPoint()).x());
+    EXPECT_GE(head.right(), ekRect.right()) << "the Inne heading spans the inside column";
 }
 
 TEST_F(LayoutTest, SummaryColumnsLineUpAcrossBlocks)
