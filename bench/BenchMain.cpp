@@ -3,16 +3,21 @@
 //
 //   tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]
 //   tarvors-bench run --db FILE [--year Y]
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "Generator.h"
 #include "ImportBench.h"
 #include "fb/Fb.h"
+
+namespace bench {
+int renderPdfMain(int argc, char** argv);   // needs a QGuiApplication of its own
+}
 
 namespace {
 
@@ -46,7 +51,13 @@ int number(const QStringList& args, const QString& name, int fallback)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "render-pdf") == 0)
+        return bench::renderPdfMain(argc, argv);
+    // The import writes its PDF, which lays text out with fonts: a GUI application, offscreen
+    // when there is no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
         return usage();
