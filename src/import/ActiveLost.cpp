@@ -277,6 +277,11 @@ void storeActiveLostRow(data::Session& s) {
     s.db.commitReporting();
 }
 
+QStringList postingStatements() {
+    return {QString::fromLatin1(kActive), QString::fromLatin1(kTerminated), QString::fromLatin1(kLost),
+            QString::fromLatin1(kLostIds), QString::fromLatin1(kLostTotal)};
+}
+
 int importActiveLost(data::Session& s) {
     int next = 0;
     const ActiveLostFigures f = computeActiveLost(s, &next);

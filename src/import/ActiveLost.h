@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace core { class PeriodSheet; }
@@ -40,5 +41,9 @@ void storeActiveLostRow(data::Session& session);
 
 // The import step: compute, fill the fields, store. Returns the next free report row.
 int importActiveLost(data::Session& session);
+
+// The statements of this step that read dekret, each with its parameters: end, end (active);
+// end (terminated); end, start, end (lost, lost ids, lost total). Exposed for plan checks.
+QStringList postingStatements();
 
 } // namespace import

@@ -337,3 +337,38 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+// Every balance statement reads dekret once, in storage order: neither the date index nor a
+// lookup per posting (either takes minutes on a real database).
+TEST(ActiveLost, PostingStatementsScanPostingsOnce) {
+    Env env;
+    env.loan.addContract({});
+    fb::Database& db = env.s.db.tarvo;
+    for (const QString& sql : import::postingStatements()) {
+        fb::Transaction tr(db);
+        fb::Query q(tr, sql);
+        const QDate end(2013, 6, 30);
+        q.bindDate(0, end).bindDate(1, sql.contains(QStringLiteral(":d2")) ? QDate(2013, 1, 1) : end).bindDate(2, end);
+        q.execute();   // prepared and open: the monitoring tables show its plan
+
+        fb::Transaction mon(db);   // a fresh monitoring snapshot
+        fb::Query m(mon, QStringLiteral("select mon$sql_text, mon$explained_plan from mon$statements "
+                                        "where mon$attachment_id = current_connection"));
+        m.execute();
+        const auto bare = [](QString t) {
+            t = t.trimmed();
+            if (t.endsWith(u';'))
+                t.chop(1);
+            return t.trimmed();
+        };
+        QString plan;
+        const QString text = bare(fb::rewriteParameters(sql, nullptr));
+        while (m.next())
+            if (bare(m.text(0)) == text)
+                plan = m.text(1);
+        ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("Table \"DEKRET\" as \"D\" Full Scan"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("IX_DEKRET"))) << plan.toStdString();
+        EXPECT_TRUE(plan.contains(QStringLiteral("Hash Join"))) << plan.toStdString();
+    }
+}
