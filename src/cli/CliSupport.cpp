@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "cli/Commands.h"
+#include "data/ConnectionStep.h"
 #include "data/Settings.h"
 
 namespace cli {
@@ -42,20 +43,10 @@ void attachWithRetry(const fb::ConnectParams& configured, const data::Deployment
                      const std::function<void(const fb::ConnectParams&)>& attach)
 {
     try {
-        attach(configured);
-        return;
-    } catch (const fb::Error&) {
-    }
-    fb::ConnectParams p = configured;
-    p.user = defaults.user;
-    p.password = defaults.password;
-    try {
-        attach(p);
+        data::attachWithDefaultsRetry(configured, defaults, attach);
     } catch (const fb::Error& e) {
         throw std::runtime_error(
-            forTerminal(QStringLiteral("Błąd bazy danych programu TarvoRS \rBłąd serwera ") + configured.host
-                        + QLatin1Char(':') + configured.path + QLatin1Char('\r') + e.message())
-                .toStdString());
+            forTerminal(data::connectionErrorText(configured.host, configured.path, e.message())).toStdString());
     }
 }
 

@@ -8,38 +8,45 @@ namespace {
 
 const QString kErrorCaption = QStringLiteral("Błąd serwera");
 
-// Tries the configured credentials, then the installation's defaults. Returns the number of
-// dots to append (1 first try, retryDots after the retry) or 0 after showing the error box.
-int attachWithRetry(fb::Database& db, fb::ConnectParams params, const DeploymentDefaults& defaults,
-                    core::Prompter& prompter, int retryDots, const std::function<void(const fb::ConnectParams&)>& attach)
+// Dots for the caption: 1 at the first try, retryDots after the retry, 0 after showing the
+// error box.
+int attachOrReport(const fb::ConnectParams& params, const DeploymentDefaults& defaults, core::Prompter& prompter,
+                   int retryDots, const std::function<void(const fb::ConnectParams&)>& attach)
 {
     try {
-        attach(params);
-        return 1;
-    } catch (const fb::Error&) {
-        // Falls through to the retry with the defaults.
+        return attachWithDefaultsRetry(params, defaults, attach) == 1 ? 1 : retryDots;
+    } catch (const fb::Error& e) {
+        prompter.error(connectionErrorText(params.host, params.path, e.message()), kErrorCaption);
+        return 0;
     }
-    QString reason;
-    if (!db.isAttached()) {
-        params.user = defaults.user;
-        params.password = defaults.password;
-        try {
-            attach(params);
-            return retryDots;
-        } catch (const fb::Error& e) {
-            reason = e.message();
-        }
-    }
-    // The engine's own reason follows on its own line; it never contains the password.
-    QString text = QStringLiteral("Błąd bazy danych programu TarvoRS \rBłąd serwera ") + params.host
-        + QLatin1Char(':') + params.path;
-    if (!reason.isEmpty())
-        text += QLatin1Char('\r') + reason;
-    prompter.error(text, kErrorCaption);
-    return 0;
 }
 
 } // namespace
+
+int attachWithDefaultsRetry(const fb::ConnectParams& configured, const DeploymentDefaults& defaults,
+                            const std::function<void(const fb::ConnectParams&)>& attach)
+{
+    try {
+        attach(configured);
+        return 1;
+    } catch (const fb::Error&) {
+        // The defaults get their one chance below.
+    }
+    fb::ConnectParams p = configured;
+    p.user = defaults.user;
+    p.password = defaults.password;
+    attach(p);
+    return 2;
+}
+
+QString connectionErrorText(const QString& host, const QString& path, const QString& reason)
+{
+    // The engine's own reason follows the fixed words; it never contains the password.
+    QString text = QStringLiteral("Błąd bazy danych programu TarvoRS \rBłąd serwera ") + host + QLatin1Char(':') + path;
+    if (!reason.isEmpty())
+        text += QLatin1Char('\r') + reason;
+    return text;
+}
 
 ButtonDecision buttonDecision(bool reportingFailed, bool loanAccountingFailed)
 {
@@ -73,8 +80,8 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     session.settings = Settings::read(iniPath, defaults);
     const Settings& s = session.settings;
     fb::ConnectParams ksu{s.host, s.pathKsu, s.user, s.password};
-    const int ksuDots = attachWithRetry(session.db.ksu, ksu, defaults, prompter, 1,
-                                        [&](const fb::ConnectParams& p) { session.db.attachKsu(p); });
+    const int ksuDots =
+        attachOrReport(ksu, defaults, prompter, 1, [&](const fb::ConnectParams& p) { session.db.attachKsu(p); });
     if (ksuDots > 0)
         view.appendCaption(QString(ksuDots, QLatin1Char('.')));
     else
@@ -83,8 +90,8 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     // Loan-accounting database: host defaults to empty.
     session.db.tarvo.detach();
     fb::ConnectParams tarvo{s.tarvoHost, s.path, s.user, s.password};
-    const int tarvoDots = attachWithRetry(session.db.tarvo, tarvo, defaults, prompter, 2,
-                                          [&](const fb::ConnectParams& p) { session.db.attachTarvo(p); });
+    const int tarvoDots =
+        attachOrReport(tarvo, defaults, prompter, 2, [&](const fb::ConnectParams& p) { session.db.attachTarvo(p); });
     if (tarvoDots > 0)
         view.appendCaption(QString(tarvoDots, QLatin1Char('.')));
     else

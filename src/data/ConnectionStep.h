@@ -26,6 +26,15 @@ public:
     virtual void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) = 0;
 };
 
+// Attaches with the configured credentials, then once more with the installation's defaults.
+// Returns the attempt that worked (1 or 2); throws the retry's fb::Error when both fail.
+int attachWithDefaultsRetry(const fb::ConnectParams& configured, const DeploymentDefaults& defaults,
+                            const std::function<void(const fb::ConnectParams&)>& attach);
+
+// Text of the error box "Błąd serwera": the fixed words with host and path, then the engine's
+// reason on a line of its own when there is one. Lines break with '\r'.
+QString connectionErrorText(const QString& host, const QString& path, const QString& reason);
+
 // Step 5 as data: a value to set, or nullopt to leave a button as it is.
 struct ButtonDecision {
     std::optional<bool> importEnabled;   // bb_zdane

@@ -364,3 +364,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, ConnectionFailureTable, kModes, kModeName);
 INSTANTIATE_TEST_SUITE_P(Modes, ServerCredentials, ::testing::Values(Mode::Server), kModeName);
 
 } // namespace
+
+namespace {
+
+// The retry rule alone: which credentials each attempt uses and what comes out.
+TEST(AttachWithDefaultsRetry, ConfiguredThenDefaults)
+{
+    const fb::ConnectParams configured{"h", "/p.fdb", "jan", "haslo1"};
+    const data::DeploymentDefaults defaults{"SYSDBA", "haslo2"};
+    struct Case {
+        int failures;     // attempts that fail before one works
+        int result;       // 0: throws
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+        std::vector<std::pair<QString, QString>> attempts;
+        auto attach = [&](const fb::ConnectParams& p) {
+            EXPECT_EQ(p.host, "h");
+            EXPECT_EQ(p.path, "/p.fdb");
+            attempts.emplace_back(p.user, p.password);
+            if (int(attempts.size()) <= c.failures)
+                throw fb::Error(QString("proba %1").arg(attempts.size()), 335544472L);
+        };
+        if (c.result == 0) {
+            try {
+                data::attachWithDefaultsRetry(configured, defaults, attach);
+                ADD_FAILURE() << "no error";
+            } catch (const fb::Error& e) {
+                EXPECT_EQ(e.message(), "proba 2");   // the retry's reason
+            }
+        } else {
+            EXPECT_EQ(data::attachWithDefaultsRetry(configured, defaults, attach), c.result);
+        }
+        ASSERT_EQ(int(attempts.size()), std::min(c.failures + 1, 2));
+        EXPECT_EQ(attempts[0], std::make_pair(QString("jan"), QString("haslo1")));
+        if (attempts.size() > 1)
+            EXPECT_EQ(attempts[1], std::make_pair(QString("SYSDBA"), QString("haslo2")));
+    }
+}
+
+TEST(ConnectionErrorText, FixedWordsThenTheReason)
+{
+    EXPECT_EQ(data::connectionErrorText("localhost", "c:\\a.fdb", ""),
+              QString::fromUtf8("Błąd bazy danych programu TarvoRS \rBłąd serwera localhost:c:\\a.fdb"));
+    EXPECT_EQ(data::connectionErrorText("", "/a.fdb", "I/O error"),
+              QString::fromUtf8("Błąd bazy danych programu TarvoRS \rBłąd serwera :/a.fdb\rI/O error"));
+}
+
+} // namespace
