@@ -468,6 +468,7 @@ void StatisticsStep::passStatus()
 {
     core::Document& d = s_.reportDoc;
     for (const StatusRow& r : src_->statusRows()) {
+        pulse();
         const bool fresh = isNew(r.id);
         if (const auto days = businessAgeDays(r.start, r.payout))
             st_.add(*days > 365.0 ? Kontynuujacy : Rozpoczynajacy, r.a, fresh);
