@@ -283,6 +283,21 @@ TEST(ImportRun, OverwriteWithErrorsHead)
     EXPECT_EQ(out.message, outcomeHead(true, 1) + env.pdf("2013-01-01", "2013-06-30"));
 }
 
+TEST(ImportRun, DatabaseErrorStopsTheRunKeepingWhatWasStored)
+{
+    // A loan-accounting database that lacks the applications table: the statistics step fails.
+    RunEnv env;
+    env.loan.execute(QStringLiteral("drop table wnioski"));
+    EXPECT_THROW(env.import("01/2013", "06/2013"), fb::Error);
+
+    EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from OKRES")), QStringList{"1"});
+    EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from AKT_STR")), QStringList{"1"});
+    EXPECT_TRUE(env.rows(QStringLiteral("select * from POZYCZKI")).isEmpty());
+    EXPECT_FALSE(QFile::exists(env.pdf("2013-01-01", "2013-06-30")));
+    EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
+    EXPECT_FALSE(env.s.period.loaded);
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
