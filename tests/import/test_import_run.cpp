@@ -128,6 +128,13 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
     EXPECT_EQ(info[0].text, outcomeHead(false, 0) + env.pdf("2013-01-01", "2013-06-30"));
     EXPECT_EQ(out.message, info[0].text);
     EXPECT_TRUE(QFile::exists(out.pdfPath));
+    // The statistics section starts at the row the active and lost loans left free.
+    const core::Document& doc = env.s.reportDoc;
+    int whole = 0;
+    while (whole < doc.rowCount() && doc.cell(1, whole) != QStringLiteral("Współczynnik strat w całym okresie"))
+        ++whole;
+    EXPECT_EQ(doc.cell(1, whole + 4), QStringLiteral("TYP PRZEDSIEBIORSTWA"));
+    EXPECT_EQ(doc.cell(1, whole + 3), QString());
     EXPECT_TRUE(env.s.reportDoc.headerLines().isEmpty());
     EXPECT_TRUE(env.s.errorDoc.headerLines().isEmpty());
     const std::vector<int>& p = env.progress.values;
