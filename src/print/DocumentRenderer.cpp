@@ -3,18 +3,22 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QLineF>
 #include <QMarginsF>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 
 #include "core/Formats.h"
@@ -57,34 +61,11 @@ QFont arialFont(int pixelSize, bool bold)
     return f;
 }
 
-// Text widths by summing cached character advances: a report of tens of thousands of cells would
-// otherwise shape every text once more only to measure it.
-class TextMeasure {
-public:
-    explicit TextMeasure(const QFont& font) : fm_(font) {}
-
-    double width(const QString& text)
-    {
-        double w = 0;
-        for (const QChar ch : text) {
-            if (ch.isSurrogate() || ch.isMark())
-                return fm_.horizontalAdvance(text);   // shaping matters here
-            auto it = advances_.constFind(ch.unicode());
-            if (it == advances_.cend())
-                it = advances_.insert(ch.unicode(), fm_.horizontalAdvance(ch));
-            w += *it;
-        }
-        return w;
-    }
-
-private:
-    QFontMetricsF fm_;
-    QHash<char16_t, double> advances_;
-};
-
 // "\r" (and "\n", "\r\n") inside a text starts a new line.
 QStringList paragraphs(const QString& text)
 {
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return {text};
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -123,7 +104,100 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
     return out;
 }
 
+// Characters that the font draws as one glyph each with its plain advance, whatever stands beside
+// them: no ligatures, marks or invisible characters (compared with QTextLayout for Liberation Sans).
+// Lines made of them are drawn from a table instead of being shaped again for every cell.
+bool plainChar(char16_t c)
+{
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x250 && c != 0xad) || (c >= 0x2010 && c < 0x2028) ||
+           (c >= 0x2030 && c < 0x205f) || c == 0x20ac || c == 0x2116;
+}
+
 } // namespace
+
+// Text widths by summing cached character advances: a report of tens of thousands of cells would
+// otherwise shape every text once more only to measure it. The same table gives the glyphs that
+// paint a line, so a page's cells go to the device as one glyph run.
+class DocumentRenderer::Glyphs {
+public:
+    explicit Glyphs(const QFont& font) : fm_(font), raw_(QRawFont::fromFont(font)) {}
+
+    double width(const QString& text)
+    {
+        double w = 0;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c < low_.size() && low_[c].known) {
+                w += low_[c].width;
+                continue;
+            }
+            if (ch.isSurrogate() || ch.isMark())
+                return fm_.horizontalAdvance(text);   // shaping matters here
+            w += entry(c).width;
+        }
+        return w;
+    }
+
+    // Appends the glyphs of a line whose base line starts at origin. False, with nothing appended,
+    // when the line has a character that needs shaping.
+    bool append(const QString& line, QPointF origin, QVector<quint32>& glyphs, QVector<QPointF>& positions) const
+    {
+        const qsizetype start = glyphs.size();
+        double x = origin.x();
+        for (const QChar ch : line) {
+            const Entry* e = find(ch.unicode());
+            if (!e || e->glyph == 0) {
+                glyphs.resize(start);
+                positions.resize(start);
+                return false;
+            }
+            glyphs.append(e->glyph);
+            positions.append(QPointF(x, origin.y()));
+            x += e->advance;
+        }
+        return true;
+    }
+
+    const QRawFont& rawFont() const { return raw_; }
+
+private:
+    struct Entry {
+        double width = 0;     // for layout, as QFontMetricsF measures the character
+        double advance = 0;   // for painting, as the shaper places the glyph
+        quint32 glyph = 0;    // 0: the character is shaped with its line
+        bool known = false;
+    };
+
+    Entry& entry(char16_t c)
+    {
+        Entry& e = c < low_.size() ? low_[c] : high_[c];
+        if (e.known)
+            return e;
+        e.known = true;
+        e.width = fm_.horizontalAdvance(QChar(c));
+        if (plainChar(c) && raw_.isValid()) {
+            const QList<quint32> g = raw_.glyphIndexesForString(QString(QChar(c)));
+            if (g.size() == 1 && g[0] != 0) {
+                e.glyph = g[0];
+                e.advance = raw_.advancesForGlyphIndexes(g).value(0).x();
+            }
+        }
+        return e;
+    }
+
+    const Entry* find(char16_t c) const
+    {
+        if (c < low_.size())
+            return low_[c].known ? &low_[c] : nullptr;
+        const auto it = high_.constFind(c);
+        return it == high_.cend() ? nullptr : &*it;
+    }
+
+    QFontMetricsF fm_;
+    QRawFont raw_;
+    std::array<Entry, 0x250> low_{};   // Latin, where nearly every cell's characters are
+    QHash<char16_t, Entry> high_;
+};
 
 QPageLayout DocumentRenderer::pageLayout()
 {
@@ -144,6 +218,7 @@ DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, 
     const QFontMetricsF cellMetrics(cellFont());
     cellLineHeight_ = cellMetrics.lineSpacing();
     cellBaseline_ = cellMetrics.leading() / 2 + cellMetrics.ascent();
+    cellGlyphs_ = std::make_shared<Glyphs>(cellFont());
     layOutTitle();
     measureColumns();
     measureRows();
@@ -166,7 +241,7 @@ void DocumentRenderer::layOutTitle()
 
 void DocumentRenderer::measureColumns()
 {
-    TextMeasure measure(cellFont());
+    Glyphs& measure = *cellGlyphs_;
     const int columns = doc_.columnCount();
     columnWidths_ = QVector<double>(columns, kMinColumn);
     cells_.resize(doc_.rowCount());
@@ -190,7 +265,7 @@ void DocumentRenderer::measureColumns()
 void DocumentRenderer::measureRows()
 {
     const QFont font = cellFont();
-    TextMeasure measure(font);
+    Glyphs& measure = *cellGlyphs_;
     const int columns = doc_.columnCount();
     rowHeights_.resize(doc_.rowCount());
     for (int r = 0; r < doc_.rowCount(); ++r) {
@@ -291,6 +366,13 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
         double tableRight = kTableLeft;
         for (int c = firstColumn; c <= lastColumn; ++c)
             tableRight += columnWidths_[c];
+        // The PDF and raster engines take a page's cells as one glyph run: no shaping per cell, and
+        // one text object per page in the PDF. Other devices (the preview's recording) get plain text.
+        const QPaintEngine* engine = painter.paintEngine();
+        const bool glyphRuns = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster) &&
+                               cellGlyphs_->rawFont().isValid();
+        QVector<quint32> glyphs;
+        QVector<QPointF> positions;
         QVector<QLineF> frames;
         for (const Placed& row : page.rows) {
             const double h = rowHeights_[row.index];
@@ -305,12 +387,21 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
                 for (int i = 0; i < cell.lines.size(); ++i) {
                     // Centred in the heading row, right-aligned inside the inner gap elsewhere.
                     const double tx = heading ? x + (w - cell.widths[i]) / 2 : x + w - kCellGap - cell.widths[i];
-                    painter.drawText(QPointF(tx, ly + cellBaseline_), cell.lines[i]);
+                    const QPointF at(tx, ly + cellBaseline_);
+                    if (!glyphRuns || !cellGlyphs_->append(cell.lines[i], at, glyphs, positions))
+                        painter.drawText(at, cell.lines[i]);
                     ly += cellLineHeight_;
                 }
                 x += w;
             }
             frames << QLineF(kTableLeft, row.top, tableRight, row.top);
+        }
+        if (!glyphs.isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(cellGlyphs_->rawFont());
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            painter.drawGlyphRun(QPointF(), run);
         }
         // Every cell framed: the row lines above, one line below the page's last row, and the
         // column lines through all rows of the page.

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
 #include "core/Document.h"
 
 class QPainter;
@@ -60,6 +62,7 @@ private:
         QStringList lines;
         QVector<double> widths;   // of each line
     };
+    class Glyphs;   // measured widths and glyphs of the cell font's characters
 
     void measureColumns();
     void measureRows();
@@ -79,6 +82,7 @@ private:
     QVector<double> rowHeights_;
     QVector<QPair<int, int>> columnGroups_;   // [first, last] columns that fit side by side
     QVector<Page> pages_;
+    std::shared_ptr<Glyphs> cellGlyphs_;
 };
 
 // Lays the document out for the device's own page layout and paints it (print preview, printer).

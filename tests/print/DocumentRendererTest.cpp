@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -610,6 +612,123 @@ TEST(PrintImage, ShortRowPrintsFramedEmptyCellsUpToTheWidestRow)
         for (int dx = -2; dx <= 2; ++dx)
             line = line || isDark(img.pixel(int(x) + dx, int(rowMid)));
         EXPECT_TRUE(line) << "column " << c;
+    }
+}
+
+// Cells of plain Latin text, and cells the font must shape: a combining accent, a soft hyphen.
+core::Document mixedDocument()
+{
+    core::Document d;
+    d.addHeaderLine(QStringLiteral("Zestawienie kontrolne"));
+    int c = d.setCell(0, 0, QStringLiteral("Nr umowy"));
+    c = d.setCell(c, 0, QStringLiteral("Kwota\rpożyczki"));
+    d.setCell(c, 0, QStringLiteral("Uwagi"));
+    for (int r = 1; r < 12; ++r) {
+        c = d.setCell(0, r, QStringLiteral("%1/2013/P").arg(r * 37));
+        c = d.setCell(c, r, QStringLiteral("%1 234,5%2").arg(r).arg(r % 10));
+        d.setCell(c, r, r % 3 == 0   ? QStringLiteral("Ze\u0301 znakiem ła\u0328cza\u0328cym")
+                        : r % 3 == 1 ? QStringLiteral("dziel\u00ADenie Żółć ĘĄŚ – „cytat”")
+                                     : core::wrapName(QStringLiteral("Przedsiębiorstwo Produkcyjno-Handlowe Źródełko")));
+    }
+    return d;
+}
+
+// Ink of the cells of page 0 on an image, per row and column: dark pixel count and extents.
+struct CellInk {
+    int dark = 0;
+    QPair<int, int> extent;
+    int top = -1, bottom = -1;
+};
+QVector<CellInk> cellInks(const QImage& img, const print::DocumentRenderer& r, double scale)
+{
+    QVector<CellInk> out;
+    const int top = firstDarkBelow(img, int((kTableLeft + 5) * scale), int(60 * scale));
+    double y = top;
+    for (const double h : r.rowHeights()) {
+        double x = kTableLeft * scale;
+        for (const double w : r.columnWidths()) {
+            const QRectF cell(x, y, w * scale, h * scale);
+            CellInk ink;
+            ink.extent = inkExtent(img, cell);
+            for (int py = int(cell.top()) + 3; py < int(cell.bottom()) - 2; ++py)
+                for (int px = int(cell.left()) + 3; px < int(cell.right()) - 2; ++px) {
+                    if (isDark(img.pixel(px, py))) {
+                        ++ink.dark;
+                        ink.top = ink.top < 0 ? py : ink.top;
+                        ink.bottom = py;
+                    }
+                }
+            out << ink;
+            x += w * scale;
+        }
+        y += h * scale;
+    }
+    return out;
+}
+
+// A picture records text as text and replays it through the shaper; painting the page straight on
+// an image draws plain lines from the glyph tables. Every cell must get the same ink in the same
+// place (the replay may land a pixel off).
+TEST(PrintImage, GlyphTablesDrawWhatTheShaperDraws)
+{
+    const core::Document doc = mixedDocument();
+    const print::DocumentRenderer r(doc, false);
+    for (const double scale : {2.0, 3.3}) {
+        const QImage direct = pageImage(r, 0, scale);
+        QPicture picture;
+        QPainter recorder(&picture);
+        r.paintPage(recorder, 0);
+        recorder.end();
+        QImage replayed(direct.size(), QImage::Format_RGB32);
+        replayed.fill(Qt::white);
+        QPainter player(&replayed);
+        player.scale(scale, scale);
+        picture.play(&player);
+        player.end();
+
+        const QVector<CellInk> a = cellInks(direct, r, scale);
+        const QVector<CellInk> b = cellInks(replayed, r, scale);
+        ASSERT_EQ(a.size(), b.size());
+        for (int i = 0; i < a.size(); ++i) {
+            const QString where = QStringLiteral("scale %1 row %2 column %3")
+                                      .arg(scale)
+                                      .arg(i / r.columnWidths().size())
+                                      .arg(i % r.columnWidths().size());
+            ASSERT_GT(a[i].dark, 0) << where.toStdString();
+            EXPECT_NEAR(a[i].dark, b[i].dark, 0.1 * b[i].dark) << where.toStdString();
+            EXPECT_NEAR(a[i].extent.first, b[i].extent.first, 1.5) << where.toStdString();
+            EXPECT_NEAR(a[i].extent.second, b[i].extent.second, 1.5) << where.toStdString();
+            EXPECT_NEAR(a[i].top, b[i].top, 1.5) << where.toStdString();
+            EXPECT_NEAR(a[i].bottom, b[i].bottom, 1.5) << where.toStdString();
+        }
+    }
+}
+
+// Lines drawn from the glyph tables and lines the font shapes share a PDF line and read back whole.
+TEST(PrintPdfText, PlainAndShapedCellsReadBackInTheirRows)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("mixed.pdf"));
+    print::writePdf(mixedDocument(), false, pdf);
+
+    const QStringList lines = pdfLines(pdf);
+    for (int r = 1; r < 12; ++r) {
+        const int at = lineIndex(lines, QStringLiteral("%1/2013/P").arg(r * 37));
+        ASSERT_GE(at, 0) << r << "\n" << lines.join('\n').toStdString();
+        const QString& line = lines[at];
+        EXPECT_TRUE(line.contains(QStringLiteral("%1 234,5%2").arg(r).arg(r % 10))) << line.toStdString();
+        if (r % 3 == 1) {
+            EXPECT_TRUE(line.contains(QStringLiteral("Żółć ĘĄŚ – „cytat”"))) << line.toStdString();
+            EXPECT_TRUE(line.contains(QStringLiteral("dziel"))) << line.toStdString();
+        } else if (r % 3 == 0) {
+            EXPECT_TRUE(line.contains(QStringLiteral("znakiem"))) << line.toStdString();
+        } else {
+            // The row's one-line cells sit between the two lines of the wrapped name.
+            const int first = lineIndex(lines, QStringLiteral("Przedsiębiorstwo Produkcyjno-Hand"), at - 1);
+            EXPECT_EQ(first, at - 1) << lines.join('\n').toStdString();
+            EXPECT_EQ(lineIndex(lines, QStringLiteral("lowe Źródełko"), first), at + 1) << lines.join('\n').toStdString();
+        }
     }
 }
 
