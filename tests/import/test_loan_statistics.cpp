@@ -570,7 +570,7 @@ TEST(ReportListing, GoldenLayout)
         "",
         "|DZIAŁANIE POŻYCZKOBIORCY",
         "Nr umowy|Kwota pożyczki|Podklasa",
-        dec("1|15000.5|47.11.Z"), "3|4000|62.01.Z",
+        dec("1|15000.5|") + QStringLiteral("47.11.Z"), "3|4000|62.01.Z",
         "Rolnictwo...", "Ilosc|0", "Suma pożyczek|0", "",
         "Górnictwo..", "Ilosc|0", "Suma pożyczek|0", "",
         "Przetwór..", "Ilosc|0", "Suma pożyczek|0", "",
