@@ -189,21 +189,21 @@ private:
 
 StatisticsOutcome StatisticsStep::run()
 {
-    // 1-2
+    // A fresh look at the loan-accounting database; the error report starts over.
     s_.db.reconnectTarvo();
     src_.emplace(s_.db.loanAccounting(), s_.period);
     s_.errorDoc.clearGrid();
     s_.errorDoc.addHeaderLine(QStringLiteral("Raport błędów wynikających z braku danych za okres od '")
                               + s_.period.startText + QStringLiteral("' do '") + s_.period.endText
                               + QStringLiteral("'"));
-    // 3-5
+    // Checks that only add header lines to the error report.
     checkDictionaries();
     src_->loadPeriodAmounts();
     checkDisbursements();
     writeErrorHeadings();
     progress(46);
 
-    // 6-8
+    // Size and amount bands.
     s_.reportDoc.setCell(1, row_, QStringLiteral("TYP PRZEDSIEBIORSTWA"));
     ++row_;
     src_->loadFirstTranches();
@@ -214,7 +214,6 @@ StatisticsOutcome StatisticsStep::run()
     }
     progress(50);
 
-    // 9-11
     writeSizeListings();
     progress(54);
     row_ = lastSumRow_ + 3;
@@ -224,7 +223,7 @@ StatisticsOutcome StatisticsStep::run()
     writePurposeListings();
     progress(62);
 
-    // 12-13
+    // Sector of activity.
     row_ = lastSumRow_ + 3;
     s_.reportDoc.setCell(1, row_++, QStringLiteral("DZIAŁANIE POŻYCZKOBIORCY"));
     {
@@ -236,7 +235,7 @@ StatisticsOutcome StatisticsStep::run()
     passSectors();
     writeSectorSummaries();
 
-    // 14
+    // Status, gender, client kind and area.
     s_.reportDoc.setCell(1, row_++, QStringLiteral("STATUS, PŁEĆ,RODZAJ, MIEJSCE"));
     {
         int c = 0;
@@ -249,12 +248,11 @@ StatisticsOutcome StatisticsStep::run()
 
     fillErrorNames();
 
-    // 15
     StatisticsOutcome out;
     out.pdfPath = print::importPdfPath(s_.homeDir, s_.period.startText, s_.period.endText);
     print::writePdf(s_.reportDoc, false, out.pdfPath);
 
-    // 16
+    // The error report is shown when it has anything to say.
     if (errorCount_ > 0 || mismatches_ > 0 || dictFailed_) {
         if (errorCount_ > 0) {
             s_.errorDoc.addHeaderLine(kHelpSector);
@@ -265,7 +263,6 @@ StatisticsOutcome StatisticsStep::run()
         out.errorReportShown = true;
     }
 
-    // 17-18
     progress(70);
     fillStatisticsFields(st_, s_.sheet);
     storePozyczkiRow(s_);
