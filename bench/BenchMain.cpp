@@ -27,6 +27,7 @@ int usage()
                  "usage: tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]\n"
                  "                         [--fresh-statistics] [--quiet]\n"
                  "       tarvors-bench run --db FILE [--year YYYY]\n"
+                 "       tarvors-bench verify --db FILE --year YYYY\n"
                  "       tarvors-bench time --db FILE --sql STATEMENT [--date YYYY-MM-DD]...\n");
     return 2;
 }
@@ -84,6 +85,12 @@ int main(int argc, char** argv)
             if (db.isEmpty())
                 return usage();
             return bench::runImportBench(db, number(args, QStringLiteral("--year"), 0));
+        }
+        if (args[0] == QLatin1String("verify")) {
+            const QString db = option(args, QStringLiteral("--db"));
+            if (db.isEmpty() || !args.contains(QStringLiteral("--year")))
+                return usage();
+            return bench::verifySources(db, number(args, QStringLiteral("--year"), 0));
         }
         if (args[0] == QLatin1String("time")) {
             // One statement with dates bound as parameters, the way the import binds them.

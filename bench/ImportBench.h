@@ -15,4 +15,8 @@ int runImportBench(const QString& loanDbPath, int year);
 // Runs one select with the dates bound in order as parameters; prints the rows read and the time.
 int timeStatement(const QString& loanDbPath, const QString& sql, const QList<QDate>& dates);
 
+// The loan statistics' sources against the one-statement forms they replace, for the 12 months
+// of year. Prints each comparison; returns 0 when all agree.
+int verifySources(const QString& loanDbPath, int year);
+
 } // namespace bench
