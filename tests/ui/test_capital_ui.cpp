@@ -299,4 +299,30 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
     EXPECT_EQ(session.reportDoc.cell(1, 3), "42");
 }
 
+TEST_F(CapitalUi, DialogImagesForReview)
+{
+    // PNGs of the capital tab, the add dialog showing a list detail and the source dialog stay
+    // in the build folder for a look by eye.
+    const QString dir = QStringLiteral(TARVORS_BINARY_DIR "/");
+    window->resize(1100, 760);
+    window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+    pickGroup(QStringLiteral("Kapitał własny"));
+    EXPECT_TRUE(window->grab().save(dir + "capital-tab.png"));
+
+    window->button("bb_dskl")->click();
+    auto* skl = dialog()->findChild<QComboBox*>("cb_skl");
+    skl->setCurrentIndex(skl->findText(QStringLiteral("Pożyczka")));
+    emit skl->activated(skl->currentIndex());
+    EXPECT_TRUE(dialog()->grab().save(dir + "add-component-dialog.png"));
+
+    bool saved = false;
+    onNextModal([&](QWidget* w) {
+        saved = w && w->grab().save(dir + "source-dialog.png");
+        if (w)
+            w->close();
+    });
+    window->onSourcesDoubleClicked(window->sourcesGrid()->model()->index(0, 1));
+    EXPECT_TRUE(saved);
+}
+
 } // namespace
