@@ -291,7 +291,9 @@ QWidget* MainWindow::makeField(const QString& name)
         edit->setSuffix(info->suffix);
         edit->setReadOnly(info->readOnly);
         const bool isCount = info->kind == core::FieldKind::Count;
-        connect(edit, &NumericEdit::valueEdited, this, [this, name, edit, isCount] {
+        connect(edit, &NumericEdit::valueChanged, this, [this, name, edit, isCount] {
+            if (loadingWidgets_)
+                return;
             if (isCount)
                 session_.sheet.setCount(name, edit->count());
             else

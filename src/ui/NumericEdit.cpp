@@ -62,8 +62,11 @@ void NumericEdit::setMoney(std::optional<core::Money> v)
 {
     if (v && kind_ == Kind::Whole)
         v = v->roundedTo(0);
+    const bool changed = v != value_;
     value_ = v;
     showFormatted();
+    if (changed)
+        emit valueChanged();
 }
 
 void NumericEdit::setCount(std::optional<qint64> v)
@@ -108,6 +111,7 @@ void NumericEdit::onTextEdited(const QString& text)
         value_ = core::Money::parse(t);
     }
     emit valueEdited();
+    emit valueChanged();
 }
 
 void NumericEdit::focusInEvent(QFocusEvent* e)

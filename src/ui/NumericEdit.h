@@ -36,6 +36,7 @@ public:
 
 signals:
     void valueEdited();                 // the user changed the value
+    void valueChanged();                // the value changed, by the user or by code
     void left();                        // the focus left the field (its exit event)
 
 protected:

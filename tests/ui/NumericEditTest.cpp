@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,16 @@ TEST(NumericEdit, HoldsFourDecimalsWhileShowingTwo)
     e.setMoney(core::Money::parse("10.1234"));
     EXPECT_EQ(e.text(), sep("10.12"));
     EXPECT_EQ(e.money(), core::Money::parse("10.1234"));
+}
+
+TEST(NumericEdit, ReportsOnlyRealChanges)
+{
+    NumericEdit e(NumericEdit::Kind::Decimal);
+    QSignalSpy changed(&e, &NumericEdit::valueChanged);
+    e.setMoney(core::Money::parse("1.5"));
+    e.setMoney(core::Money::parse("1.5"));
+    e.clearValue();
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST(NumericEdit, EmptyReadsAsZero)
@@ -115,6 +126,11 @@ TEST(SheetBinding, LoadShowsTheSheetAndEditsWriteItBack)
     EXPECT_EQ(session.sheet.count("Jvl_mik"), 9);
     window.widget<QLineEdit>("e_nazwa_inst")->setText("Inny");
     EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Inny");
+    // A figure set by code reaches the sheet too, so save and print see what the window shows.
+    window.numeric("Jvw_pw")->setMoney(core::Money::parse("7.25"));
+    EXPECT_EQ(session.sheet.value("Jvw_pw"), core::Money::parse("7.25"));
+    window.numeric("Jvw_pw")->clearValue();
+    EXPECT_FALSE(session.sheet.value("Jvw_pw").has_value());
 }
 
 TEST(SheetBinding, MissingDateShowsDayZero)
