@@ -229,6 +229,15 @@ INSTANTIATE_TEST_SUITE_P(NonGenerated, FieldLabel, ::testing::Values(
     LabelCase{"Jvl_wspol_strat", "Współczynnik strat w danym okresie"}));
 // clang-format on
 
+// Labels that come from the catalogue: every rule and every row of active and lost loans.
+TEST_F(LayoutTest, CatalogueLabelsNameTheirFields)
+{
+    for (const core::Rule& r : core::rules())
+        EXPECT_EQ(labelOf(window->findChild<QWidget*>(r.field)), r.label) << r.field.toStdString();
+    for (const core::ActiveLostRow& r : core::activeLostRows())
+        EXPECT_EQ(labelOf(window->findChild<QWidget*>(r.countField)), r.caption) << r.countField.toStdString();
+}
+
 // The summary blocks: per category the heading over both its fields, row labels, "Suma" last.
 TEST_F(LayoutTest, SummaryBlocksFollowTheCatalogue)
 {
