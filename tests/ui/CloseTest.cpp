@@ -2,7 +2,9 @@
 // a failing save, Esc, and the button and caption changes of the connection step.
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -200,6 +202,15 @@ TEST_F(Closing, BusyDisablesEveryActionAndRestoresTheStates)
     EXPECT_TRUE(window->button("bb_zapis")->isEnabled());
     EXPECT_FALSE(window->button("bb_zdane")->isEnabled());
     EXPECT_TRUE(menuItem("O programie")->isEnabled());
+}
+
+TEST_F(Closing, ProgressShowsOnTheBarAndLetsPendingWorkRun)
+{
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(window.get(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    window->progress().setValue(40);
+    EXPECT_EQ(window->progressBar()->value(), 40);
+    EXPECT_TRUE(queuedRan) << "the window repaints and pending work goes on during long work";
 }
 
 TEST_F(Closing, EditModeButtonStates)
