@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <unordered_map>
 #include <vector>
 
 #include "core/Catalogue.h"
@@ -15,59 +16,53 @@ namespace import {
 namespace {
 
 // Balances up to a date read nearly every posting. Both index paths into dekret are kept out
-// of these statements ("+ 0", same rows): with the date index, or with a lookup per posting into
+// of this statement ("+ 0", same rows): with the date index, or with a lookup per posting into
 // stan, the optimizer walks an index for each of a million postings; without them it reads
 // dekret once and joins it by hash to the accounts of type 1 and 2.
+// Every contract's balance at the period end, one scan for all sections; the sets are drawn
+// from it with the contract attributes below. Rows ascend by contract, as the sections list
+// them. Parameter: end.
+const char* const kBalances =
+    "select s.nrumowy, sum(d.kwota_wn-d.kwota_ma) from dekret d, stan s, plankt p where d.idstanu + 0=s.idstan + 0 "
+    "and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 group by s.nrumowy";
 
-// Contracts active at the period end: balance above zero, not terminated or under collection,
-// not marked lost before the end. Parameters: end, end.
-const char* const kActive =
-    "select sum(d.kwota_wn-d.kwota_ma),s.nrumowy from dekret d,stan s,plankt p, umowy u where d.idstanu + 0=s.idstan + 0 "
-    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
-    "((u.rezerwa is null or u.rezerwa<>5) or (u.rezerwa=5 and u.data_rez>=:D1)) and not u.rozliczony='Win' and "
-    "not u.rozliczony='4' group by s.nrumowy having sum(d.kwota_wn-d.kwota_ma)>0";
+// Which sets each contract may belong to, judged by the engine so that NULLs, padding and date
+// comparisons behave as in a join of the balances with umowy:
+// active: not terminated or under collection, not marked lost before the end;
+// terminated: rozliczony "4" or "Win";
+// lost in the period: marked lost within the period, or without a loss date.
+// Parameters: end, start, end.
+const char* const kContracts =
+    "select u.idumowy, "
+    "case when ((u.rezerwa is null or u.rezerwa<>5) or (u.rezerwa=5 and u.data_rez>=:d0)) and not u.rozliczony='Win' "
+    "and not u.rozliczony='4' then 1 else 0 end, "
+    "case when (u.rozliczony='4' or u.rozliczony='Win') then 1 else 0 end, "
+    "case when (u.rezerwa=5 and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null))) then 1 else 0 end "
+    "from umowy u";
 
 // Days of capital arrears of one contract at a moment.
 const char* const kArrears = "select * from zaleglosci_aktualne (0,:d0,:d1,0)";
 
-// Terminated contracts with a balance. Parameter: end.
-const char* const kTerminated =
-    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu + 0=s.idstan + 0 "
-    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
-    "(u.rozliczony='4' or u.rozliczony='Win') group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
-
-// Contracts lost in the period with a balance. Parameters: end, start, end.
-const char* const kLost =
-    "select sum(d.kwota_wn-d.kwota_ma), u.idumowy from dekret d,stan s,umowy u,plankt p where  d.idstanu + 0=s.idstan + 0 "
-    "and s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and "
-    "(u.rezerwa=5 and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy "
-    "having sum(d.kwota_wn-d.kwota_ma)>0;";
-
-// The same set, identifiers only (numerator of the count ratio).
-const char* const kLostIds =
-    "select u.idumowy from dekret d,stan s,umowy u,plankt p where d.idstanu + 0=s.idstan + 0 and s.nrumowy=u.idumowy and "
-    "s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 and ((u.data_rez>=:d1 "
-    "and u.data_rez<=:d2) or (u.data_rez is null))) group by u.idumowy having sum(d.kwota_wn-d.kwota_ma)>0;";
-
-// Balance total of every contract lost in the period, whatever the sign of its balance
-// (numerator of the value ratio).
-const char* const kLostTotal =
-    "select sum(d.kwota_wn-d.kwota_ma) from dekret d,stan s,umowy u,plankt p where d.idstanu + 0=s.idstan + 0 and "
-    "s.nrumowy=u.idumowy and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 and (u.rezerwa=5 "
-    "and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null)));";
-
 struct Listed {
     QString contract;       // the identifier's own text
-    QString amountText;     // the balance field's own text, with the locale's decimal separator
+    QString amountText;     // the balance's shortest decimal text, with the locale's decimal separator
     double amount = 0;
     qint64 id = 0;
     int days = 0;           // arrears at the period end (active contracts)
 };
 
-// A scaled numeric reads as its shortest decimal text; the document shows it with the locale's
-// separator, the same form the totals get.
-QString ownText(const fb::Query& q, int column) {
-    QString t = q.text(column);
+// How many of a contract's umowy rows admit it to each set. A join repeats the balance once
+// per admitting row, so a count above 1 multiplies it, as summing the joined rows would.
+struct Admitted {
+    qint64 active = 0;
+    qint64 terminated = 0;
+    qint64 lost = 0;
+};
+
+// A balance's text as the engine writes the exact sum ("1234.5", "300"), shown with the
+// locale's separator like the totals.
+QString amountText(core::Money m) {
+    QString t = m.toPlainString();
     const QChar sep = core::localeDecimalSeparator();
     if (sep != QLatin1Char('.'))
         t.replace(QLatin1Char('.'), sep);
@@ -117,23 +112,64 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
 
     SectionWriter w(doc);
 
-    // Active: the set is read once; the arrears sections walk it again.
-    std::vector<Listed> active;
+    std::unordered_map<qint64, Admitted> admitted;
     {
-        fb::Query q(tr, QString::fromLatin1(kActive));
-        q.bindDate(0, end).bindDate(1, end);
+        fb::Query q(tr, QString::fromLatin1(kContracts));
+        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
         q.execute();
-        w.heading(QStringLiteral("Kwota pożyczki aktywnej"));
         while (q.next()) {
-            Listed l{q.text(1), ownText(q, 0), q.real(0), q.integer(1)};
-            ++f.activeCount;
-            f.activeValue += l.amount;
+            if (q.isNull(0))
+                continue;   // joins nothing
+            Admitted& a = admitted[q.integer(0)];
+            a.active += q.integer(1);
+            a.terminated += q.integer(2);
+            a.lost += q.integer(3);
+        }
+    }
+
+    // One pass over the balances (ascending contract) sorts every contract into the sets that
+    // admit it; a set lists those with a balance above zero. The lost total takes every lost
+    // contract, whatever its balance.
+    std::vector<Listed> active, terminated, lost;
+    core::Money lostTotalExact;
+    {
+        fb::Query q(tr, QString::fromLatin1(kBalances));
+        q.bindDate(0, end);
+        q.execute();
+        while (q.next()) {
+            progress.pulse();
+            if (q.isNull(0))
+                continue;
+            const qint64 id = q.integer(0);
+            const auto it = admitted.find(id);
+            if (it == admitted.end())
+                continue;
+            const core::Money balance = q.money(1);
+            // toDouble() divides the exact scaled sum once, giving the very double that reading
+            // the sum as a number gives; the totals add these in row order as before.
+            const auto list = [&](std::vector<Listed>& into, qint64 times) {
+                const core::Money sum = core::Money::fromRaw(balance.raw() * times);
+                if (times > 0 && sum > core::Money())
+                    into.push_back(Listed{q.text(0), amountText(sum), sum.toDouble(), id});
+            };
+            list(active, it->second.active);
+            list(terminated, it->second.terminated);
+            list(lost, it->second.lost);
+            lostTotalExact += core::Money::fromRaw(balance.raw() * it->second.lost);
+        }
+    }
+
+    auto listedSection = [&](const QString& heading, const std::vector<Listed>& rows, qint32& count, double& value) {
+        w.heading(heading);
+        for (const Listed& l : rows) {
+            ++count;
+            value += l.amount;
             w.row(l.contract, l.amountText);
-            active.push_back(std::move(l));
             progress.pulse();
         }
-        w.total(f.activeValue);
-    }
+        return w.total(value);
+    };
+    listedSection(QStringLiteral("Kwota pożyczki aktywnej"), active, f.activeCount, f.activeValue);
     progress.setValue(13);
 
     // On time: the arrears procedure is asked once per active contract; its answer serves the
@@ -176,52 +212,16 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
                    f.lateOver90Value);
     progress.setValue(25);
 
-    auto listedSection = [&](const QString& heading, fb::Query& q, qint32& count, double& value) {
-        q.execute();
-        w.heading(heading);
-        while (q.next()) {
-            ++count;
-            value += q.real(0);
-            w.row(q.text(1), ownText(q, 0));
-            progress.pulse();
-        }
-        return w.total(value);
-    };
-    {
-        fb::Query q(tr, QString::fromLatin1(kTerminated));
-        q.bindDate(0, end);
-        listedSection(QStringLiteral("Kwota pożyczki wypowiedzianej"), q, f.terminatedCount, f.terminatedValue);
-    }
+    listedSection(QStringLiteral("Kwota pożyczki wypowiedzianej"), terminated, f.terminatedCount, f.terminatedValue);
     progress.setValue(29);
-    int r = 0;
-    {
-        fb::Query q(tr, QString::fromLatin1(kLost));
-        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
-        r = listedSection(QStringLiteral("Kwota pożyczki straconej"), q, f.lostCount, f.lostValue);
-    }
+    const int r = listedSection(QStringLiteral("Kwota pożyczki straconej"), lost, f.lostCount, f.lostValue);
     progress.setValue(32);
 
-    qint64 lostIds = 0;
-    {
-        fb::Query q(tr, QString::fromLatin1(kLostIds));
-        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
-        q.execute();
-        while (q.next()) {
-            ++lostIds;
-            progress.pulse();
-        }
-    }
+    const qint64 lostIds = qint64(lost.size());
     if (f.activeCount != 0)
         f.lossRatioByCount = double(lostIds) / double(f.activeCount) * 100.0;
 
-    double lostTotal = 0;
-    {
-        fb::Query q(tr, QString::fromLatin1(kLostTotal));
-        q.bindDate(0, end).bindDate(1, start).bindDate(2, end);
-        q.execute();
-        if (q.next())
-            lostTotal = q.real(0);
-    }
+    const double lostTotal = lostTotalExact.toDouble();
     if (f.activeValue != 0)
         f.lossRatioByValue = lostTotal / f.activeValue * 100.0;
 
@@ -278,8 +278,7 @@ void storeActiveLostRow(data::Session& s) {
 }
 
 QStringList postingStatements() {
-    return {QString::fromLatin1(kActive), QString::fromLatin1(kTerminated), QString::fromLatin1(kLost),
-            QString::fromLatin1(kLostIds), QString::fromLatin1(kLostTotal)};
+    return {QString::fromLatin1(kBalances)};
 }
 
 int importActiveLost(data::Session& s) {

@@ -42,8 +42,8 @@ void storeActiveLostRow(data::Session& session);
 // The import step: compute, fill the fields, store. Returns the next free report row.
 int importActiveLost(data::Session& session);
 
-// The statements of this step that read dekret, each with its parameters: end, end (active);
-// end (terminated); end, start, end (lost, lost ids, lost total). Exposed for plan checks.
+// The statements of this step that read dekret (the balances of every contract; parameter:
+// end). Exposed for plan checks.
 QStringList postingStatements();
 
 } // namespace import

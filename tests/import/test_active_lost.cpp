@@ -112,6 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::Values(
     PlaceCase{"TerminatedAndLost", [](ContractSpec& c) { c.rozliczony = QStringLiteral("Win"); c.rezerwa = 5;
                                                          c.lossDate = QDate(2013, 2, 1); }, {kTermH, kLostH}},
     PlaceCase{"SettledNull", [](ContractSpec& c) { c.rozliczony = std::nullopt; }, {}},
+    // rozliczony compares as SQL text: trailing blanks do not count, letter case does
+    PlaceCase{"UnderCollectionPadded", [](ContractSpec& c) { c.rozliczony = QStringLiteral("Win  "); }, {kTermH}},
+    PlaceCase{"Terminated4Padded", [](ContractSpec& c) { c.rozliczony = QStringLiteral("4 "); }, {kTermH}},
+    PlaceCase{"SettledLowerCaseWin", [](ContractSpec& c) { c.rozliczony = QStringLiteral("win"); }, {kActiveH, kOnTimeH}},
+    PlaceCase{"SettledNullLostInPeriod", [](ContractSpec& c) { c.rozliczony = std::nullopt; c.rezerwa = 5;
+                                                              c.lossDate = QDate(2013, 4, 1); }, {kLostH}},
     PlaceCase{"RepaidInFull", [](ContractSpec& c) { c.postings = std::vector<Posting>{
         Posting::disbursement({2013, 1, 15}, money(10000)), Posting::repayment({2013, 6, 30}, money(10000))}; }, {}},
     PlaceCase{"RepaidAfterEnd", [](ContractSpec& c) { c.postings = std::vector<Posting>{
@@ -295,6 +301,64 @@ TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract) {
     while (q.next())
         calls << q.text(0) + u'x' + q.text(1);
     EXPECT_EQ(calls, (QStringList{"1x1", "2x1", "3x1", "4x1"}));
+}
+
+// Every section lists its contracts by ascending number (2 before 10), whatever order they
+// were entered in.
+TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {
+    Env env;
+    auto add = [&](int id, void (*setup)(ContractSpec&)) {
+        ContractSpec c;
+        c.id = id;
+        setup(c);
+        env.loan.addContract(c);
+    };
+    const auto plain = [](ContractSpec&) {};
+    const auto late = [](ContractSpec& c) { c.arrears = {{{2013, 1, 1}, 60}}; };
+    const auto terminated = [](ContractSpec& c) { c.rozliczony = QStringLiteral("Win"); };
+    const auto lost = [](ContractSpec& c) { c.rezerwa = 5; };
+    add(100, plain);
+    add(20, late);
+    add(9, plain);
+    add(3, late);
+    add(31, terminated);
+    add(4, terminated);
+    add(1000, lost);
+    add(7, lost);
+
+    import::computeActiveLost(env.s);
+
+    const core::Document& doc = env.s.reportDoc;
+    EXPECT_EQ(listed(doc, kActiveH), (QStringList{"3", "9", "20", "100"}));
+    EXPECT_EQ(listed(doc, kOnTimeH), (QStringList{"9", "100"}));
+    EXPECT_EQ(listed(doc, k31H), (QStringList{"3", "20"}));
+    EXPECT_EQ(listed(doc, kTermH), (QStringList{"4", "31"}));
+    EXPECT_EQ(listed(doc, kLostH), (QStringList{"7", "1000"}));
+}
+
+// Postings on accounts that belong to no contract (a number without an umowy row, or none at
+// all) count nowhere: not as active, terminated or lost, nor in the value ratio's numerator.
+TEST(ActiveLost, AccountsWithoutAContractCountNowhere) {
+    Env env;
+    env.loan.addContract({});                           // 1: active, 10000
+    ContractSpec lost;
+    lost.rezerwa = 5;
+    lost.amount = money(2000);
+    env.loan.addContract(lost);                         // 2: lost, 2000
+    env.loan.execute(QStringLiteral("insert into stan (idstan,nrumowy,konto) values (9001,777,'1401')"));
+    env.loan.execute(QStringLiteral("insert into stan (idstan,nrumowy,konto) values (9002,null,'1402')"));
+    for (int stan : {9001, 9002})
+        env.loan.execute(QStringLiteral("insert into dekret (iddekretu,idstanu,kwota_wn,kwota_ma,datadekretu,koddok) "
+                                        "values (%1,%1,5000,0,'2013-02-01','WY')").arg(stan));
+
+    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+
+    EXPECT_EQ(listed(env.s.reportDoc, kActiveH), QStringList{"1"});
+    EXPECT_EQ(listed(env.s.reportDoc, kLostH), QStringList{"2"});
+    EXPECT_DOUBLE_EQ(f.activeValue, 10000);
+    EXPECT_EQ(f.terminatedCount, 0);
+    EXPECT_DOUBLE_EQ(f.lostValue, 2000);
+    EXPECT_DOUBLE_EQ(f.lossRatioByValue, 20);
 }
 
 TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
