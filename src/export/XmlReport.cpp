@@ -8,6 +8,7 @@
 
 #include "core/Catalogue.h"
 #include "core/Formats.h"
+#include "data/CapitalComponents.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "import/FundData.h"
@@ -76,45 +77,14 @@ void writeSources(Lines& x, data::Session& session)
     }
 }
 
-struct Component {
-    int rodzaj;
-    QString skladnik;
-    core::Money wartosc;
-    QString szczegoly;
-};
-
 void writeComponents(Lines& x, data::Session& session)
 {
-    fb::Transaction& tr = session.db.reporting();
-    qint64 groupCount = 0;
-    {
-        fb::Query c(tr, QStringLiteral("select count(kod) as \"counter\" from Slowniki where grupa=0"));
-        c.execute();
-        if (c.next())
-            groupCount = c.integer(0);
-        c.close();
-    }
-    fb::Query q(tr, QStringLiteral("select * from Kapital_fund where id_ok=:d0 and grupa=:d1"));
-    for (qint64 i = 0; i < groupCount; ++i) {
-        // The count and the loaded group table may disagree after a dictionary load: entries
-        // beyond the table are a group without name and code.
-        const data::DictEntry group = i < qint64(session.groups.size()) ? session.groups[size_t(i)] : data::DictEntry{};
-        q.bindInt(0, session.period.currentIdInt());
-        q.bindInt(1, group.kod);
-        q.execute();
-        const int cKind = q.columnIndex(QStringLiteral("RODZAJ"));
-        const int cName = q.columnIndex(QStringLiteral("SKLADNIK"));
-        const int cValue = q.columnIndex(QStringLiteral("WARTOSC"));
-        const int cDetail = q.columnIndex(QStringLiteral("SZCZEGOLY"));
-        std::vector<Component> rows;
-        while (q.next())
-            rows.push_back({int(q.integer(cKind)), q.text(cName), q.money(cValue), q.text(cDetail)});
-
-        for (int kind = 1; kind <= 3; ++kind) {
-            for (const Component& c : rows) {
+    for (const data::GroupComponents& g : data::componentsByGroup(session)) {
+        for (qint64 kind = 1; kind <= 3; ++kind) {
+            for (const data::ComponentRow& c : g.rows) {
                 if (c.rodzaj != kind)
                     continue;
-                x.open(QStringLiteral("skladnik_kapitalu_pozyczkowego"), group.nazwa);
+                x.open(QStringLiteral("skladnik_kapitalu_pozyczkowego"), g.group.nazwa);
                 x.leaf(QStringLiteral("rodzaj_kapitalu"), c.skladnik);
                 x.leaf(QStringLiteral("wartosc"), core::amountForm(c.wartosc));
                 if (kind == 2) {

@@ -2,6 +2,7 @@
 
 #include "core/Catalogue.h"
 #include "core/Formats.h"
+#include "data/CapitalComponents.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
@@ -73,38 +74,18 @@ void writeRules(core::Document& doc, const core::PeriodSheet& sheet)
 // The components of every dictionary group; returns the row after the last one written.
 int writeComponents(core::Document& doc, data::Session& session, int row)
 {
-    fb::Transaction& tr = session.db.reporting();
-    qint64 groupCount = 0;
-    {
-        fb::Query c(tr, QStringLiteral("select count(kod) as \"counter\" from Slowniki where grupa=0"));
-        c.execute();
-        if (c.next())
-            groupCount = c.integer(0);
-        c.close();
-    }
-    fb::Query q(tr, QStringLiteral("select * from Kapital_fund where id_ok=:d0 and grupa=:d1"));
-    for (qint64 j = 0; j < groupCount; ++j) {
-        // Entries beyond the loaded group table (a dictionary loaded since) have no name and code 0.
-        const data::DictEntry group = j < qint64(session.groups.size()) ? session.groups[size_t(j)] : data::DictEntry{};
-        q.bindInt(0, session.period.currentIdInt());
-        q.bindInt(1, group.kod);
-        q.execute();
-        doc.setCell(0, row + 1, group.nazwa);
+    for (const data::GroupComponents& g : data::componentsByGroup(session)) {
+        doc.setCell(0, row + 1, g.group.nazwa);
         doc.setCell(1, row + 2, QStringLiteral("Składnik"));
         doc.setCell(2, row + 2, QStringLiteral("Wartość"));
         doc.setCell(3, row + 2, QStringLiteral("Szczegóły"));
         row += 3;
-        const int cKind = q.columnIndex(QStringLiteral("RODZAJ"));
-        const int cName = q.columnIndex(QStringLiteral("SKLADNIK"));
-        const int cValue = q.columnIndex(QStringLiteral("WARTOSC"));
-        const int cDetail = q.columnIndex(QStringLiteral("SZCZEGOLY"));
-        while (q.next()) {
-            const qint64 kind = q.integer(cKind);
-            if (kind < 1 || kind > 3)
+        for (const data::ComponentRow& c : g.rows) {
+            if (c.rodzaj < 1 || c.rodzaj > 3)
                 continue;
-            doc.setCell(1, row, q.text(cName));
-            doc.setCell(2, row, core::amountForm(q.money(cValue)));
-            doc.setCell(3, row, q.text(cDetail));
+            doc.setCell(1, row, c.skladnik);
+            doc.setCell(2, row, core::amountForm(c.wartosc));
+            doc.setCell(3, row, c.szczegoly);
             ++row;
         }
     }
