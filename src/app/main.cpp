@@ -5,6 +5,7 @@
 #include "core/Formats.h"
 #include "data/Session.h"
 #include "data/Settings.h"
+#include "fb/Fb.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MainWindow.h"
 #include "ui/ReportPreview.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv)
     ui::installReportPreview(session, &window);
     // The program ends with the main window, whatever other window is still open.
     QObject::connect(&window, &ui::MainWindow::programEnding, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // SIGTERM (a logout, kill) ends the program like closing it, without the questions.
+    fb::handleTerminationSignals([&app] { QMetaObject::invokeMethod(&app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection); });
     window.showMaximized();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -171,6 +172,11 @@ private:
     QString sql_;
     std::unique_ptr<Impl> d_;
 };
+
+// The client library answers SIGINT and SIGTERM by shutting every connection down and leaves the
+// process running on dead connections. onSignal is called (on a thread of the client library)
+// once that shutdown has finished, so the program can end instead of going on.
+void handleTerminationSignals(std::function<void()> onSignal);
 
 // Rewrites :name parameters to '?' outside '...', "...", -- and /* */ ; returns the parameter
 // numbers in order of occurrence (dN -> N; other names numbered by first appearance after the
