@@ -6,6 +6,18 @@
 
 namespace data {
 
+std::vector<CapitalSource> readCapitalSources(Session& session)
+{
+    std::vector<CapitalSource> out;
+    fb::Query q(session.db.reporting(),
+                QStringLiteral("select d.id,d.nazwa,d.kwota from DANE_KAP d where d.zrodlo=1 and d.id_ok=:d0"));
+    q.bindText(0, session.period.currentId);
+    q.execute();
+    while (q.next())
+        out.push_back({q.integer(0), q.text(1), q.money(2)});
+    return out;
+}
+
 std::vector<GroupComponents> componentsByGroup(Session& session)
 {
     fb::Transaction& tr = session.db.reporting();

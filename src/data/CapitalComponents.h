@@ -22,6 +22,16 @@ struct GroupComponents {
     std::vector<ComponentRow> rows;     // KAPITAL_FUND rows of the current period, in the order read
 };
 
+// One capital source (DANE_KAP row with ZRODLO 1) as the sources grid lists it.
+struct CapitalSource {
+    qint64 id = 0;
+    QString nazwa;
+    core::Money kwota;
+};
+
+// The current period's capital sources in list order.
+std::vector<CapitalSource> readCapitalSources(Session& session);
+
 // One entry per capital group counted in SLOWNIKI (grupa 0), taking name and code from the
 // loaded group table in its order.
 std::vector<GroupComponents> componentsByGroup(Session& session);

@@ -245,16 +245,7 @@ void storeChangeRow(data::Session& s) {
 
 void refreshSourcesList(data::Session& s) { s.sourcesListOpen = true; }
 
-std::vector<CapitalSource> readSources(data::Session& s) {
-    std::vector<CapitalSource> out;
-    fb::Query q(s.db.reporting(),
-                QStringLiteral("select d.id,d.nazwa,d.kwota from DANE_KAP d where d.zrodlo=1 and d.id_ok=:d0"));
-    q.bindText(0, s.period.currentId);
-    execute(q);
-    while (q.next())
-        out.push_back({q.integer(0), q.text(1), q.money(2)});
-    return out;
-}
+std::vector<CapitalSource> readSources(data::Session& s) { return data::readCapitalSources(s); }
 
 void carryOverCapitalChangeAndSources(data::Session& s) {
     createChangeRow(s);

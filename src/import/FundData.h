@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Money.h"
+#include "data/CapitalComponents.h"
 
 namespace data { struct Session; }
 
@@ -29,12 +30,7 @@ struct Dzasad {
     qint32 max_spl = 0;
 };
 
-// One capital source (DANE_KAP row with ZRODLO 1) as the sources grid lists it.
-struct CapitalSource {
-    qint64 id = 0;
-    QString nazwa;
-    core::Money kwota;
-};
+using CapitalSource = data::CapitalSource;
 
 // Operator data: from the firm record and stored while DANE_INST is empty, otherwise the most
 // recent stored data are shown (and nothing is stored).

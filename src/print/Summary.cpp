@@ -105,13 +105,9 @@ void writeChangeAndSources(core::Document& doc, data::Session& session, int row)
     doc.setCell(1, row + 7, QStringLiteral("Nazwa"));
     doc.setCell(2, row + 7, QStringLiteral("Kwota"));
     row += 8;
-    fb::Query q(session.db.reporting(),
-                QStringLiteral("select d.id,d.nazwa,d.kwota from DANE_KAP d where d.zrodlo=1 and d.id_ok=:d0"));
-    q.bindInt(0, session.period.currentIdInt());
-    q.execute();
-    while (q.next()) {
-        doc.setCell(1, row, q.text(1));
-        doc.setCell(2, row, core::amountForm(q.money(2)));
+    for (const data::CapitalSource& source : data::readCapitalSources(session)) {
+        doc.setCell(1, row, source.nazwa);
+        doc.setCell(2, row, core::amountForm(source.kwota));
         ++row;
     }
 }
