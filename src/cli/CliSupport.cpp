@@ -118,10 +118,9 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     const data::Settings& s = session->settings;
     data::Session* raw = session.get();
 
-    attachWithRetry({s.host, s.pathKsu, s.user, s.password}, defaults,
-                    [raw](const fb::ConnectParams& p) { raw->db.attachKsu(p); });
+    attachWithRetry(s.reportingParams(), defaults, [raw](const fb::ConnectParams& p) { raw->db.attachKsu(p); });
     if (needTarvo) {
-        attachWithRetry({s.tarvoHost, s.path, s.user, s.password}, defaults,
+        attachWithRetry(s.loanAccountingParams(), defaults,
                         [raw](const fb::ConnectParams& p) { raw->db.attachTarvo(p); });
     }
     // A report has nowhere to be previewed here; commands that print write files instead.

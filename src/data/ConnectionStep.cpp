@@ -79,7 +79,7 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     session.db.ksu.detach();
     session.settings = Settings::read(iniPath, defaults);
     const Settings& s = session.settings;
-    fb::ConnectParams ksu{s.host, s.pathKsu, s.user, s.password};
+    const fb::ConnectParams ksu = s.reportingParams();
     const int ksuDots =
         attachOrReport(ksu, defaults, prompter, 1, [&](const fb::ConnectParams& p) { session.db.attachKsu(p); });
     if (ksuDots > 0)
@@ -89,9 +89,14 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
 
     // Loan-accounting database: host defaults to empty.
     session.db.tarvo.detach();
-    fb::ConnectParams tarvo{s.tarvoHost, s.path, s.user, s.password};
-    const int tarvoDots =
-        attachOrReport(tarvo, defaults, prompter, 2, [&](const fb::ConnectParams& p) { session.db.attachTarvo(p); });
+    int tarvoDots = 0;
+    try {
+        const fb::ConnectParams tarvo = s.loanAccountingParams();
+        tarvoDots = attachOrReport(tarvo, defaults, prompter, 2,
+                                   [&](const fb::ConnectParams& p) { session.db.attachTarvo(p); });
+    } catch (const std::runtime_error& e) {
+        prompter.error(QString::fromStdString(e.what()), kErrorCaption);
+    }
     if (tarvoDots > 0)
         view.appendCaption(QString(tarvoDots, QLatin1Char('.')));
     else

@@ -1,58 +1,15 @@
 #include "data/DictionaryLoad.h"
 
 #include <QFile>
-#include <QStringDecoder>
-
-#include <iconv.h>
 
 #include <array>
 #include <stdexcept>
 
+#include "core/Codepage.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
 namespace data {
-
-namespace {
-
-// glibc's converter, for a Qt built without ICU (where Qt knows no Windows-1250).
-QString decodeWithIconv(const QByteArray& bytes)
-{
-    iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("Windows-1250 decoding is not available");
-    QByteArray out(bytes.size() * 3 + 4, Qt::Uninitialized);
-    char* in = const_cast<char*>(bytes.constData());
-    size_t inLeft = size_t(bytes.size());
-    char* dst = out.data();
-    size_t outLeft = size_t(out.size());
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &dst, &outLeft) == size_t(-1)) {
-            // A byte the code page leaves undefined: keep going with a replacement character.
-            static const char replacement[] = "\xEF\xBF\xBD";
-            if (outLeft < 3)
-                break;
-            for (char c : std::string_view(replacement, 3))
-                *dst++ = c;
-            outLeft -= 3;
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    out.truncate(dst - out.data());
-    return QString::fromUtf8(out);
-}
-
-} // namespace
-
-QString decodeWindows1250(const QByteArray& bytes)
-{
-    QStringDecoder decoder("Windows-1250");
-    if (decoder.isValid())
-        return decoder.decode(bytes);
-    return decodeWithIconv(bytes);
-}
 
 QStringList splitTextLines(const QString& text)
 {
@@ -85,7 +42,7 @@ bool loadDictionary(Session& session, const QString& filePath)
         throw std::runtime_error(QStringLiteral("Nie można otworzyć pliku %1: %2")
                                      .arg(filePath, file.errorString())
                                      .toStdString());
-    const QStringList lines = splitTextLines(decodeWindows1250(file.readAll()));
+    const QStringList lines = splitTextLines(core::decodeWindows1250(file.readAll()));
     file.close();
 
     // Its own transaction: the rollback must not undo unrelated work of the reporting one.

@@ -11,8 +11,6 @@ namespace data {
 
 struct Session;
 
-// Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
-QString decodeWindows1250(const QByteArray& bytes);
 // Lines of a text file: CRLF or LF ends a line; a final line end does not start another line.
 QStringList splitTextLines(const QString& text);
 
@@ -20,6 +18,7 @@ QStringList splitTextLines(const QString& text);
 // empty path when cancelled), then loadDictionary. Returns false when the user stopped it.
 bool loadDictionaryInteractive(Session& session, const std::function<QString()>& chooseFile);
 
+// Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
 // The load itself, in a transaction of its own on the reporting database: delete every row,
 // insert one row per four lines (fields bound as text; the database converts them), leftover
 // lines ignored. Any failed insert rolls the whole load back after the warning "Wystąpiły błędy

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include "core/Codepage.h"
+
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
 namespace data {
 
@@ -26,15 +29,13 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return out;
         const QByteArray bytes = f.readAll();
+        // UTF-8 when it reads as UTF-8, else written by a Windows editor in the Polish code page.
         QString text;
         {
             QStringDecoder utf8(QStringDecoder::Utf8);
             text = utf8(bytes);
-            if (utf8.hasError()) {
-                // Written by a Windows editor in the Polish code page.
-                QStringDecoder cp1250("windows-1250");
-                text = cp1250.isValid() ? QString(cp1250(bytes)) : QString::fromLatin1(bytes);
-            }
+            if (utf8.hasError())
+                text = core::decodeWindows1250(bytes);
         }
         if (text.startsWith(QChar(0xFEFF)))
             text.remove(0, 1);
@@ -128,7 +129,25 @@ Settings Settings::read(const QString& iniPath, const DeploymentDefaults& defaul
     s.updateBaseUrl = ini.value(QStringLiteral("UpdateUrl")).value_or(QString());
     if (!s.updateBaseUrl.isEmpty() && !s.updateBaseUrl.endsWith(QLatin1Char('/')))
         s.updateBaseUrl += QLatin1Char('/');
+    s.codepage = ini.value(QStringLiteral("Kodowanie")).value_or(QString());
     return s;
+}
+
+fb::ConnectParams Settings::reportingParams() const
+{
+    return {host, pathKsu, user, password};
+}
+
+fb::ConnectParams Settings::loanAccountingParams() const
+{
+    fb::ConnectParams p{tarvoHost, path, user, password};
+    const std::optional<core::Codepage> cp = core::Codepage::byName(codepage);
+    if (!cp)
+        throw std::runtime_error(QStringLiteral("Nieznane kodowanie \u201E%1\u201D w ustawieniu Kodowanie pliku TR.ini.")
+                                     .arg(codepage)
+                                     .toStdString());
+    p.noneCodepage = *cp;
+    return p;
 }
 
 } // namespace data

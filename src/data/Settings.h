@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "fb/Fb.h"
+
 namespace data {
 
 // The program folder: base of TR.ini, Eksport, Wersja.txt and Slownik.txt. TARVORS_HOME
@@ -27,8 +29,15 @@ struct Settings {
     QString user;           // "user": empty or missing -> default user name
     QString password;       // "password": empty or missing -> default password
     QString updateBaseUrl;  // "UpdateUrl": base address of the update server, ends with '/'; empty = no check
+    QString codepage;       // "Kodowanie": code page of the loan-accounting database's NONE text; empty = windows-1250
 
     static Settings read(const QString& iniPath, const DeploymentDefaults& defaults);
+
+    // Where and how each database is attached. The reporting database's NONE columns (older
+    // databases) hold Windows-1250; the loan-accounting one's what "Kodowanie" names.
+    fb::ConnectParams reportingParams() const;
+    // Throws std::runtime_error with a message for the user when "Kodowanie" names no known code page.
+    fb::ConnectParams loanAccountingParams() const;
 };
 
 } // namespace data

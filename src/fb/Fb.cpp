@@ -151,6 +151,7 @@ void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
         const unsigned char* buf = dpb->getBuffer(&st);
         d->att = create ? provider()->createDatabase(&st, name.constData(), len, buf)
                         : provider()->attachDatabase(&st, name.constData(), len, buf);
+        d->none = p.noneCodepage;
         dpb->dispose();
         ++d->generation;
     } catch (const FbException& e) {

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/Codepage.h"
 #include "core/Money.h"
 
 namespace fb {
@@ -42,6 +43,9 @@ struct ConnectParams {
     QString user;
     QString password;                                   // never logged or shown
     bool forcedWrites = true;                           // create() only: false for throw-away (test) files
+    // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
+    // such a column is written in it (so a name that fitted an 8-bit column still fits).
+    core::Codepage noneCodepage;
     QString databaseName() const;                       // host + ":" + path, or path alone when host is empty
 };
 
@@ -140,6 +144,8 @@ public:
     bool isOpen() const;
 
     // Current row access; NULL reads as 0, 0.0, an empty text or an invalid date.
+    // Text columns: UTF8 as UTF-8, NONE and OCTETS in the database's code page (never guessed
+    // from the bytes).
     int columnCount() const;
     QString columnName(int i) const;                    // alias as the engine reports it (upper case when unquoted)
     int columnIndex(const QString& name) const;         // case-insensitive; -1 when missing
@@ -151,6 +157,7 @@ public:
     // in the general form of at most 15 significant digits with '.'; dates "YYYY-MM-DD";
     // timestamps "YYYY-MM-DD HH:MM:SS".
     QString text(int i) const;
+    QString paddedText(int i) const;                    // as text(), CHAR values keep their blanks
     qint64 integer(int i) const;                        // scaled numerics truncate toward zero; text parsed (0 when not a number)
     core::Money money(int i) const;                     // exact for scaled numerics; doubles rounded half-even to 4 places
     double real(int i) const;

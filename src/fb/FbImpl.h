@@ -34,6 +34,7 @@ struct QueryCore;
 // order the C++ objects die in: cursors, statements, transactions, detach.
 struct DatabaseCore {
     IAttachment* att = nullptr;
+    core::Codepage none;                    // CHARACTER SET NONE text
     unsigned generation = 0;                // bumped on every attach; statements re-prepare
     std::vector<struct TransactionCore*> transactions;
     std::vector<QueryCore*> queries;

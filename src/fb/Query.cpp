@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iconv.h>
 
 namespace fb {
 
@@ -26,75 +25,11 @@ qint64 pow10(int n)
     return r;
 }
 
-bool isValidUtf8(const char* p, size_t n)
+// Text column bytes: UTF8 columns as UTF-8; NONE and OCTETS in the database's code page.
+QString decodeText(const char* p, size_t n, unsigned charset, const core::Codepage& none)
 {
-    const auto* s = reinterpret_cast<const unsigned char*>(p);
-    size_t i = 0;
-    while (i < n) {
-        const unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        unsigned cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (size_t k = 1; k <= extra; ++k) {
-            if (i + k >= n || (s[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (s[i + k] & 0x3F);
-        }
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))
-            || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-QString decodeCp1250(const char* p, size_t n)
-{
-    thread_local iconv_t cd = iconv_open("UTF-8", "WINDOWS-1250");
-    if (cd == iconv_t(-1))
-        return QString::fromLatin1(p, qsizetype(n));
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    std::string out(n * 3 + 4, '\0');
-    char* in = const_cast<char*>(p);
-    size_t inLeft = n;
-    char* o = out.data();
-    size_t outLeft = out.size();
-    while (inLeft > 0) {
-        if (iconv(cd, &in, &inLeft, &o, &outLeft) == size_t(-1)) {
-            // A byte with no character in the code page: keep a replacement and go on.
-            ++in;
-            --inLeft;
-            if (outLeft >= 3) {
-                std::memcpy(o, "\xEF\xBF\xBD", 3);
-                o += 3;
-                outLeft -= 3;
-            }
-        }
-    }
-    return QString::fromUtf8(out.data(), qsizetype(out.size() - outLeft));
-}
-
-// Decodes column bytes: UTF8 columns as UTF-8; CHARACTER SET NONE as UTF-8 when valid, else
-// as Windows-1250 (old databases hold 8-bit Polish text).
-QString decodeText(const char* p, size_t n, unsigned charset)
-{
-    if ((charset == kCharsetNone || charset == kCharsetOctets) && !isValidUtf8(p, n))
-        return decodeCp1250(p, n);
+    if (charset == kCharsetNone || charset == kCharsetOctets)
+        return none.decode(p, qsizetype(n));
     return QString::fromUtf8(p, qsizetype(n));
 }
 
@@ -270,7 +205,7 @@ struct Query::Impl : QueryCore {
                 c.length = outMeta->getLength(&status, i);
                 c.offset = outMeta->getOffset(&status, i);
                 c.nullOffset = outMeta->getNullOffset(&status, i);
-                c.charset = outMeta->getCharSet(&status, i);
+                c.charset = outMeta->getCharSet(&status, i) & 0xFFu;
                 c.alias = QString::fromUtf8(outMeta->getAlias(&status, i));
                 cols.push_back(std::move(c));
             }
@@ -289,6 +224,23 @@ struct Query::Impl : QueryCore {
         return p >= 0 && size_t(p) < params.size() ? params[size_t(p)] : null;
     }
 
+    // The bytes a text parameter is sent as, and their character set: text for a CHARACTER SET
+    // NONE column goes in the database's code page, everything else as UTF-8. Text the code
+    // page cannot hold is refused rather than stored as something else.
+    std::pair<QByteArray, unsigned> textBytes(unsigned i, const QString& s)
+    {
+        const unsigned type = origIn->getType(&status, i) & ~1u;
+        const bool textTarget = type == SQL_TEXT || type == SQL_VARYING;
+        if (!textTarget || (origIn->getCharSet(&status, i) & 0xFFu) != kCharsetNone)
+            return {s.toUtf8(), kCharsetUtf8};
+        std::optional<QByteArray> b = db->none.encode(s);
+        if (!b)
+            throw Error(QStringLiteral("Tekst \u201E%1\u201D zawiera znaki, których nie da się zapisać w kodowaniu %2 "
+                                       "tej bazy danych.")
+                            .arg(s, db->none.name()));
+        return {std::move(*b), kCharsetNone};
+    }
+
     // Coerces the input metadata to the bound values' own types (the engine converts), rebuilt
     // only when a type or a text capacity changes.
     void bindInput()
@@ -297,6 +249,10 @@ struct Query::Impl : QueryCore {
         if (n == 0)
             return;
         std::vector<ParamType> want(n);
+        std::vector<std::pair<QByteArray, unsigned>> texts(n);
+        for (unsigned i = 0; i < n; ++i)
+            if (const QString* s = std::get_if<QString>(&paramFor(i)))
+                texts[i] = textBytes(i, *s);
         for (unsigned i = 0; i < n; ++i) {
             const Value& v = paramFor(i);
             ParamType& t = want[i];
@@ -312,15 +268,17 @@ struct Query::Impl : QueryCore {
                 t = {SQL_DOUBLE, 8, 0, 0, 0};
             } else if (std::holds_alternative<core::Money>(v)) {
                 t = {SQL_INT64, 8, -4, 0, 0};
-            } else if (const QString* s = std::get_if<QString>(&v)) {
-                const unsigned need = unsigned(std::max<qsizetype>(1, s->size() * 3));
+            } else if (std::holds_alternative<QString>(v)) {
+                const unsigned charset = texts[i].second;
+                const unsigned need = unsigned(std::max<qsizetype>(1, texts[i].first.size()));
                 unsigned cap = 32;
                 while (cap < need && cap < 32765)
                     cap *= 2;
                 cap = std::min(cap, 32765u);
-                if (i < inTypes.size() && inTypes[i].type == SQL_VARYING && inTypes[i].length >= need)
+                if (i < inTypes.size() && inTypes[i].type == SQL_VARYING && inTypes[i].charset == charset
+                    && inTypes[i].length >= need)
                     cap = inTypes[i].length;
-                t = {SQL_VARYING, cap, 0, 0, kCharsetUtf8};
+                t = {SQL_VARYING, cap, 0, 0, charset};
             } else if (std::holds_alternative<QDate>(v)) {
                 t = {SQL_TYPE_DATE, 4, 0, 0, 0};
             } else {
@@ -366,9 +324,11 @@ struct Query::Impl : QueryCore {
             } else if (const core::Money* m = std::get_if<core::Money>(&v)) {
                 const qint64 raw = m->raw();
                 std::memcpy(at, &raw, 8);
-            } else if (const QString* s = std::get_if<QString>(&v)) {
-                const QByteArray u = s->toUtf8();
-                const auto len = quint16(std::min<qsizetype>(u.size(), inTypes[i].length));
+            } else if (std::holds_alternative<QString>(v)) {
+                const QByteArray& u = texts[i].first;
+                if (u.size() > qsizetype(inTypes[i].length))
+                    throw Error(QStringLiteral("Tekst jest za długi dla bazy danych (%1 bajtów).").arg(u.size()));
+                const auto len = quint16(u.size());
                 std::memcpy(at, &len, 2);
                 std::memcpy(at + 2, u.constData(), len);
             } else if (const QDate* dt = std::get_if<QDate>(&v)) {
@@ -472,10 +432,10 @@ struct Query::Impl : QueryCore {
                 blob->release();
             rethrow(e);
         }
-        return decodeText(bytes.constData(), size_t(bytes.size()), c.charset);
+        return decodeText(bytes.constData(), size_t(bytes.size()), c.charset, db->none);
     }
 
-    QString text(const Column& c) const
+    QString text(const Column& c, bool keepPadding = false) const
     {
         if (nullAt(c))
             return {};
@@ -489,14 +449,19 @@ struct Query::Impl : QueryCore {
         case SQL_TEXT: {
             const char* p = reinterpret_cast<const char*>(at(c));
             size_t n = c.length;
-            while (n > 0 && p[n - 1] == ' ')
+            while (!keepPadding && n > 0 && p[n - 1] == ' ')
                 --n;
-            return decodeText(p, n, c.charset);
+            QString t = decodeText(p, n, c.charset, db->none);
+            // A UTF8 CHAR(n) comes padded to 4n bytes; as a value it is n characters.
+            const qsizetype declared = c.charset == kCharsetUtf8 ? qsizetype(c.length / 4) : t.size();
+            while (keepPadding && t.size() > declared && t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            return t;
         }
         case SQL_VARYING: {
             quint16 n;
             std::memcpy(&n, at(c), 2);
-            return decodeText(reinterpret_cast<const char*>(at(c)) + 2, n, c.charset);
+            return decodeText(reinterpret_cast<const char*>(at(c)) + 2, n, c.charset, db->none);
         }
         case SQL_TYPE_DATE:
             return date(c).toString(QStringLiteral("yyyy-MM-dd"));
@@ -684,6 +649,11 @@ bool Query::isNull(int i) const
 QString Query::text(int i) const
 {
     return d_->text(d_->col(i));
+}
+
+QString Query::paddedText(int i) const
+{
+    return d_->text(d_->col(i), true);
 }
 
 qint64 Query::integer(int i) const

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Codepage.h"
 #include "core/Formats.h"
 #include "data/DictionaryLoad.h"
 #include "data/Session.h"
@@ -43,7 +44,7 @@ QStringList readLines(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw CheckError("cannot read " + path.toStdString());
-    return data::splitTextLines(data::decodeWindows1250(f.readAll()));
+    return data::splitTextLines(core::decodeWindows1250(f.readAll()));
 }
 
 QByteArray download(HttpClient& http, const QString& base, const QString& relative, const QString& localPath)

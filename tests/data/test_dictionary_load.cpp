@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/Codepage.h"
 #include "data/DictionaryLoad.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -214,8 +215,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DictionaryLoadInteractiveTest,
 
 TEST(Windows1250Test, PolishLettersDecode)
 {
-    EXPECT_EQ(data::decodeWindows1250(kPolishName1250), kPolishName);
-    EXPECT_EQ(data::decodeWindows1250(kPolishUpper1250), kPolishUpper);
+    EXPECT_EQ(core::decodeWindows1250(kPolishName1250), kPolishName);
+    EXPECT_EQ(core::decodeWindows1250(kPolishUpper1250), kPolishUpper);
 }
 
 } // namespace

@@ -178,22 +178,70 @@ TEST_F(QueryTest, TextTooLongForColumnIsAnError)
     }
 }
 
-// Columns in CHARACTER SET NONE hold whatever bytes older programs wrote.
-TEST_F(QueryTest, NoneColumnsDecodeUtf8OrWindows1250)
+// Columns in CHARACTER SET NONE hold the bytes of the database's 8-bit code page, Windows-1250
+// unless told otherwise: read and written in it, never guessed from the bytes.
+TEST_F(QueryTest, NoneColumnsAreTheDatabasesCodePage)
 {
     fb::Transaction tr(db());
-    tr.database();
     fb::Query ins(tr);
-    ins.setSql("insert into t (id, none_v) values (1, x'B9E6EAB39CBFF3A3')");   // "ąćęłśżóŁ" in Windows-1250
+    // "SPÓŁDZIELCZY" and "RÓŻAN" in Windows-1250: Ó Ł and Ó Ż happen to be valid UTF-8 pairs.
+    ins.setSql("insert into t (id, none_v) values (1, x'5350D3A3445A49454C435A59')");
     ins.execute();
-    ins.setSql("insert into t (id, none_v) values (2, :d0)");
-    ins.bindText(0, QString::fromUtf8("żółw")).execute();
-    fb::Query sel(tr, "select none_v from t order by id");
+    ins.setSql("insert into t (id, none_v) values (2, x'52D3AF414E')");
+    ins.execute();
+    ins.setSql("insert into t (id, none_v) values (3, :d0)");
+    ins.bindText(0, QString::fromUtf8("Łucja Żółć")).execute();
+    // Thirty Polish letters fill the 30 bytes of the column exactly.
+    ins.setSql("insert into t (id, none_v) values (4, :d0)");
+    ins.bindText(0, QString::fromUtf8("ŻÓŁĆĘĄŚŹŃżółćęąśźńŻÓŁĆĘĄŚŹŃżół")).execute();
+
+    fb::Query sel(tr, "select none_v, octet_length(none_v), cast(none_v as varchar(30) character set octets) "
+                      "from t order by id");
+    sel.execute();
+    QStringList got;
+    QList<qint64> bytes;
+    while (sel.next()) {
+        got << sel.text(0);
+        bytes << sel.integer(1);
+    }
+    EXPECT_EQ(got, QStringList({QString::fromUtf8("SPÓŁDZIELCZY"), QString::fromUtf8("RÓŻAN"),
+                                QString::fromUtf8("Łucja Żółć"), QString::fromUtf8("ŻÓŁĆĘĄŚŹŃżółćęąśźńŻÓŁĆĘĄŚŹŃżół")}));
+    EXPECT_EQ(bytes, QList<qint64>({12, 5, 10, 30}));   // one byte a letter
+}
+
+TEST_F(QueryTest, TextTheCodePageCannotHoldIsRefusedForANoneColumn)
+{
+    fb::Transaction tr(db());
+    fb::Query ins(tr, "insert into t (id, none_v, v) values (1, :d0, :d1)");
+    ins.bindText(0, QString::fromUtf8("Жук")).bindText(1, QString());
+    EXPECT_THROW(ins.execute(), fb::Error);
+    // The same text goes into a UTF8 column unchanged.
+    ins.bindText(0, QString()).bindText(1, QString::fromUtf8("Жук"));
+    ins.execute();
+    fb::Query sel(tr, "select v from t");
     sel.execute();
     ASSERT_TRUE(sel.next());
-    EXPECT_EQ(sel.text(0), QString::fromUtf8("ąćęłśżóŁ"));
-    ASSERT_TRUE(sel.next());
-    EXPECT_EQ(sel.text(0), QString::fromUtf8("żółw"));
+    EXPECT_EQ(sel.text(0), QString::fromUtf8("Жук"));
+}
+
+TEST(NoneCodepage, AnotherCodePageCanBeNamed)
+{
+    TempDb file;
+    file.db().executeImmediate("create table t (id integer, v varchar(10) character set none)");
+    file.db().executeImmediate("insert into t values (1, x'B1B6BC')");   // "ąśź" in ISO-8859-2
+    file.db().detach();
+    fb::ConnectParams p = file.params();
+    p.noneCodepage = *core::Codepage::byName("latin2");
+    fb::Database db;
+    db.attach(p);
+    {
+        fb::Transaction tr(db);
+        fb::Query sel(tr, "select v from t");
+        sel.execute();
+        ASSERT_TRUE(sel.next());
+        EXPECT_EQ(sel.text(0), QString::fromUtf8("ąśź"));
+    }
+    db.detach();
 }
 
 TEST_F(QueryTest, CommitRetainingKeepsTheCursorAndCommitClosesIt)
