@@ -4,8 +4,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "cli/Commands.h"
 #include "data/ConnectionStep.h"
@@ -88,6 +90,13 @@ bool StderrPrompter::question(const QString& text, const QString& caption)
 
 void StderrProgress::setValue(int percent)
 {
+    // Fault injection for the tests that kill a command half way: with TARVORS_FAULT_KILL_AT set
+    // to a percentage the process dies (SIGKILL, no clean-up) when its progress reaches it.
+    static const int killAt = qEnvironmentVariableIsSet("TARVORS_FAULT_KILL_AT")
+                                  ? qEnvironmentVariableIntValue("TARVORS_FAULT_KILL_AT")
+                                  : -1;
+    if (percent == killAt)
+        ::kill(::getpid(), SIGKILL);
     percent = std::clamp(percent, 0, 100);
     if (percent == last_)
         return;

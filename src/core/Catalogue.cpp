@@ -177,23 +177,26 @@ std::vector<FieldInfo> makeFields()
         f.tab = tab;
         return f;
     };
-    auto text = [&](const char* name, Tab tab, int maxLength) {
+    auto text = [&](const char* name, Tab tab, int maxLength, const QString& label) {
         FieldInfo f = make(QString::fromLatin1(name), FieldKind::Text, tab);
         f.maxLength = maxLength;
+        f.label = label;
         out.push_back(f);
     };
-    auto list = [&](const char* name, Tab tab, int maxLength, const QStringList& items) {
+    auto list = [&](const char* name, Tab tab, int maxLength, const QStringList& items, const QString& label) {
         FieldInfo f = make(QString::fromLatin1(name), FieldKind::Text, tab);
         f.maxLength = maxLength;
         f.items = items;
+        f.label = label;
         out.push_back(f);
     };
     auto numeric = [&](const QString& name, FieldKind kind, Tab tab, bool currency = false, const QString& suffix = {},
-                       bool readOnly = false) {
+                       bool readOnly = false, const QString& label = {}) {
         FieldInfo f = make(name, kind, tab);
         f.currency = currency;
         f.suffix = suffix;
         f.readOnly = readOnly;
+        f.label = label;
         out.push_back(f);
     };
 
@@ -202,34 +205,38 @@ std::vector<FieldInfo> makeFields()
     const QString percent = QStringLiteral(" %");
 
     // Dane Funduszu
-    text("e_nazwa_inst", Tab::DaneFunduszu, 100);
-    text("e_nip_inst", Tab::DaneFunduszu, 15);
-    text("e_krs_inst", Tab::DaneFunduszu, 30);
-    text("e_adres_inst", Tab::DaneFunduszu, 50);
-    text("e_miasto_inst", Tab::DaneFunduszu, 30);
-    text("e_kod_inst", Tab::DaneFunduszu, 30);
-    text("e_tel_inst", Tab::DaneFunduszu, 30);
-    text("e_fax_inst", Tab::DaneFunduszu, 30);
-    text("e_mail_inst", Tab::DaneFunduszu, 30);
+    // clang-format off
+    text("e_nazwa_inst", Tab::DaneFunduszu, 100, QStringLiteral("Nazwa instytucji prowadzącej fundusz pożyczkowy"));
+    text("e_nip_inst", Tab::DaneFunduszu, 15, QStringLiteral("NIP"));
+    text("e_krs_inst", Tab::DaneFunduszu, 30, QStringLiteral("KRS"));
+    text("e_adres_inst", Tab::DaneFunduszu, 50, QStringLiteral("Ulica nr domu/ lokal"));
+    text("e_miasto_inst", Tab::DaneFunduszu, 30, QStringLiteral("Miejscowość"));
+    text("e_kod_inst", Tab::DaneFunduszu, 30, QStringLiteral("Kod pocztowy / poczta"));
+    text("e_tel_inst", Tab::DaneFunduszu, 30, QStringLiteral("Telefon"));
+    text("e_fax_inst", Tab::DaneFunduszu, 30, QStringLiteral("Fax"));
+    text("e_mail_inst", Tab::DaneFunduszu, 30, QStringLiteral("E-mail"));
     out.push_back(make(QStringLiteral("dt_rok_inst"), FieldKind::Date, Tab::DaneFunduszu));
+    out.back().label = QStringLiteral("Rok założenia");
     list("cb_forma_inst", Tab::DaneFunduszu, 25,
          {QString(), QStringLiteral("Spółka Akcyjna"), QStringLiteral("Spółka Z O.O."), QStringLiteral("Fundacja"),
-          QStringLiteral("Stowarzyszenie")});
+          QStringLiteral("Stowarzyszenie")}, QStringLiteral("Forma prawna"));
 
     // Kapitał pożyczkowy: the change of capital (the grids live in the database, not in the sheet)
-    numeric(QStringLiteral("Prz_kw"), FieldKind::Value, Tab::KapitalPozyczkowy);
-    text("Przyr_spad", Tab::KapitalPozyczkowy, 99);
+    numeric(QStringLiteral("Prz_kw"), FieldKind::Value, Tab::KapitalPozyczkowy, false, {}, false,
+            QStringLiteral("Przyrost(+)/spadk(-) kapitału"));
+    text("Przyr_spad", Tab::KapitalPozyczkowy, 99, QStringLiteral("Przyczyna przyrostu lub spadku kapitału"));
+    // clang-format on
 
     // Zasady gospodarowania
     for (const Rule& r : rules()) {
         const QByteArray name = r.field.toLatin1();
         switch (r.kind) {
-        case RuleKind::YesNo: list(name.constData(), Tab::Zasady, 5, yesNo); break;
-        case RuleKind::Requirement: list(name.constData(), Tab::Zasady, 5, requirement); break;
-        case RuleKind::Percent: numeric(r.field, FieldKind::Ratio, Tab::Zasady, false, percent); break;
-        case RuleKind::Amount: numeric(r.field, FieldKind::Value, Tab::Zasady, true); break;
-        case RuleKind::Months: numeric(r.field, FieldKind::Count, Tab::Zasady); break;
-        case RuleKind::Text: text(name.constData(), Tab::Zasady, 80); break;
+        case RuleKind::YesNo: list(name.constData(), Tab::Zasady, 5, yesNo, r.label); break;
+        case RuleKind::Requirement: list(name.constData(), Tab::Zasady, 5, requirement, r.label); break;
+        case RuleKind::Percent: numeric(r.field, FieldKind::Ratio, Tab::Zasady, false, percent, false, r.label); break;
+        case RuleKind::Amount: numeric(r.field, FieldKind::Value, Tab::Zasady, true, {}, false, r.label); break;
+        case RuleKind::Months: numeric(r.field, FieldKind::Count, Tab::Zasady, false, {}, false, r.label); break;
+        case RuleKind::Text: text(name.constData(), Tab::Zasady, 80, r.label); break;
         }
     }
 
@@ -254,6 +261,26 @@ std::vector<FieldInfo> makeFields()
             numeric(row.valueField, FieldKind::Value, Tab::AktywneStracone, true);
         }
     }
+
+    // The figures are named by their block and column, as the window shows them.
+    QHash<QString, QString> labels;
+    for (const Grouping& g : groupings()) {
+        for (int m : g.members) {
+            labels.insert(cats[m].countField, QStringLiteral("Liczba pożyczek, ") + cats[m].label + QStringLiteral(" (")
+                                                  + g.heading + QLatin1Char(')'));
+            labels.insert(cats[m].valueField, QStringLiteral("Wartość pożyczek, ") + cats[m].label + QStringLiteral(" (")
+                                                  + g.heading + QLatin1Char(')'));
+        }
+        labels.insert(g.countSum, QStringLiteral("Liczba pożyczek, Suma (") + g.heading + QLatin1Char(')'));
+        labels.insert(g.valueSum, QStringLiteral("Wartość pożyczek, Suma (") + g.heading + QLatin1Char(')'));
+    }
+    for (const ActiveLostRow& row : activeLostRows()) {
+        labels.insert(row.countField, row.number + QLatin1Char(' ') + row.caption + QStringLiteral(", liczba"));
+        labels.insert(row.valueField, row.number + QLatin1Char(' ') + row.caption + QStringLiteral(", wartość"));
+    }
+    for (FieldInfo& f : out)
+        if (f.label.isEmpty())
+            f.label = labels.value(f.name);
     return out;
 }
 
@@ -324,6 +351,12 @@ const std::vector<FieldInfo>& fields()
 {
     static const std::vector<FieldInfo> table = makeFields();
     return table;
+}
+
+QString fieldLabel(const QString& name)
+{
+    const FieldInfo* f = findField(name);
+    return f && !f->label.isEmpty() ? f->label : name;
 }
 
 const FieldInfo* findField(const QString& name)

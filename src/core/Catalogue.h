@@ -22,6 +22,7 @@ enum class Tab { DaneFunduszu, KapitalPozyczkowy, Zasady, DaneZbiorcze, AktywneS
 
 struct FieldInfo {
     QString name;               // widget objectName, e.g. "Jvl_mik"
+    QString label;              // what the window calls it, for messages that name the field
     FieldKind kind;
     Tab tab;
     int maxLength = 0;          // text fields and lists
@@ -34,6 +35,7 @@ struct FieldInfo {
 // Every field of the sheet, in window order.
 const std::vector<FieldInfo>& fields();
 const FieldInfo* findField(const QString& name);       // nullptr when unknown
+QString fieldLabel(const QString& name);                // its label; the name when it has none
 
 struct Category {
     QString label;              // window column label

@@ -21,6 +21,8 @@ void DataModule::attachTarvo(const fb::ConnectParams& p)
 
 fb::Transaction& DataModule::reporting()
 {
+    if (scope_)
+        return *scope_;
     if (!tr1_)
         tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
     return *tr1_;
@@ -35,6 +37,8 @@ fb::Transaction& DataModule::loanAccounting()
 
 void DataModule::commitReporting()
 {
+    if (scope_)
+        return;
     reporting().commitRetaining();
 }
 

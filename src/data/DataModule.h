@@ -23,18 +23,23 @@ public:
     bool ksuConnected() const { return ksu.isAttached(); }
     bool tarvoConnected() const { return tarvo.isAttached(); }
 
-    // IBTransaction1: read committed, started on attach, kept open for the run.
+    // IBTransaction1: read committed, started on attach, kept open for the run; while a
+    // WriteScope lives, that write's own transaction.
     fb::Transaction& reporting();
     // IBTransaction2: all loan-accounting reads.
     fb::Transaction& loanAccounting();
 
-    // Commit-retaining of the reporting transaction (after every write).
+    // Commit-retaining of the reporting transaction (after every write); inside a WriteScope
+    // nothing: the scope commits its work as a whole.
     void commitReporting();
+    bool inWriteScope() const { return scope_ != nullptr; }
     // Disconnect and reconnect TARVO with its remembered parameters (import and opening).
     void reconnectTarvo();
     void disconnectAll();
 
 private:
+    friend class WriteScope;
+    fb::Transaction* scope_ = nullptr;
     std::unique_ptr<fb::Transaction> tr1_;
     std::unique_ptr<fb::Transaction> tr2_;
 };

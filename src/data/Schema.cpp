@@ -9,6 +9,7 @@ namespace {
 // Text lengths are generous: the table of minimums is what other parts rely on, and longer
 // names from the loan-accounting database must fit. Money is DECIMAL(15,2) throughout; the
 // period-bound ids are given out by the program (highest + 1), DANE_KAP.ID by its trigger.
+// BLOKADA holds the one row that imports and saves lock, so that two of them never mix.
 const char* const kScript = R"SQL(
 CREATE TABLE OKRES (
     ID_OK INTEGER NOT NULL PRIMARY KEY,
@@ -38,7 +39,7 @@ CREATE TABLE KAPITAL_FUND (
     ID_SKL INTEGER NOT NULL PRIMARY KEY,
     ID_OK INTEGER,
     SKLADNIK VARCHAR(200),
-    WARTOSC NUMERIC(9,2),
+    WARTOSC DECIMAL(15,2),
     DATAW TIMESTAMP,
     WPROWADZIL INTEGER,
     NAZWA_R INTEGER,
@@ -137,12 +138,18 @@ CREATE TABLE SLOWNIKI (
     NAZWA VARCHAR(200),
     KOD INTEGER,
     GRUPA INTEGER,
-    RODZAJ INTEGER
+    RODZAJ INTEGER,
+    CONSTRAINT UQ_SLOWNIKI_KOD UNIQUE (KOD)
 );
 
 CREATE TABLE LOGOWANIE (
     WERSJA VARCHAR(50),
     DATAW TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+);
+
+CREATE TABLE BLOKADA (
+    ID INTEGER NOT NULL PRIMARY KEY,
+    DATAW TIMESTAMP
 );
 )SQL";
 

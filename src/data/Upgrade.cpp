@@ -24,6 +24,29 @@ QString dropLoanSizeBreakdownStatement()
     return QStringLiteral("ALTER TABLE POZYCZKI ") + clauses.join(QLatin1Char(',')) + QLatin1Char(';');
 }
 
+namespace {
+
+// A dictionary that repeats a code cannot take the unique key; the user must load a good one.
+QString repeatedDictionaryCodes(fb::Transaction& tr)
+{
+    fb::Query q(tr, QStringLiteral("select kod, count(*) from slowniki group by kod having count(*) > 1 order by kod"));
+    QStringList repeated;
+    try {
+        q.execute();
+        while (q.next())
+            repeated << QStringLiteral("%1 (%2 razy)").arg(q.isNull(0) ? QStringLiteral("pusty") : q.text(0)).arg(q.integer(1));
+    } catch (const fb::Error&) {
+        return {};   // no such table: the statement fails on its own
+    }
+    if (repeated.isEmpty())
+        return {};
+    return QStringLiteral("Słownik składników powtarza kody: %1.\rKody muszą być niepowtarzalne; wczytaj poprawny "
+                          "słownik i wybierz \u201EInstalacja wersji\u201D ponownie.")
+        .arg(repeated.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
 const std::vector<UpgradeStatement>& upgradeStatements()
 {
     using T = UpgradeStatement::Target;
@@ -72,6 +95,11 @@ const std::vector<UpgradeStatement>& upgradeStatements()
         {T::Reporting, QStringLiteral("ALTER TABLE ZASADY ADD OKRES_SPL INTEGER;")},
         {T::LoanAccounting, QStringLiteral("ALTER TABLE WNIOSKI ADD OBSZAR INTEGER;")},
         {T::LoanAccounting, QStringLiteral("ALTER TABLE UMOWY ADD RU INTEGER;")},
+        // Every amount fits DECIMAL(15,2); on a current database the same type again changes nothing.
+        {T::Reporting, QStringLiteral("ALTER TABLE KAPITAL_FUND ALTER WARTOSC TYPE DECIMAL(15,2);")},
+        {T::Reporting, QStringLiteral("CREATE TABLE BLOKADA (ID INTEGER NOT NULL PRIMARY KEY, DATAW TIMESTAMP);")},
+        {T::Reporting, QStringLiteral("ALTER TABLE SLOWNIKI ADD CONSTRAINT UQ_SLOWNIKI_KOD UNIQUE (KOD);"),
+         repeatedDictionaryCodes},
     };
     // clang-format on
     return list;
@@ -121,6 +149,14 @@ void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>&
             if (!session.db.ksuConnected())
                 continue;   // every statement on a missing database fails and is skipped
             fb::Transaction& tr = session.db.reporting();
+            if (st.refusal) {
+                const QString reason = st.refusal(tr);
+                if (!reason.isEmpty()) {
+                    if (session.prompter)
+                        session.prompter->warning(reason, QStringLiteral("Błąd"));
+                    continue;
+                }
+            }
             if (executeQuietly(tr, st.sql))
                 commitReportingOrWarn(session, tr);
         } else {

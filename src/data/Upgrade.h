@@ -3,7 +3,12 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
+
+namespace fb {
+class Transaction;
+}
 
 namespace data {
 
@@ -13,10 +18,14 @@ struct UpgradeStatement {
     enum class Target { Reporting, LoanAccounting };
     Target target;
     QString sql;
+    // A reason not to run the statement on this database, told to the user as a warning; empty
+    // when it may run. For steps whose failure must not pass without a word.
+    std::function<QString(fb::Transaction&)> refusal = {};
 };
 
-// The fixed list, in the order it runs: 21 statements on the reporting database, then 2 on the
-// loan-accounting database.
+// The fixed list, in the order it runs: 21 statements on the reporting database, 2 on the
+// loan-accounting database, then the later reporting steps: KAPITAL_FUND.WARTOSC widened to
+// DECIMAL(15,2), the BLOKADA table, the unique key of SLOWNIKI.KOD.
 const std::vector<UpgradeStatement>& upgradeStatements();
 
 // The single statement that drops the former breakdown of every category by loan size.

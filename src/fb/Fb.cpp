@@ -1,5 +1,7 @@
 #include "fb/FbImpl.h"
 
+#include <ibase.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,28 @@ Error::Error(const QString& message, long code, QString sqlState, std::vector<lo
 bool Error::hasCode(long iscCode) const
 {
     return std::find(codes_.begin(), codes_.end(), iscCode) != codes_.end();
+}
+
+bool Error::isLockConflict() const
+{
+    return hasCode(isc_lock_conflict) || hasCode(isc_lock_timeout) || hasCode(isc_deadlock) || isUpdateConflict();
+}
+
+bool Error::isUpdateConflict() const
+{
+    return hasCode(isc_update_conflict) && !hasCode(isc_lock_timeout);
+}
+
+bool Error::isUnknownTable() const
+{
+    return hasCode(isc_dsql_relation_err);
+}
+
+bool Error::isNetworkError() const
+{
+    return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err)
+           || hasCode(isc_lost_db_connection) || hasCode(isc_conn_lost) || hasCode(isc_att_shutdown)
+           || hasCode(isc_shutdown);
 }
 
 QString ConnectParams::databaseName() const
@@ -250,7 +274,8 @@ void Database::executeImmediate(const QString& sql)
 
 // ---- Transaction ---------------------------------------------------------------------------
 
-Transaction::Transaction(Database& db, Isolation isolation) : db_(db), isolation_(isolation), d_(std::make_unique<Impl>())
+Transaction::Transaction(Database& db, Isolation isolation, int lockTimeout)
+    : db_(db), isolation_(isolation), lockTimeout_(lockTimeout), d_(std::make_unique<Impl>())
 {
     d_->db = db.impl();
     d_->db->transactions.push_back(d_.get());
@@ -278,19 +303,29 @@ void Transaction::start()
         return;
     if (!d_->db || !d_->db->att)
         throw Error(QStringLiteral("Database not attached"));
-    // clang-format off
-    static const unsigned char readCommitted[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
-    static const unsigned char snapshot[] = {
-        isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
-    // clang-format on
     Status st;
+    IXpbBuilder* tpb = nullptr;
     try {
-        if (isolation_ == Isolation::Snapshot)
-            d_->tra = d_->db->att->startTransaction(&st, sizeof snapshot, snapshot);
-        else
-            d_->tra = d_->db->att->startTransaction(&st, sizeof readCommitted, readCommitted);
+        tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_write);
+        if (isolation_ == Isolation::Snapshot) {
+            tpb->insertTag(&st, isc_tpb_concurrency);
+        } else {
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_rec_version);
+        }
+        if (lockTimeout_ == 0) {
+            tpb->insertTag(&st, isc_tpb_nowait);
+        } else {
+            tpb->insertTag(&st, isc_tpb_wait);
+            if (lockTimeout_ > 0)
+                tpb->insertInt(&st, isc_tpb_lock_timeout, lockTimeout_);
+        }
+        d_->tra = d_->db->att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
     } catch (const FbException& e) {
+        if (tpb)
+            tpb->dispose();
         rethrow(e);
     }
 }

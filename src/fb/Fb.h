@@ -27,6 +27,12 @@ public:
     QString message() const { return message_; }
     long code() const { return code_; }                 // first isc_* code of the status vector
     bool hasCode(long iscCode) const;                   // anywhere in the status vector
+    // Another transaction holds the row: a lock conflict, a lock time-out, a deadlock or an
+    // update conflict with a concurrent (possibly just committed) change.
+    bool isLockConflict() const;
+    bool isUpdateConflict() const;                      // the concurrent change was committed: retry
+    bool isUnknownTable() const;
+    bool isNetworkError() const;                        // the connection to the server is gone
     QString sqlState() const { return sqlState_; }
 
 private:
@@ -84,10 +90,13 @@ enum class Isolation {
     Snapshot,        // consistent view for a run of related reads
 };
 
-// Move-only. Rolls back in its destructor unless committed.
+// Rolls back in its destructor unless committed. Neither copied nor moved: queries keep a
+// reference to it.
 class Transaction {
 public:
-    explicit Transaction(Database& db, Isolation isolation = Isolation::ReadCommitted);
+    // lockTimeout: seconds to wait for a row another transaction holds; -1 waits as long as it
+    // takes, 0 not at all (the statement fails at once with a lock conflict).
+    explicit Transaction(Database& db, Isolation isolation = Isolation::ReadCommitted, int lockTimeout = -1);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -106,6 +115,7 @@ public:
 private:
     Database& db_;
     Isolation isolation_;
+    int lockTimeout_;
     std::unique_ptr<Impl> d_;
 };
 

@@ -241,6 +241,17 @@ struct Query::Impl : QueryCore {
         return {std::move(*b), kCharsetNone};
     }
 
+    // Scale an amount is sent with: the column's own when it is an exact number of 0 to 4
+    // places, else four places.
+    int moneyScale(unsigned i)
+    {
+        const unsigned type = origIn->getType(&status, i) & ~1u;
+        if (type != SQL_SHORT && type != SQL_LONG && type != SQL_INT64)
+            return -4;
+        const int scale = origIn->getScale(&status, i);
+        return scale >= -4 && scale <= 0 ? scale : -4;
+    }
+
     // Coerces the input metadata to the bound values' own types (the engine converts), rebuilt
     // only when a type or a text capacity changes.
     void bindInput()
@@ -267,7 +278,7 @@ struct Query::Impl : QueryCore {
             } else if (std::holds_alternative<double>(v)) {
                 t = {SQL_DOUBLE, 8, 0, 0, 0};
             } else if (std::holds_alternative<core::Money>(v)) {
-                t = {SQL_INT64, 8, -4, 0, 0};
+                t = {SQL_INT64, 8, moneyScale(i), 0, 0};
             } else if (std::holds_alternative<QString>(v)) {
                 const unsigned charset = texts[i].second;
                 const unsigned need = unsigned(std::max<qsizetype>(1, texts[i].first.size()));
@@ -322,8 +333,11 @@ struct Query::Impl : QueryCore {
             } else if (const double* d = std::get_if<double>(&v)) {
                 std::memcpy(at, d, 8);
             } else if (const core::Money* m = std::get_if<core::Money>(&v)) {
-                const qint64 raw = m->raw();
-                std::memcpy(at, &raw, 8);
+                // Rounded here, half to even, to the places the column keeps: the engine would
+                // round half away from zero, and what is stored must be what was shown.
+                const int places = -inTypes[i].scale;
+                const qint64 scaled = m->roundedTo(places).raw() / pow10(4 - places);
+                std::memcpy(at, &scaled, 8);
             } else if (std::holds_alternative<QString>(v)) {
                 const QByteArray& u = texts[i].first;
                 if (u.size() > qsizetype(inTypes[i].length))

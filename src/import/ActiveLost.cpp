@@ -264,15 +264,15 @@ void storeActiveLostRow(data::Session& s) {
                                "WSDO_W,PO_180_L,PO_180_W,PW_L,PW_W) values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7,:d8,:d9,"
                                ":d10,:d11,:d12,:d13,:d14);"));
     auto count = [&](const char* field) { return sh.countOrZero(QString::fromLatin1(field)); };
-    auto value = [&](const char* field) { return sh.valueOrZero(QString::fromLatin1(field)).toDouble(); };
+    auto value = [&](const char* field) { return sh.valueOrZero(QString::fromLatin1(field)); };
     q.bindInt(0, s.period.currentIdInt());
-    q.bindInt(1, count("Jvl_poz_akt")).bindDouble(2, value("Jvw_poz_akt"));
-    q.bindInt(3, count("Jvl_splac_term")).bindDouble(4, value("Jvw_splac_term"));
-    q.bindInt(5, count("Jvl_po_31_180")).bindDouble(6, value("Jvw_po_31_180"));
-    q.bindInt(7, count("Jvl_poz_strac")).bindDouble(8, value("Jv_poz_strac"));
-    q.bindDouble(9, value("Jvl_wspol_strat")).bindDouble(10, value("Jvw_wspol_strat"));
-    q.bindInt(11, count("Jvl_po_180")).bindDouble(12, value("Jvw_po_180"));
-    q.bindInt(13, count("Jvl_pw")).bindDouble(14, value("Jvw_pw"));
+    q.bindInt(1, count("Jvl_poz_akt")).bindMoney(2, value("Jvw_poz_akt"));
+    q.bindInt(3, count("Jvl_splac_term")).bindMoney(4, value("Jvw_splac_term"));
+    q.bindInt(5, count("Jvl_po_31_180")).bindMoney(6, value("Jvw_po_31_180"));
+    q.bindInt(7, count("Jvl_poz_strac")).bindMoney(8, value("Jv_poz_strac"));
+    q.bindMoney(9, value("Jvl_wspol_strat")).bindMoney(10, value("Jvw_wspol_strat"));
+    q.bindInt(11, count("Jvl_po_180")).bindMoney(12, value("Jvw_po_180"));
+    q.bindInt(13, count("Jvl_pw")).bindMoney(14, value("Jvw_pw"));
     q.execute();
     s.db.commitReporting();
 }

@@ -176,9 +176,9 @@ void storeRules(data::Session& s) {
     q.bindInt(0, lastId + 1);
     q.bindInt(1, s.period.currentIdInt());
     q.bindText(2, sh.text("cb_fundusz"));
-    q.bindDouble(3, sh.valueOrZero("jv_min_opr").toDouble());
+    q.bindMoney(3, sh.valueOrZero("jv_min_opr"));
     q.bindText(4, sh.text("cb_analiza"));
-    q.bindDouble(5, sh.valueOrZero("jv_max").toDouble());
+    q.bindMoney(5, sh.valueOrZero("jv_max"));
     q.bindText(6, sh.text("cb_syt"));
     q.bindText(7, sh.text("cb_pot"));
     q.bindText(8, sh.text("cb_kwal"));
@@ -218,7 +218,7 @@ void createChangeRow(data::Session& s) {
     fb::Query q(s.db.reporting(),
                 QStringLiteral("insert into DANE_KAP (nazwa,kwota,ID_OK,dataw,wprowadzil,zrodlo) values "
                                "(:d0,:d1,:d2,:d3,:d4,:d5);"));
-    q.bindText(0, QString()).bindDouble(1, 0.0).bindInt(2, s.period.currentIdInt());
+    q.bindText(0, QString()).bindMoney(1, core::Money()).bindInt(2, s.period.currentIdInt());
     q.bindDate(3, today()).bindInt(4, 1).bindInt(5, 0);
     q.execute();
     s.db.commitReporting();
@@ -235,9 +235,18 @@ void showChangeRow(data::Session& s) {
 }
 
 void storeChangeRow(data::Session& s) {
+    // Periods imported before the capital change existed have no change row: the save makes it,
+    // instead of updating nothing and saying the data were saved.
+    fb::Query has(s.db.reporting(), QStringLiteral("select count(*) from DANE_KAP where zrodlo=0 and Id_ok=:d0"));
+    has.bindInt(0, s.period.currentIdInt());
+    execute(has);
+    const bool exists = has.next() && has.integer(0) > 0;
+    has.close();
+    if (!exists)
+        createChangeRow(s);
     fb::Query q(s.db.reporting(), QStringLiteral("update DANE_KAP set nazwa=:d0,kwota=:d1 where zrodlo=0 and Id_ok=:d2"));
     q.bindText(0, s.sheet.text("Przyr_spad"));
-    q.bindDouble(1, s.sheet.valueOrZero("Prz_kw").toDouble());
+    q.bindMoney(1, s.sheet.valueOrZero("Prz_kw"));
     q.bindText(2, s.period.currentId);
     q.execute();
     s.db.commitReporting();
@@ -254,7 +263,7 @@ void carryOverCapitalChangeAndSources(data::Session& s) {
     // The previous period's sources are read whole before the copies go into the same table.
     struct Source {
         QString nazwa;
-        double kwota;
+        core::Money kwota;
     };
     std::vector<Source> sources;
     {
@@ -263,14 +272,14 @@ void carryOverCapitalChangeAndSources(data::Session& s) {
         q.bindInt(0, s.period.previousIdInt());
         execute(q);
         while (q.next())
-            sources.push_back({q.text(0), q.real(1)});
+            sources.push_back({q.text(0), q.money(1)});
     }
     if (!sources.empty()) {
         fb::Query ins(s.db.reporting(),
                       QStringLiteral("insert into DANE_KAP (nazwa,kwota,ID_OK,dataw,wprowadzil,zrodlo) values "
                                      "(:d0,:d1,:d2,:d3,:d4,:d5);"));
         for (const Source& src : sources) {
-            ins.bindText(0, src.nazwa).bindDouble(1, src.kwota).bindInt(2, s.period.currentIdInt());
+            ins.bindText(0, src.nazwa).bindMoney(1, src.kwota).bindInt(2, s.period.currentIdInt());
             ins.bindDate(3, today()).bindInt(4, 1).bindInt(5, 1);
             ins.execute();
             s.db.commitReporting();

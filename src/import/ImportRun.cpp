@@ -2,7 +2,11 @@
 
 #include <QDir>
 
+#include <optional>
+
+#include "core/AtomicFile.h"
 #include "data/Session.h"
+#include "data/WriteScope.h"
 #include "fb/Fb.h"
 #include "import/ActiveLost.h"
 #include "import/FundData.h"
@@ -73,7 +77,7 @@ void carryOverCapitalComponents(data::Session& s)
         ins.bindInt(0, nextId++);
         ins.bindInt(1, current);
         ins.bindText(2, prev.text(QStringLiteral("SKLADNIK")));
-        ins.bindDouble(3, prev.real(QStringLiteral("WARTOSC")));
+        ins.bindMoney(3, prev.money(QStringLiteral("WARTOSC")));
         ins.bindInt(4, prev.integer(QStringLiteral("NAZWA_R")));
         ins.bindInt(5, prev.integer(QStringLiteral("GRUPA")));
         ins.bindInt(6, prev.integer(QStringLiteral("RODZAJ")));
@@ -83,11 +87,42 @@ void carryOverCapitalComponents(data::Session& s)
     }
 }
 
+namespace {
+
+// What the window shows of a period, kept so that a failed run can put it back.
+struct ShownState {
+    core::PeriodState period;
+    core::PeriodSheet sheet;
+    std::vector<data::DictEntry> groups;
+    QString pickedGroup;
+    std::vector<data::DictEntry> components;
+    std::vector<data::ComponentEdit> pendingComponentEdits;
+    bool sourcesListOpen = false;
+
+    static ShownState of(const data::Session& s)
+    {
+        return {s.period, s.sheet, s.groups, s.pickedGroup, s.components, s.pendingComponentEdits, s.sourcesListOpen};
+    }
+    void restore(data::Session& s) const
+    {
+        s.period = period;
+        s.sheet = sheet;
+        s.groups = groups;
+        s.pickedGroup = pickedGroup;
+        s.components = components;
+        s.pendingComponentEdits = pendingComponentEdits;
+        s.sourcesListOpen = sourcesListOpen;
+    }
+};
+
+} // namespace
+
 ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& odrok, const QString& domc,
                         const QString& dorok)
 {
     core::Progress& progress = s.progressOrNull();
     ImportOutcome out;
+    const ShownState before = ShownState::of(s);
 
     progress.setValue(0);
     s.db.reconnectTarvo();
@@ -104,43 +139,61 @@ ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& od
     }
     period::computePeriodDates(s, odmc, odrok, domc, dorok);
 
-    const std::optional<int> existing = period::findPeriod(s);
-    if (existing) {
-        const bool yes = s.prompter && s.prompter->question(kOverwriteText, kOverwriteCaption);
-        if (!yes) {
-            out.result = ImportResult::Declined;
-            return out;
+    try {
+        // One transaction for the whole run, holding the database's write lock: a failure or a
+        // killed process at any point leaves every table as it was.
+        data::WriteScope scope(s.db);
+
+        const std::optional<int> existing = period::findPeriod(s);
+        if (existing) {
+            const bool yes = s.prompter && s.prompter->question(kOverwriteText, kOverwriteCaption);
+            if (!yes) {
+                out.result = ImportResult::Declined;
+                return out;
+            }
+            s.period.currentId = QString::number(*existing);
         }
-        s.period.currentId = QString::number(*existing);
+
+        StatisticsOutcome stats;
+        if (!existing) {
+            period::createPeriod(s);
+            period::loadGroupTable(s);
+            carryOverRules(s);
+            const int row = importActiveLost(s);
+            importFundData(s);
+            stats = runLoanStatistics(s, row);
+        } else {
+            deletePeriodRows(s);
+            period::createPeriod(s);
+            importFundData(s);
+            period::loadGroupTable(s);
+            carryOverRules(s);
+            const int row = importActiveLost(s);
+            stats = runLoanStatistics(s, row);
+        }
+        progress.setValue(75);
+        carryOverCapitalComponents(s);
+        carryOverCapitalChangeAndSources(s);
+
+        // The report PDF goes beside its place first; it takes the place of an older one only
+        // once the period is stored, and a PDF that cannot be written stores nothing.
+        core::AtomicFile pdf(print::importPdfPath(s.homeDir, s.period.startText, s.period.endText));
+        print::writePdf(s.reportDoc, false, pdf.device());
+        pdf.flush();
+        scope.commit();
+        pdf.commit();
+        progress.setValue(80);
+
+        out.result = existing ? ImportResult::Overwritten : ImportResult::New;
+        out.errorCount = stats.errorCount;
+        out.pdfPath = QDir::toNativeSeparators(pdf.path());
+        out.message = outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath;
+    } catch (const std::exception& e) {
+        before.restore(s);
+        clearHeaders(s);
+        throw ImportFailed(e);
     }
 
-    StatisticsOutcome stats;
-    if (!existing) {
-        period::createPeriod(s);
-        period::loadGroupTable(s);
-        carryOverRules(s);
-        const int row = importActiveLost(s);
-        importFundData(s);
-        stats = runLoanStatistics(s, row);
-    } else {
-        deletePeriodRows(s);
-        period::createPeriod(s);
-        importFundData(s);
-        period::loadGroupTable(s);
-        carryOverRules(s);
-        const int row = importActiveLost(s);
-        stats = runLoanStatistics(s, row);
-    }
-    progress.setValue(75);
-    carryOverCapitalComponents(s);
-    carryOverCapitalChangeAndSources(s);
-    progress.setValue(80);
-
-    out.result = existing ? ImportResult::Overwritten : ImportResult::New;
-    out.errorCount = stats.errorCount;
-    out.pdfPath = QDir::toNativeSeparators(
-        print::importPdfPath(s.homeDir, s.period.startText, s.period.endText));
-    out.message = outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath;
     if (s.prompter)
         s.prompter->information(out.message);
 
@@ -149,5 +202,18 @@ ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& od
     clearHeaders(s);
     return out;
 }
+
+namespace {
+
+QString failureText(const std::exception& e)
+{
+    const auto* fbError = dynamic_cast<const fb::Error*>(&e);
+    const QString reason = fbError ? fbError->message() : QString::fromUtf8(e.what());
+    return reason + QLatin1Char('\r') + kNothingStoredText;
+}
+
+} // namespace
+
+ImportFailed::ImportFailed(const std::exception& cause) : std::runtime_error(failureText(cause).toStdString()) {}
 
 } // namespace import

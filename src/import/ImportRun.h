@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <stdexcept>
+
 namespace data {
 struct Session;
 }
@@ -27,9 +29,20 @@ struct ImportOutcome {
 // The outcome messages: head + the document's path.
 QString outcomeHead(bool overwritten, int errorCount);
 
+inline const QString kNothingStoredText =
+    QStringLiteral("Import nie został dokończony: nic nie zapisano, dane i folder Eksport są takie jak przed importem.");
+
+// A run that did not finish: its reason, then on a line of its own that nothing was stored.
+class ImportFailed : public std::runtime_error {
+public:
+    explicit ImportFailed(const std::exception& cause);
+};
+
 // Runs the import of the period picked in the four period lists. Messages go through the
-// session's prompter, progress to its progress. Database errors propagate (every step commits as
-// it goes, so what finished stays stored).
+// session's prompter, progress to its progress. The run is one transaction of the reporting
+// database, committed when every step and the report PDF succeeded: any error (or a killed
+// process) leaves the database and the Eksport folder as they were, the session's period and
+// sheet are put back, and ImportFailed says why. data::BusyError too is an ImportFailed then.
 ImportOutcome runImport(data::Session& session, const QString& odmc, const QString& odrok, const QString& domc,
                         const QString& dorok);
 

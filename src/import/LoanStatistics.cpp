@@ -250,7 +250,6 @@ StatisticsOutcome StatisticsStep::run()
 
     StatisticsOutcome out;
     out.pdfPath = print::importPdfPath(s_.homeDir, s_.period.startText, s_.period.endText);
-    print::writePdf(s_.reportDoc, false, out.pdfPath);
 
     // The error report is shown when it has anything to say.
     if (errorCount_ > 0 || mismatches_ > 0 || dictFailed_) {

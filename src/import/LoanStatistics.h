@@ -79,8 +79,9 @@ struct StatisticsOutcome {
 };
 
 // Runs the step for session.period: fills session.errorDoc and, from reportRow on, the statistics
-// section of session.reportDoc; writes the import PDF; shows the error report when it holds
-// anything; fills the "Dane zbiorcze" fields of session.sheet and stores the period's POZYCZKI row.
+// section of session.reportDoc (the run writes it as the import PDF once everything is stored);
+// shows the error report when it holds anything; fills the "Dane zbiorcze" fields of
+// session.sheet and stores the period's POZYCZKI row.
 StatisticsOutcome runLoanStatistics(data::Session& session, int reportRow);
 
 // Count fields get the counts; value fields the sums rounded half-even to 4 decimals; the sum

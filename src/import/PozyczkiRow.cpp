@@ -28,7 +28,7 @@ void storePozyczkiRow(data::Session& session)
     q.bindInt(n++, session.period.currentIdInt());
     for (const auto& c : core::categories()) {
         q.bindInt(n++, session.sheet.countOrZero(c.countField));
-        q.bindDouble(n++, session.sheet.valueOrZero(c.valueField).toDouble());
+        q.bindMoney(n++, session.sheet.valueOrZero(c.valueField));
     }
     q.bindInt(n, 1);
     q.execute();

@@ -198,7 +198,7 @@ std::optional<GroupView> addComponent(data::Session& session, const QString& com
         ins.bindInt(0, newId);
         ins.bindInt(1, session.period.currentIdInt());
         ins.bindText(2, componentName);
-        ins.bindDouble(3, value.value_or(core::Money()).toDouble());
+        ins.bindMoney(3, value.value_or(core::Money()));
         ins.bindInt(4, e.kod);
         ins.bindInt(5, e.grupa);
         ins.bindInt(6, e.rodzaj);
@@ -237,10 +237,12 @@ std::optional<core::Money> componentValueChanged(data::Session& session, const d
 {
     {
         fb::Query q(session.db.reporting(), QStringLiteral("Update Kapital_fund set wartosc=:d0 where id_skl=:d1"));
-        q.bindDouble(0, edited.wartosc.value_or(core::Money()).toDouble());
+        q.bindMoney(0, edited.wartosc.value_or(core::Money()));
         q.bindInt(1, edited.idSkl);
         q.execute();
     }
+    // Stored at once, like every other change of the capital: nothing waits for the program's end.
+    session.db.commitReporting();
     rememberEdit(session, edited);
     return groupSum(session, groupCode(session, session.pickedGroup));
 }
@@ -263,7 +265,7 @@ void addSource(data::Session& session, const QString& name, std::optional<core::
         fb::Query q(session.db.reporting(), QStringLiteral("insert into DANE_KAP (nazwa,kwota,ID_OK,dataw,wprowadzil,"
                                                            "zrodlo) values (:d0,:d1,:d2,:d3,:d4,:d5);"));
         q.bindText(0, name);
-        q.bindDouble(1, amount.value_or(core::Money()).toDouble());
+        q.bindMoney(1, amount.value_or(core::Money()));
         q.bindInt(2, session.period.currentIdInt());
         q.bindTimestamp(3, QDateTime(QDate::currentDate(), QTime(0, 0)));
         q.bindInt(4, 1);
@@ -279,7 +281,7 @@ void editSource(data::Session& session, qint32 id, const QString& name, std::opt
     {
         fb::Query q(session.db.reporting(), QStringLiteral("update DANE_KAP set nazwa=:d0,kwota=:d1 where id=:d2"));
         q.bindText(0, name);
-        q.bindDouble(1, amount.value_or(core::Money()).toDouble());
+        q.bindMoney(1, amount.value_or(core::Money()));
         q.bindInt(2, id);
         q.execute();
     }

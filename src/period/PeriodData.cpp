@@ -5,7 +5,9 @@
 #include <QStringList>
 
 #include "core/Catalogue.h"
+#include "core/Codepage.h"
 #include "data/Session.h"
+#include "data/WriteScope.h"
 #include "fb/Fb.h"
 #include "import/FundData.h"
 #include "import/PozyczkiRow.h"
@@ -55,7 +57,7 @@ void bindField(fb::Query& q, int n, const core::PeriodSheet& sheet, const QStrin
         break;
     case core::FieldKind::Value:
     case core::FieldKind::Ratio:
-        q.bindDouble(n, sheet.valueOrZero(field).toDouble());
+        q.bindMoney(n, sheet.valueOrZero(field));
         break;
     case core::FieldKind::Date: {
         const QDate d = sheet.date(field);
@@ -245,7 +247,6 @@ void applyComponentEdits(data::Session& session)
         q.bindInt(2, e.idSkl);
         q.execute();
     }
-    session.pendingComponentEdits.clear();
 }
 
 void saveRules(data::Session& session)
@@ -268,13 +269,15 @@ void saveRules(data::Session& session)
 
 void saveStatistics(data::Session& session)
 {
+    // The delete and the insert stand or fall together: no commit between them.
+    data::WriteScope scope(session.db);
     {
         fb::Query del(session.db.reporting(), QStringLiteral("delete from POZYCZKI where ID_OK=:d0"));
         del.bindInt(0, session.period.currentIdInt());
         del.execute();
     }
-    session.db.commitReporting();
     import::storePozyczkiRow(session);
+    scope.commit();
 }
 
 void saveCapitalChange(data::Session& session)
@@ -282,14 +285,102 @@ void saveCapitalChange(data::Session& session)
     import::storeChangeRow(session);
 }
 
+namespace {
+
+// Where each stored text of the sheet goes.
+struct TextColumn {
+    QString field;
+    QString table;
+    QString column;
+};
+
+std::vector<TextColumn> storedTexts()
+{
+    std::vector<TextColumn> out;
+    for (const OperatorColumn& c : kOperatorColumns)
+        if (core::findField(QLatin1String(c.field))->kind == core::FieldKind::Text)
+            out.push_back({QLatin1String(c.field), QStringLiteral("DANE_INST"), QLatin1String(c.column)});
+    for (const core::Rule& r : core::rules())
+        if (core::findField(r.field)->kind == core::FieldKind::Text)
+            out.push_back({r.field, QStringLiteral("ZASADY"), r.column});
+    out.push_back({QStringLiteral("Przyr_spad"), QStringLiteral("DANE_KAP"), QStringLiteral("NAZWA")});
+    return out;
+}
+
+QString failureText(const std::exception& e, const QString& nothingStored)
+{
+    const auto* fbError = dynamic_cast<const fb::Error*>(&e);
+    const QString reason = fbError ? fbError->message() : QString::fromUtf8(e.what());
+    return reason + QLatin1Char('\r') + nothingStored;
+}
+
+} // namespace
+
+void checkTextsFit(data::Session& session)
+{
+    struct Capacity {
+        int characters = 0;
+        bool eightBit = false;      // CHARACTER SET NONE: one Windows-1250 byte a letter
+    };
+    QHash<QString, Capacity> capacity;
+    fb::Query q(session.db.reporting(),
+                QStringLiteral("select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name), "
+                               "f.rdb$character_length, f.rdb$character_set_id from rdb$relation_fields rf "
+                               "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                               "where rf.rdb$relation_name in ('DANE_INST', 'ZASADY', 'DANE_KAP') "
+                               "and f.rdb$character_length is not null"));
+    q.execute();
+    while (q.next())
+        capacity.insert(q.text(0), {int(q.integer(1)), !q.isNull(2) && q.integer(2) == 0});
+
+    for (const TextColumn& t : storedTexts()) {
+        const auto it = capacity.constFind(t.table + QLatin1Char('.') + t.column);
+        if (it == capacity.cend())
+            continue;
+        const QString text = session.sheet.text(t.field);
+        const QString label = core::fieldLabel(t.field);
+        qsizetype length = text.toUcs4().size();
+        if (it->eightBit) {
+            const std::optional<QByteArray> bytes = core::encodeWindows1250(text);
+            if (!bytes)
+                throw TextTooLong(QStringLiteral("Pole \u201E%1\u201D zawiera znaki, których ta baza danych nie "
+                                                 "może zapisać (kodowanie windows-1250).")
+                                      .arg(label)
+                                      .toStdString());
+            length = bytes->size();
+        }
+        if (length > it->characters)
+            throw TextTooLong(QStringLiteral("Tekst w polu \u201E%1\u201D jest za długi: ma %2 znaków, a baza danych "
+                                             "mieści %3. Skróć go i zapisz ponownie.")
+                                  .arg(label)
+                                  .arg(length)
+                                  .arg(it->characters)
+                                  .toStdString());
+    }
+}
+
+SaveFailed::SaveFailed(const std::exception& cause) : std::runtime_error(failureText(cause, kNothingSavedText).toStdString())
+{
+}
+
 void saveAll(data::Session& session)
 {
-    saveOperatorData(session);
-    saveActiveLost(session);
-    applyComponentEdits(session);
-    saveRules(session);
-    saveStatistics(session);
-    saveCapitalChange(session);
+    try {
+        // One transaction holding the database's write lock: on any error the stored period
+        // stays as it was, the POZYCZKI row included.
+        data::WriteScope scope(session.db);
+        checkTextsFit(session);
+        saveOperatorData(session);
+        saveActiveLost(session);
+        applyComponentEdits(session);
+        saveRules(session);
+        saveStatistics(session);
+        saveCapitalChange(session);
+        scope.commit();
+    } catch (const std::exception& e) {
+        throw SaveFailed(e);
+    }
+    session.pendingComponentEdits.clear();
     session.prompter->information(kSavedText);
 }
 

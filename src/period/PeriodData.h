@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <stdexcept>
 
 namespace data {
 struct Session;
@@ -38,17 +39,37 @@ enum class OpenOutcome {
 OpenOutcome openPeriod(data::Session& session, const QString& odmc, const QString& odrok, const QString& domc,
                        const QString& dorok, const std::function<void()>& loaded = {});
 
-// Save operations, in the order Save all runs them. Each commits its own work (retaining).
+inline const QString kNothingSavedText =
+    QStringLiteral("Zapis nie został wykonany: nic nie zapisano, zapisane dane okresu są takie jak przed zapisem.");
+
+// Save operations, in the order Save all runs them. Each commits its own work (retaining) when it
+// runs alone; inside Save all they are one transaction.
 void saveOperatorData(data::Session& session);      // every DANE_INST row, whatever its period
 void saveActiveLost(data::Session& session);
-// Applies session.pendingComponentEdits when a group is picked; no commit of its own.
+// Applies session.pendingComponentEdits when a group is picked; no commit of its own (Save all
+// forgets them once they are stored).
 void applyComponentEdits(data::Session& session);
 void saveRules(data::Session& session);
 void saveStatistics(data::Session& session);        // the POZYCZKI row replaced
 void saveCapitalChange(data::Session& session);     // the ZRODLO 0 row of DANE_KAP
 
-// "Zapisz zmiany": the six save operations, then "Dane zaktualizowane". A database error stops it
-// where it occurs (thrown; no message of success).
+// A text the window holds does not fit the column that stores it; names the field.
+class TextTooLong : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every text Save all stores, against the length of the column that takes it (characters, or
+// Windows-1250 bytes for a CHARACTER SET NONE column of an older database). Throws TextTooLong.
+void checkTextsFit(data::Session& session);
+
+// "Zapisz zmiany": the texts checked, the six save operations as one transaction of the
+// reporting database holding its write lock, then "Dane zaktualizowane". On any error nothing of
+// it is stored and the error says so (SaveFailed; no message of success).
+class SaveFailed : public std::runtime_error {
+public:
+    explicit SaveFailed(const std::exception& cause);
+};
 void saveAll(data::Session& session);
 
 } // namespace period

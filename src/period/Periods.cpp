@@ -40,6 +40,12 @@ std::optional<int> yearValue(const QString& text)
     return digitsValue(text, 4, 4);
 }
 
+// The years the lists offer; a year typed or given on the command line must be one of them.
+bool offeredYear(int year)
+{
+    return year >= kFirstYear && year <= QDate::currentDate().year() + 1;
+}
+
 } // namespace
 
 QStringList monthItems()
@@ -69,7 +75,7 @@ bool checkPeriodSelection(const QString& odmc, const QString& odrok, const QStri
     const auto fromYear = yearValue(odrok);
     const auto toMonth = monthValue(domc);
     const auto toYear = yearValue(dorok);
-    if (!fromMonth || !fromYear || !toMonth || !toYear)
+    if (!fromMonth || !fromYear || !toMonth || !toYear || !offeredYear(*fromYear) || !offeredYear(*toYear))
         return false;
     return *fromYear < *toYear || (*fromYear == *toYear && *fromMonth <= *toMonth);
 }

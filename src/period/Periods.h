@@ -20,7 +20,7 @@ QStringList yearItems(int currentYear);
 QStringList yearItems();                                // current year of the system clock
 
 // The selection is valid when each month is a whole number 1..12, each year a four-digit whole
-// number, and from-year < to-year or (same year and from-month <= to-month), compared as numbers.
+// number from 1985 to the current year + 1 (the years the lists offer), and from-year < to-year or (same year and from-month <= to-month), compared as numbers.
 // False for any unusable text; the caller shows its own period warning.
 bool checkPeriodSelection(const QString& odmc, const QString& odrok, const QString& domc, const QString& dorok);
 

@@ -482,6 +482,20 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
         throw failure(file.errorString());
 }
 
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)
+{
+    bool painted = false;
+    {
+        QPdfWriter writer(&device);
+        writer.setCreator(QString::fromLatin1(core::kAppTitle));
+        writer.setTitle(doc.headerLines().value(0));
+        writer.setPageLayout(DocumentRenderer::pageLayout());
+        painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
+    }
+    if (!painted)
+        throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
+}
+
 QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText)
 {
     return homeDir + QStringLiteral("/Eksport/IMP_") + startText + QLatin1Char('_') + endText +

@@ -18,6 +18,8 @@
 class QPainter;
 class QPagedPaintDevice;
 
+class QIODevice;
+
 namespace print {
 
 // Measures are report units of 1/96 inch.
@@ -92,6 +94,9 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
 // and renamed over it, so a failure leaves an earlier file whole; a missing parent folder is
 // created. Throws std::runtime_error with a message for the user on failure.
 void writePdf(const core::Document& doc, bool errorReport, const QString& filePath);
+
+// Paints the document as PDF into an open device; throws std::runtime_error when painting fails.
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device);
 
 // The PDF file of an import: homeDir/Eksport/IMP_<start>_<end>.pdf.
 QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText);

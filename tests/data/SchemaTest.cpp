@@ -32,7 +32,7 @@ std::map<QString, Table> expectedTables()
         {"ADRES", "VARCHAR", 50}, {"KOD_POCZTA", "VARCHAR", 30}, {"MIASTO", "VARCHAR", 30}, {"TELEFON", "VARCHAR", 30},
         {"FAX", "VARCHAR", 30}, {"EMAIL", "VARCHAR", 30}, {"ROK_ZAL", "DATE"}, {"FORMA", "VARCHAR", 25}, {"DATAW", "TIMESTAMP"}};
     t["KAPITAL_FUND"] = {{"ID_SKL", "INTEGER"}, {"ID_OK", "INTEGER"}, {"SKLADNIK", "VARCHAR", 200, 200},
-        {"WARTOSC", "NUMERIC(9,2)"}, {"DATAW", "TIMESTAMP"}, {"WPROWADZIL", "INTEGER"}, {"NAZWA_R", "INTEGER"},
+        {"WARTOSC", "DECIMAL(15,2)"}, {"DATAW", "TIMESTAMP"}, {"WPROWADZIL", "INTEGER"}, {"NAZWA_R", "INTEGER"},
         {"GRUPA", "INTEGER"}, {"RODZAJ", "INTEGER"}, {"SZCZEGOLY", "VARCHAR", 100, 100}};
     t["ZASADY"] = {{"ID_ZAS", "INTEGER"}, {"ID_OK", "INTEGER"}, {"FUN_NIE_ZYS", "VARCHAR", 5}, {"MIN_OPR", "DECIMAL(15,2)"},
         {"PO_ANALIZ", "VARCHAR", 5}, {"MAX_POZ", "DECIMAL(15,2)"}, {"TRUD_SYT", "VARCHAR", 5}, {"POT_EKO", "VARCHAR", 5},
@@ -62,6 +62,7 @@ std::map<QString, Table> expectedTables()
         {"KWOTA", "DECIMAL(15,2)"}, {"DATAW", "TIMESTAMP"}, {"WPROWADZIL", "INTEGER"}};
     t["SLOWNIKI"] = {{"NAZWA", "VARCHAR", 1}, {"KOD", "INTEGER"}, {"GRUPA", "INTEGER"}, {"RODZAJ", "INTEGER"}};
     t["LOGOWANIE"] = {{"WERSJA", "VARCHAR", 11}, {"DATAW", "TIMESTAMP"}};
+    t["BLOKADA"] = {{"ID", "INTEGER"}, {"DATAW", "TIMESTAMP"}};
     // clang-format on
     return t;
 }
@@ -262,7 +263,7 @@ TEST(CreateReportingDatabase, CreatesAFileThatAFreshConnectionCanUse)
     fb::Query q(tr, "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(0), 9);
+    EXPECT_EQ(q.integer(0), 10);
 
     // A second creation over an existing file fails and leaves it alone.
     EXPECT_THROW(data::createReportingDatabase(p), fb::Error);
@@ -303,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitTest, ::testing::Values(
 TEST(SchemaScript, SplitsIntoTheExpectedStatements)
 {
     const QStringList s = data::splitSqlScript(data::reportingSchemaScript());
-    EXPECT_EQ(s.size(), 11);
+    EXPECT_EQ(s.size(), 12);
     EXPECT_TRUE(s.filter("CREATE TRIGGER DANE_KAP_BI0").size() == 1);
 }
 

@@ -100,7 +100,8 @@ struct OlderShape {
 
 // Turns a current reporting database into one of an older release: POZYCZKI with the loan-size
 // breakdown and PROD_LS/PROD_WS and without the newer groupings, AKT_STR with WSCO_L/WSCO_W and
-// without the overdue and terminated pairs, ZASADY without the answers and OKRES_SPL, no DANE_KAP.
+// without the overdue and terminated pairs, ZASADY without the answers and OKRES_SPL, no DANE_KAP,
+// KAPITAL_FUND.WARTOSC as NUMERIC(9,2), no unique dictionary code, no BLOKADA.
 void makeOlder(fb::Database& db, const OlderShape& shape = {})
 {
     db.executeImmediate(QStringLiteral("ALTER TABLE AKT_STR DROP PO_31_180_L, DROP PO_31_180_W, DROP PO_180_L, "
@@ -129,6 +130,12 @@ void makeOlder(fb::Database& db, const OlderShape& shape = {})
     db.executeImmediate(QStringLiteral("DROP TRIGGER DANE_KAP_BI0"));
     db.executeImmediate(QStringLiteral("DROP TABLE DANE_KAP"));
     db.executeImmediate(QStringLiteral("DROP SEQUENCE DKAP_GEN"));
+
+    // Components held at most 9 digits, codes could repeat, nothing serialised the writers.
+    db.executeImmediate(QStringLiteral("ALTER TABLE KAPITAL_FUND DROP WARTOSC"));
+    db.executeImmediate(QStringLiteral("ALTER TABLE KAPITAL_FUND ADD WARTOSC NUMERIC(9,2)"));
+    db.executeImmediate(QStringLiteral("ALTER TABLE SLOWNIKI DROP CONSTRAINT UQ_SLOWNIKI_KOD"));
+    db.executeImmediate(QStringLiteral("DROP TABLE BLOKADA"));
 }
 
 // A reporting database (current structure, optionally made older) attached to a session the way
@@ -180,10 +187,10 @@ TEST(UpgradeStatementsTest, DropOfTheLoanSizeBreakdownIsOneStatementPrefixOuterm
     EXPECT_EQ(dropped, loanSizeColumns());
 
     const auto& list = data::upgradeStatements();
-    ASSERT_EQ(list.size(), 23u);
+    ASSERT_EQ(list.size(), 26u);
     for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(list[i].target, i < 21 ? UpgradeStatement::Target::Reporting
-                                         : UpgradeStatement::Target::LoanAccounting)
+        EXPECT_EQ(list[i].target, i < 21 || i >= 23 ? UpgradeStatement::Target::Reporting
+                                                    : UpgradeStatement::Target::LoanAccounting)
             << "statement " << i + 1;
     EXPECT_EQ(list[10].sql, sql);
 }
@@ -293,6 +300,62 @@ INSTANTIATE_TEST_SUITE_P(
                       PartialCase{"breakdownPartlyDropped", OlderShape{{}, {"MIKROL_10", "INW_300", "PRODW_50_120"}},
                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An amount above 21,474,836.47 did not fit the older component column; the widening keeps the
+// stored amounts.
+TEST(UpgradeTest, ComponentValuesWidenToFifteenDigitsKeepingTheirAmounts)
+{
+    ReportingFixture f(OlderShape{});
+    {
+        fb::Query ins(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (1, 1, :d0)"));
+        ins.bindMoney(0, core::Money::fromRaw(214748364700LL)).execute();   // 21,474,836.47
+        fb::Query big(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (2, 1, :d0)"));
+        big.bindMoney(0, core::Money::fromInt(30000000));
+        EXPECT_THROW(big.execute(), fb::Error);
+        f.session.db.commitReporting();
+    }
+    data::runUpgrade(f.session);
+
+    fb::Query big(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (2, 1, :d0)"));
+    big.bindMoney(0, core::Money::fromRaw(9999999999999900LL)).execute();  // 999,999,999,999.99
+    fb::Query sel(f.tr(), QStringLiteral("select WARTOSC from KAPITAL_FUND order by ID_SKL"));
+    sel.execute();
+    QStringList got;
+    while (sel.next())
+        got << sel.text(0);
+    EXPECT_EQ(got, QStringList({QStringLiteral("21474836.47"), QStringLiteral("999999999999.99")}));
+}
+
+// The unique key of the dictionary's codes: added when the codes are unique; refused with a
+// message naming the repeated code when they are not, the rest of the upgrade going on.
+TEST(UpgradeTest, UniqueDictionaryCodesOrAWarningNamingTheRepeatedOnes)
+{
+    for (const bool repeated : {false, true}) {
+        SCOPED_TRACE(repeated);
+        ReportingFixture f(OlderShape{});
+        {
+            fb::Query ins(f.tr(), QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values (:d0, :d1, 0, 1)"));
+            ins.bindText(0, QStringLiteral("Dotacje")).bindInt(1, 12).execute();
+            ins.bindText(0, QStringLiteral("Pożyczki")).bindInt(1, repeated ? 12 : 13).execute();
+            f.session.db.commitReporting();
+        }
+        data::runUpgrade(f.session);
+
+        fb::Query dup(f.tr(), QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values ('x', 12, 0, 1)"));
+        if (repeated) {
+            ASSERT_EQ(f.prompter.shown().size(), 1u);
+            EXPECT_TRUE(f.prompter.shown()[0].text.contains(QStringLiteral("12 (2 razy)")))
+                << f.prompter.shown()[0].text.toStdString();
+            EXPECT_NO_THROW(dup.execute());
+        } else {
+            EXPECT_TRUE(f.prompter.shown().empty());
+            EXPECT_THROW(dup.execute(), fb::Error);
+        }
+        // The other later steps applied either way.
+        EXPECT_EQ(f.structure().at(QStringLiteral("KAPITAL_FUND.WARTOSC")), kDecimal15_2);
+        EXPECT_EQ(f.structure().count(QStringLiteral("BLOKADA.ID")), 1u);
+    }
+}
 
 TEST(UpgradeTest, LoanAccountingDatabaseGainsAreaAndClientKindOnce)
 {

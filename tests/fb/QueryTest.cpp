@@ -65,6 +65,12 @@ INSTANTIATE_TEST_SUITE_P(Types, BindRoundTrip, ::testing::Values(
     BindCase{"moneyNegativeFraction", "n", fb::Value(Money::fromRaw(-5000)), "-0.5", 0, -5000},
     BindCase{"moneyFourPlaces", "n4", fb::Value(Money::fromRaw(1)), "0.0001", 0, 1},
     BindCase{"moneyIntoWartosc", "w", fb::Value(Money::fromRaw(99999999900)), "9999999.99", 9999999, 99999999900},
+    // What a field shows (two places, ties to even) is what the column keeps, not the engine's
+    // half-away-from-zero rounding of a finer value.
+    BindCase{"moneyTieToEvenDown", "n", fb::Value(Money::fromRaw(101250)), "10.12", 10, 101200},
+    BindCase{"moneyTieToEvenUp", "n", fb::Value(Money::fromRaw(101350)), "10.14", 10, 101400},
+    BindCase{"moneyNegativeTie", "n", fb::Value(Money::fromRaw(-101250)), "-10.12", -10, -101200},
+    BindCase{"moneyIntoWholeNumber", "i64", fb::Value(Money::fromRaw(25000)), "2", 2, 20000},
     BindCase{"textIntoNumeric", "n", fb::Value(QString("17.25")), "17.25", 17, 172500},
     BindCase{"numericText", "v", fb::Value(QString("42")), "42", 42, 420000},
     BindCase{"polish", "v", fb::Value(QString::fromUtf8("Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ")), "Zażółć gęślą jaźń ĄĆĘŁŃÓŚŹŻ", 0, 0},

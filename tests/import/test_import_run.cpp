@@ -127,7 +127,9 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
     ASSERT_EQ(info.size(), 1u);
     EXPECT_EQ(info[0].text, outcomeHead(false, 0) + env.pdf("2013-01-01", "2013-06-30"));
     EXPECT_EQ(out.message, info[0].text);
-    EXPECT_TRUE(QFile::exists(out.pdfPath));
+    QFile pdf(out.pdfPath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     // The statistics section starts at the row the active and lost loans left free.
     const core::Document& doc = env.s.reportDoc;
     int whole = 0;
@@ -290,19 +292,74 @@ TEST(ImportRun, OverwriteWithErrorsHead)
     EXPECT_EQ(out.message, outcomeHead(true, 1) + env.pdf("2013-01-01", "2013-06-30"));
 }
 
-TEST(ImportRun, DatabaseErrorStopsTheRunKeepingWhatWasStored)
+// A failure at any step stores nothing: no half period that would later open as imported.
+TEST(ImportRun, DatabaseErrorStopsTheRunAndStoresNothing)
 {
     // A loan-accounting database that lacks the applications table: the statistics step fails.
     RunEnv env;
     env.loan.execute(QStringLiteral("drop table wnioski"));
-    EXPECT_THROW(env.import("01/2013", "06/2013"), fb::Error);
-
-    EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from OKRES")), QStringList{"1"});
-    EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from AKT_STR")), QStringList{"1"});
-    EXPECT_TRUE(env.rows(QStringLiteral("select * from POZYCZKI")).isEmpty());
+    try {
+        env.import("01/2013", "06/2013");
+        FAIL() << "no error";
+    } catch (const ImportFailed& e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.contains(QStringLiteral("WNIOSKI"), Qt::CaseInsensitive)) << e.what();
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r") + kNothingStoredText)) << e.what();
+    }
+    EXPECT_TRUE(env.everything().isEmpty());
     EXPECT_FALSE(QFile::exists(env.pdf("2013-01-01", "2013-06-30")));
+    EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
     EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
     EXPECT_FALSE(env.s.period.loaded);
+}
+
+// An overwrite that fails leaves the older import whole (rows and report file) and the window's
+// period as it was.
+TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
+{
+    RunEnv env;
+    env.loan.addContract(ContractSpec{});
+    env.import("01/2013", "06/2013");
+    env.s.sheet.setText(QStringLiteral("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
+    const core::PeriodState shownPeriod = env.s.period;
+    const QStringList before = env.everything();
+    QFile pdf(env.pdf("2013-01-01", "2013-06-30"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray pdfBefore = pdf.readAll();
+    pdf.close();
+
+    env.s.db.tarvo.detach();    // lets go of the procedure so that it can be dropped
+    env.loan.execute(QStringLiteral("drop procedure zaleglosci_aktualne"));
+    env.prompter.setAnswers({true});
+    EXPECT_THROW(env.import("01/2013", "06/2013"), ImportFailed);
+
+    EXPECT_EQ(env.everything(), before);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), pdfBefore);
+    EXPECT_EQ(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(env.s.sheet.text(QStringLiteral("e_zinne")), QStringLiteral("jeszcze nie zapisane"));
+    EXPECT_EQ(env.s.period.currentId, shownPeriod.currentId);
+    EXPECT_TRUE(env.s.period.loaded);
+}
+
+// A report file that cannot be written ("Eksport" is a plain file) stores nothing either.
+TEST(ImportRun, UnwritableReportStoresNothing)
+{
+    RunEnv env;
+    env.loan.addContract(ContractSpec{});
+    QFile blocker(env.dir.filePath(QStringLiteral("Eksport")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("not a folder");
+    blocker.close();
+    try {
+        env.import("01/2013", "06/2013");
+        FAIL() << "no error";
+    } catch (const ImportFailed& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("Eksport"))) << e.what();
+    }
+    EXPECT_TRUE(env.everything().isEmpty());
+    ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
+    EXPECT_EQ(blocker.readAll(), QByteArray("not a folder"));
 }
 
 int main(int argc, char** argv)

@@ -499,7 +499,8 @@ TEST(PozyczkiRow, EmptyFieldsAreStoredAsZero)
               QStringList{QStringLiteral("1|3|1234.56|0|0")});
 }
 
-TEST(LoanStatistics, ProgressValuesAndPdf)
+// The step names the report file; the run writes it only once the whole period is stored.
+TEST(LoanStatistics, ProgressValuesAndPdfPath)
 {
     StatsEnv env;
     env.loan.addContract(ContractSpec{});
@@ -507,9 +508,7 @@ TEST(LoanStatistics, ProgressValuesAndPdf)
     EXPECT_EQ(env.progress.values, (std::vector<int>{46, 50, 54, 58, 62, 66, 70}));
     EXPECT_GT(env.progress.pulses, 0);
     EXPECT_EQ(out.pdfPath, env.dir.path() + QStringLiteral("/Eksport/IMP_2013-01-01_2013-06-30.pdf"));
-    QFile pdf(out.pdfPath);
-    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+    EXPECT_FALSE(QFile::exists(out.pdfPath));
 }
 
 TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)
@@ -522,7 +521,6 @@ TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)
     EXPECT_EQ(rows.count(QStringLiteral("Ilosc|0")), 5 + 3 + 9);
     EXPECT_EQ(rows.count(QStringLiteral("Suma pożyczek|0")), 5 + 3 + 9 + 1);
     EXPECT_EQ(rows.last(), QStringLiteral("Suma pożyczek|0"));
-    EXPECT_TRUE(QFile::exists(out.pdfPath));
     EXPECT_EQ(env.rows(QStringLiteral("select MIKRO_LS, MIKRO_WS, JVL_300, MZ_MIEJ_WS from POZYCZKI")),
               QStringList{QStringLiteral("0|0|0|0")});
 }

@@ -39,8 +39,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PeriodSelection, ::testing::Values(
     SelectionCase{"01", "13", "12", "2013", false},      // not a four-digit year
     SelectionCase{"01", "20133", "12", "20133", false},
     SelectionCase{"-1", "2013", "12", "2013", false},
-    SelectionCase{"1.5", "2013", "12", "2013", false}
+    SelectionCase{"1.5", "2013", "12", "2013", false},
+    SelectionCase{"01", "1985", "12", "1985", true},     // the first year of the lists
+    SelectionCase{"12", "1984", "01", "1985", false},
+    SelectionCase{"01", "1900", "12", "1900", false},
+    SelectionCase{"01", "2013", "01", "9999", false}
 ));
+
+TEST(PeriodSelectionYears, UpToNextYearAndNoFurther)
+{
+    const QString next = QString::number(QDate::currentDate().year() + 1);
+    const QString afterNext = QString::number(QDate::currentDate().year() + 2);
+    EXPECT_TRUE(checkPeriodSelection("01", next, "12", next));
+    EXPECT_FALSE(checkPeriodSelection("01", next, "01", afterNext));
+}
 // clang-format on
 
 TEST(PeriodDates, WholeYear)

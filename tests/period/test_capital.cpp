@@ -46,7 +46,9 @@ TEST_F(Capital, PickingAGroupShowsItsRowsOfThePeriodAndTheirSum)
     component(3, 2, "Inne", money("234"), 13, 10, 3, "opis");
     component(4, 1, "Dotacja", money("999"), 11, 10, 1, "");    // another period
     component(6, 2, "Wkład", money("50"), 21, 20, 1, "");        // another group
-    dictionary(QStringLiteral("Inne (nowa nazwa)"), 13, 99, 1);  // a repeated code: the last row names it
+    // A database from before codes were unique may repeat one: the last row names it.
+    exec(QStringLiteral("alter table SLOWNIKI drop constraint UQ_SLOWNIKI_KOD"));
+    dictionary(QStringLiteral("Inne (nowa nazwa)"), 13, 99, 1);
 
     const period::GroupView v = period::pickGroup(session, QStringLiteral("Kapitał A"));
 

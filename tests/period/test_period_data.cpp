@@ -2,6 +2,7 @@
 // databases. An imported period is stored here row by row, as the import leaves it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include "core/Catalogue.h"
@@ -297,17 +298,47 @@ TEST_F(PeriodData, ComponentEditsAreAppliedOnlyWithAGroupPicked)
     }
 }
 
-TEST_F(PeriodData, DatabaseErrorStopsSaveAllWithoutSuccessMessage)
+// Save all is one transaction: whatever fails, the stored period is as before and the message says so.
+TEST_F(PeriodData, FailedSaveStoresNothingAndSaysSo)
 {
     importedYear2013();
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    const QString before = text("select MIKRO_LS || '|' || MIKRO_WS from POZYCZKI where ID_OK=2");
+    const QString nameBefore = text("select first 1 NAZWA from DANE_INST");
     prompter.clear();
-    session.sheet.setText("e_nazwa_inst", QString(300, QChar('N')));     // longer than NAZWA
-    session.sheet.setCount("Jvl_poz_akt", 99);
 
-    EXPECT_THROW(period::saveAll(session), fb::Error);
-    EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_EQ(scalar("select PA_L from AKT_STR where ID_OK=2"), 12);     // later steps never ran
+    struct Case {
+        const char* name;
+        std::function<void(core::PeriodSheet&)> edit;
+        const char* message;    // part of the message
+    };
+    const std::vector<Case> cases{
+        // A count the INTEGER column cannot hold makes the POZYCZKI insert fail after its delete.
+        {"countOutOfRange", [](core::PeriodSheet& sh) { sh.setCount("l_kob", 99999999999LL); }, "out of range"},
+        // A text longer than its column is refused before anything is written, naming the field.
+        {"textTooLong", [](core::PeriodSheet& sh) { sh.setText("e_nazwa_inst", QString(300, QChar('N'))); },
+         "Nazwa instytucji prowadzącej fundusz pożyczkowy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const core::PeriodSheet shown = session.sheet;
+        c.edit(session.sheet);
+        session.sheet.setCount("Jvl_poz_akt", 99);
+        session.sheet.setCount("Jvl_mik", 77);
+        try {
+            period::saveAll(session);
+            FAIL() << "no error";
+        } catch (const period::SaveFailed& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.message))) << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(period::kNothingSavedText)) << e.what();
+        }
+        EXPECT_TRUE(prompter.shown().empty());
+        EXPECT_EQ(scalar("select count(*) from POZYCZKI where ID_OK=2"), 1);
+        EXPECT_EQ(text("select MIKRO_LS || '|' || MIKRO_WS from POZYCZKI where ID_OK=2"), before);
+        EXPECT_EQ(scalar("select PA_L from AKT_STR where ID_OK=2"), 12);
+        EXPECT_EQ(text("select first 1 NAZWA from DANE_INST"), nameBefore);
+        session.sheet = shown;
+    }
 }
 
 TEST_F(PeriodData, SavingAPeriodWithoutRowsAddsOnlyItsPozyczkiRow)
