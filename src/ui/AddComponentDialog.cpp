@@ -11,6 +11,7 @@
 #include "data/Session.h"
 #include "ui/AnswerList.h"
 #include "ui/NumericEdit.h"
+#include "ui/TypingLimit.h"
 
 namespace ui {
 
@@ -42,7 +43,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     lU_->setObjectName(QStringLiteral("l_u"));
     uw_ = new QLineEdit;
     uw_->setObjectName(QStringLiteral("e_uw"));
-    uw_->setMaxLength(100);
+    limitTyping(uw_, 100);      // SZCZEGOLY
     lU_->setBuddy(uw_);
     grid->addWidget(lU_, 2, 0);
     grid->addWidget(uw_, 2, 1);

@@ -33,6 +33,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
+#include "ui/TypingLimit.h"
 
 namespace ui {
 
@@ -261,9 +262,10 @@ QWidget* MainWindow::makeField(const QString& name)
     switch (info->kind) {
     case core::FieldKind::Text:
         if (!info->items.isEmpty()) {
+            // No length limit: nothing can be typed into an answer list, and a limit would cut
+            // "Nie dotyczy" and stored texts that are not among the items.
             auto* list = new AnswerList;
             list->addItems(info->items);
-            list->lineEdit()->setMaxLength(info->maxLength);
             list->setCurrentIndex(-1);
             connect(list, &QComboBox::editTextChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
@@ -273,7 +275,7 @@ QWidget* MainWindow::makeField(const QString& name)
         } else {
             auto* edit = new QLineEdit;
             if (info->maxLength > 0)
-                edit->setMaxLength(info->maxLength);
+                limitTyping(edit, info->maxLength);
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
                     session_.sheet.setText(name, t);

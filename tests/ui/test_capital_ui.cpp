@@ -1,6 +1,7 @@
 // The window's period and capital actions on real databases: opening a period into the widgets,
 // the capital tab's grids and dialogs, the XML file and the printed summary.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -297,6 +298,70 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
     EXPECT_FALSE(shownAsErrorReport);
     EXPECT_EQ(shownRows, session.reportDoc.rowCount());
     EXPECT_EQ(session.reportDoc.cell(1, 3), "42");
+}
+
+// Texts stored longer than their fields' typing limits: shown whole, saved whole and written
+// whole to the report file.
+TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
+{
+    const QString mail = QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl");            // 42, field 30
+    const QString adres = QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3");  // 57, field 50
+    const QString inne = QStringLiteral("Pożyczki tylko dla przedsiębiorców z powiatu kieleckiego i koneckiego, "
+                                        "po pozytywnej opinii komitetu.");                          // 101, field 80
+    const QString powod = QString(50, QLatin1Char('x')) + QString(50, QChar(0x017C));               // 100, field 99
+    run(QStringLiteral("update DANE_INST set EMAIL=:d0, ADRES=:d1"), {mail, adres});
+    run(QStringLiteral("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,WYM_TECH,INNE) values (1,2,'Tak','Nie dotyczy',:d0)"),
+        {inne});
+    run(QStringLiteral("update DANE_KAP set NAZWA=:d0 where ZRODLO=0"), {powod});
+    open("01", "2013", "12", "2013");
+
+    EXPECT_EQ(window->widget<QLineEdit>("e_mail_inst")->text(), mail);
+    EXPECT_EQ(window->widget<QLineEdit>("e_adres_inst")->text(), adres);
+    EXPECT_EQ(window->widget<QLineEdit>("e_zinne")->text(), inne);
+    EXPECT_EQ(window->widget<QLineEdit>("Przyr_spad")->text(), powod);
+    EXPECT_EQ(window->combo("cb_wym_tech")->currentText(), QStringLiteral("Nie dotyczy"));
+
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(text("select EMAIL || '|' || ADRES from DANE_INST"), mail + "|" + adres);
+    EXPECT_EQ(text("select WYM_TECH || '|' || INNE from ZASADY where ID_OK=2"), QStringLiteral("Nie dotyczy|") + inne);
+    EXPECT_EQ(text("select NAZWA from DANE_KAP where ZRODLO=0 and ID_OK=2"), powod);
+
+    QTest::mouseClick(window->button("bb_zapis"), Qt::LeftButton);
+    QFile xml(session.homeDir + "/Eksport/plik.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(written.contains(inne));
+    EXPECT_TRUE(written.contains(powod));
+}
+
+// The add dialog's free-text detail holds back typing at its column's 100 characters and refuses
+// a paste that does not fit, rather than cutting it.
+TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    ASSERT_TRUE(d);
+    QApplication::setActiveWindow(d);
+    auto* skl = d->findChild<QComboBox*>("cb_skl");
+    skl->setFocus(Qt::MouseFocusReason);
+    while (skl->currentText() != QStringLiteral("Inne") && skl->currentIndex() < skl->count() - 1)
+        QTest::keyClick(skl, Qt::Key_Down);
+    emit skl->activated(skl->currentIndex());
+    auto* uw = d->findChild<QLineEdit*>("e_uw");
+    ASSERT_TRUE(uw->isVisible());
+    uw->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([uw] { return uw->hasFocus(); }));
+    QTest::keyClicks(uw, QString(105, QLatin1Char('d')));
+    EXPECT_EQ(uw->text(), QString(100, QLatin1Char('d')));
+    QTest::keyClick(uw, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(uw, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QString(120, QLatin1Char('p')));
+    QTest::keyClick(uw, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(uw->text(), "");
 }
 
 TEST_F(CapitalUi, DialogImagesForReview)

@@ -1,0 +1,227 @@
+// What the program loaded stays as it is: a stored text is never cut by a field's length limit
+// (the limit only holds back typing).
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+#include "core/Catalogue.h"
+#include "core/Formats.h"
+#include "ui/MainWindow.h"
+#include "ui/SourceDialog.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+// Save all stands in for the database: it keeps the sheet it was given.
+class SavingWindow : public ui::MainWindow {
+public:
+    using ui::MainWindow::MainWindow;
+    void saveAll() override { saved.push_back(session().sheet); }
+    std::vector<core::PeriodSheet> saved;
+};
+
+class FieldEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.prompter = &prompter;
+        window = std::make_unique<SavingWindow>(session);
+        window->setConnectionStep({});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->enterEditMode();
+    }
+
+    // The line edit the user types into: the field itself, or the edit of a list.
+    QLineEdit* lineOf(const QString& name)
+    {
+        QWidget* w = window->widget(name);
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            return list->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
+    }
+    void focus(QWidget* w)
+    {
+        for (int i = 0; i < window->tabs()->count(); ++i)
+            if (window->tabs()->widget(i)->isAncestorOf(w))
+                window->tabs()->setCurrentIndex(i);
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus(); }));
+    }
+    // Key by key with the character as its text: Polish letters have no key code of their own.
+    static void type(QWidget* w, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // Replaces what the field holds by `text` as a user would.
+    void retype(QLineEdit* e, const QString& text)
+    {
+        focus(e);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        type(e, text);
+    }
+    void clickSave() { QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton); }
+
+    uitest::ScriptedPrompter prompter;
+    data::Session session;
+    std::unique_ptr<SavingWindow> window;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stored texts
+
+// Texts of a real fund that are longer than the field's typing limit; other text fields get a
+// made-up text 20 characters over theirs.
+const std::map<QString, QString>& longTexts()
+{
+    static const std::map<QString, QString> texts = {
+        {"e_mail_inst", QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl")},
+        {"e_adres_inst", QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3")},
+        {"e_zinne", QStringLiteral("Pożyczki tylko dla przedsiębiorców z powiatu kieleckiego i koneckiego, "
+                                   "po pozytywnej opinii komitetu.")},
+        {"cb_forma_inst", QStringLiteral("Spółka z ograniczoną odpowiedzialnością")},
+        {"cb_fundusz", QStringLiteral("Tak, z zastrzeżeniami")},
+        {"cb_wym_tech", QStringLiteral("Nie dotyczy")},
+        {"cb_et_zaw", QStringLiteral("Nie dotyczy")},
+    };
+    return texts;
+}
+
+QString longTextFor(const core::FieldInfo& f)
+{
+    const auto it = longTexts().find(f.name);
+    if (it != longTexts().end())
+        return it->second;
+    QString t;
+    while (t.size() < f.maxLength + 20)
+        t += QStringLiteral("Żółć gęś ");
+    return t.left(f.maxLength + 20);
+}
+
+TEST_F(FieldEntry, EveryStoredTextIsShownAndSavedWhole)
+{
+    std::vector<const core::FieldInfo*> textFields;
+    for (const core::FieldInfo& f : core::fields())
+        if (f.kind == core::FieldKind::Text)
+            textFields.push_back(&f);
+    EXPECT_EQ(longTexts().at("e_mail_inst").size(), 42);
+    EXPECT_EQ(longTexts().at("e_adres_inst").size(), 57);
+    EXPECT_EQ(longTexts().at("e_zinne").size(), 101);
+
+    for (const core::FieldInfo* f : textFields) {
+        const QString text = longTextFor(*f);
+        ASSERT_GT(text.size(), f->maxLength) << f->name.toStdString();
+        session.sheet.setText(f->name, text);
+    }
+    window->sheetToWidgets();
+    for (const core::FieldInfo* f : textFields)
+        EXPECT_EQ(lineOf(f->name)->text(), longTextFor(*f)) << f->name.toStdString();
+
+    clickSave();
+    ASSERT_EQ(window->saved.size(), 1u);
+    for (const core::FieldInfo* f : textFields)
+        EXPECT_EQ(window->saved[0].text(f->name), longTextFor(*f)) << f->name.toStdString();
+}
+
+TEST_F(FieldEntry, NotApplicableChosenFromARequirementListIsKeptWhole)
+{
+    for (const char* name : {"cb_wym_tech", "cb_wym_eko", "cb_wym_usl", "cb_et_zaw"}) {
+        SCOPED_TRACE(name);
+        QComboBox* list = window->combo(name);
+        focus(list);
+        // From no choice: the empty item, "Tak", "Nie", "Nie dotyczy".
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Nie dotyczy"));
+        EXPECT_EQ(session.sheet.text(name), QStringLiteral("Nie dotyczy"));
+    }
+    clickSave();
+    ASSERT_EQ(window->saved.size(), 1u);
+    EXPECT_EQ(window->saved[0].text("cb_wym_usl"), QStringLiteral("Nie dotyczy"));
+}
+
+// An e-mail loaded longer than the field's 30 characters: nothing typed may lengthen it, every
+// deletion works, and an undone deletion does not open the way for typing.
+TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
+{
+    const QString stored = longTexts().at("e_mail_inst");
+    session.sheet.setText("e_mail_inst", stored);
+    window->sheetToWidgets();
+    QLineEdit* mail = lineOf("e_mail_inst");
+    focus(mail);
+
+    QTest::keyClick(mail, Qt::Key_End);
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+    QTest::keyClick(mail, Qt::Key_Home);
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+
+    QTest::keyClick(mail, Qt::Key_End);
+    QTest::keyClick(mail, Qt::Key_Backspace);
+    EXPECT_EQ(mail->text(), stored.chopped(1));
+    type(mail, "d");
+    EXPECT_EQ(mail->text(), stored.chopped(1)) << "still over the limit: a character in is refused";
+
+    QTest::keyClick(mail, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mail->text(), stored) << "undo brings the deleted character back";
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+    EXPECT_EQ(session.sheet.text("e_mail_inst"), stored);
+
+    // Replacing the whole text by a shorter one, then typing up to the limit.
+    QTest::keyClick(mail, Qt::Key_A, Qt::ControlModifier);
+    type(mail, "biuro@frp.pl");
+    EXPECT_EQ(mail->text(), "biuro@frp.pl");
+    type(mail, QString(25, 'x'));
+    EXPECT_EQ(mail->text().size(), 30);
+    EXPECT_EQ(session.sheet.text("e_mail_inst"), mail->text());
+}
+
+// The limit holds back typing and pasting in an empty field too, and a paste that does not fit
+// is refused whole rather than cut to what fits.
+TEST_F(FieldEntry, TypingStopsAtTheLimitAndAPasteThatDoesNotFitIsRefusedWhole)
+{
+    QLineEdit* krs = lineOf("e_krs_inst");
+    retype(krs, QString(35, '7'));
+    EXPECT_EQ(krs->text(), QString(30, '7'));
+
+    QTest::keyClick(krs, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(krs, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("0000123456 Sąd Rejonowy w Kielcach"));
+    QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(krs->text(), "");
+    QApplication::clipboard()->setText(QStringLiteral("0000123456"));
+    QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(krs->text(), "0000123456");
+    EXPECT_EQ(session.sheet.text("e_krs_inst"), "0000123456");
+}
+
+TEST_F(FieldEntry, SourceNameOfTheColumnsLengthIsShownWholeAndCannotGrow)
+{
+    const QString name = QString(99, QLatin1Char('n')) + QStringLiteral("ż");
+    ui::SourceDialog dialog(name, core::Money::fromInt(5), window.get());
+    dialog.show();
+    auto* edit = dialog.findChild<QLineEdit*>("e_nazwa_zrodla");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), name);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    type(edit, "x");
+    EXPECT_EQ(dialog.name(), name);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.name(), name.chopped(1));
+    dialog.close();
+}
+
+} // namespace
