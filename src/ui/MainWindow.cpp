@@ -380,6 +380,8 @@ QWidget* MainWindow::buildDaneFunduszu()
         cb->setObjectName(QString::fromLatin1(name));
         cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
+        // No completion: "1" would become "10" and "201" "2010", and another period be opened.
+        cb->setCompleter(nullptr);
         cb->addItems(*items);
         cb->setCurrentIndex(-1);
         cb->setEditText(QString());

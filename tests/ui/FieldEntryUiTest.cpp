@@ -1,5 +1,6 @@
-// What the program loaded stays as it is: a stored text is never cut by a field's length limit
-// (the limit only holds back typing).
+// What the user entered or the program loaded stays as it is: a stored text is never cut by a
+// field's length limit (the limit only holds back typing), a period list never completes what was
+// typed.
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <ostream>
 #include <memory>
 
 #include "core/Catalogue.h"
@@ -222,6 +224,57 @@ TEST_F(FieldEntry, SourceNameOfTheColumnsLengthIsShownWholeAndCannotGrow)
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_EQ(dialog.name(), name.chopped(1));
     dialog.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Period lists
+
+struct PeriodCase {
+    const char* list;
+    const char* typed;
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os)
+{
+    *os << c.list << " <- \"" << c.typed << '"';
+}
+
+class PeriodListTyping : public FieldEntry, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodListTyping, KeepsTheTypedTextAsTyped)
+{
+    QComboBox* list = window->combo(GetParam().list);
+    focus(list);
+    QTest::keyClicks(list->lineEdit(), GetParam().typed);
+    QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(list->currentText(), GetParam().typed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PeriodListTyping, ::testing::Values(
+    PeriodCase{"cb_odmc", "1"},
+    PeriodCase{"cb_domc", "1"},
+    PeriodCase{"cb_domc", "0"},
+    PeriodCase{"cb_odrok", "201"},
+    PeriodCase{"cb_dorok", "201"},
+    PeriodCase{"cb_dorok", "19"}));
+// clang-format on
+
+TEST_F(FieldEntry, PeriodListItemsCanStillBeChosen)
+{
+    QComboBox* month = window->combo("cb_odmc");
+    focus(month);
+    QTest::keyClick(month, Qt::Key_Down);
+    QTest::keyClick(month, Qt::Key_Down);
+    EXPECT_EQ(month->currentText(), "02");
+
+    QComboBox* year = window->combo("cb_dorok");
+    focus(year);
+    QTest::keyClicks(year->lineEdit(), "2013");
+    QTest::keyClick(year->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(year->currentText(), "2013");
+    EXPECT_EQ(year->currentIndex(), year->findText("2013")) << "a typed item is that item";
 }
 
 } // namespace

@@ -337,6 +337,27 @@ TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
     EXPECT_TRUE(written.contains(powod));
 }
 
+// Typed without a leading zero, "1" is January: the period January to December opens, not the
+// October one that a completed "10" would find.
+TEST_F(CapitalUi, PeriodTypedWithoutLeadingZeroOpensThatPeriod)
+{
+    period(3, QDate(2013, 10, 1), QDate(2013, 12, 31));
+    for (const auto& [list, typed] : {std::pair{"cb_odmc", "1"}, std::pair{"cb_odrok", "2013"},
+                                      std::pair{"cb_domc", "12"}, std::pair{"cb_dorok", "2013"}}) {
+        QLineEdit* edit = window->combo(list)->lineEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_edycja"), Qt::LeftButton);
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Podany okres był już importowany i można go edytować"));
+    EXPECT_EQ(window->widget<QLabel>("Ld_od")->text(), "od 2013-01-01");
+    EXPECT_EQ(session.period.currentId, "2");
+}
+
 // The add dialog's free-text detail holds back typing at its column's 100 characters and refuses
 // a paste that does not fit, rather than cutting it.
 TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
