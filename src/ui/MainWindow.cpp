@@ -292,6 +292,7 @@ QWidget* MainWindow::makeField(const QString& name)
         auto* edit = new NumericEdit(kind);
         edit->setSuffix(info->suffix);
         edit->setReadOnly(info->readOnly);
+        edit->setWarn([this](const QString& text, const QString& caption) { prompter().warning(text, caption); });
         const bool isCount = info->kind == core::FieldKind::Count;
         connect(edit, &NumericEdit::valueChanged, this, [this, name, edit, isCount] {
             if (loadingWidgets_)
@@ -753,6 +754,11 @@ void MainWindow::sheetToWidgets()
 
 void MainWindow::widgetsToSheet()
 {
+    // A number still being typed ends here (a save from the menu or the close question does not
+    // move the focus): one that does not fit its column is refused with its warning.
+    for (const core::FieldInfo& f : core::fields())
+        if (auto* edit = qobject_cast<NumericEdit*>(widget(f.name)))
+            edit->commitEntry();
     core::PeriodSheet& sheet = session_.sheet;
     for (const core::FieldInfo& f : core::fields()) {
         QWidget* w = widget(f.name);

@@ -66,6 +66,15 @@ void SourceDialog::build(bool editing)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void SourceDialog::setPrompter(core::Prompter* prompter)
+{
+    if (!prompter) {
+        amount_->setWarn({});
+        return;
+    }
+    amount_->setWarn([prompter](const QString& text, const QString& caption) { prompter->warning(text, caption); });
+}
+
 QString SourceDialog::name() const
 {
     return name_->text();

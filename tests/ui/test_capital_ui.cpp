@@ -358,6 +358,32 @@ TEST_F(CapitalUi, PeriodTypedWithoutLeadingZeroOpensThatPeriod)
     EXPECT_EQ(session.period.currentId, "2");
 }
 
+TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
+{
+    window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+    pickGroup(QStringLiteral("Kapitał własny"));
+    const QString shown = cell(grid(), 0, 1);
+    grid()->setFocus(Qt::MouseFocusReason);
+    grid()->setCurrentCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "10000000000000");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the edit once the key has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.shown().empty(); }));
+
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za duża. ")))
+        << prompter.shown()[0].text.toStdString();
+    EXPECT_EQ(cell(grid(), 0, 1), shown);
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
+    EXPECT_EQ(text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1"), "1000.00");
+}
+
 // The add dialog's free-text detail holds back typing at its column's 100 characters and refuses
 // a paste that does not fit, rather than cutting it.
 TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
@@ -383,6 +409,30 @@ TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
     QApplication::clipboard()->setText(QString(120, QLatin1Char('p')));
     QTest::keyClick(uw, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(uw->text(), "");
+}
+
+// The add dialog's value refuses an amount its column cannot hold, keeps the one before, and
+// the dialog stays open.
+TEST_F(CapitalUi, AddDialogValueTooBigForItsColumnIsRefused)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    ASSERT_TRUE(d);
+    QApplication::setActiveWindow(d);
+    auto* kap = d->findChild<ui::NumericEdit*>("Jvw_kap");
+    kap->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([kap] { return kap->hasFocus(); }));
+    QTest::keyClicks(kap, "250");
+    QTest::keyClick(kap, Qt::Key_Return);
+    QTest::keyClick(kap, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(kap, "-10000000000000");
+    QTest::keyClick(kap, Qt::Key_Return);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za mała. ")));
+    EXPECT_EQ(kap->money(), money("250"));
+    EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(CapitalUi, DialogImagesForReview)
