@@ -102,7 +102,13 @@ protected:
         QTest::keyClick(e, Qt::Key_Delete);
         type(e, text);
     }
-    void clickSave() { QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton); }
+    // "Zapisz zmiany" stands on the first tab: the user brings it forward, then clicks.
+    void clickSave()
+    {
+        QTabBar* bar = window->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    }
 
     uitest::ScriptedPrompter prompter;
     data::Session session;
@@ -405,8 +411,6 @@ TEST_F(FieldEntry, SavingRightAfterANumberTooBigSavesThePreviousValue)
     session.sheet.setCount("Jvl_mal", 1);
     window->sheetToWidgets();
     retype(window->numeric("Jvl_mik"), "99999999999");
-    QTabBar* bar = window->tabs()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
     clickSave();
     EXPECT_EQ(prompter.texts(), QStringList{tooBig(grouped("2 147 483 647"))});
     ASSERT_EQ(window->saved.size(), 1u);
