@@ -11,6 +11,8 @@
 #include "data/Session.h"
 #include "ui/AnswerList.h"
 #include "ui/NumericEdit.h"
+#include "ui/QtPrompter.h"
+#include "ui/TypingLimit.h"
 
 namespace ui {
 
@@ -42,7 +44,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     lU_->setObjectName(QStringLiteral("l_u"));
     uw_ = new QLineEdit;
     uw_->setObjectName(QStringLiteral("e_uw"));
-    uw_->setMaxLength(100);
+    limitTyping(uw_, 100);      // SZCZEGOLY
     lU_->setBuddy(uw_);
     grid->addWidget(lU_, 2, 0);
     grid->addWidget(uw_, 2, 1);
@@ -50,6 +52,12 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     auto* lKap = new QLabel(QStringLiteral("Wartość"));
     kap_ = new NumericEdit(NumericEdit::Kind::Currency);
     kap_->setObjectName(QStringLiteral("Jvw_kap"));
+    kap_->setWarn([this](const QString& text, const QString& caption) {
+        if (session_.prompter)
+            session_.prompter->warning(text, caption);
+        else
+            QtPrompter(this).warning(text, caption);
+    });
     lKap->setBuddy(kap_);
     grid->addWidget(lKap, 3, 0);
     grid->addWidget(kap_, 3, 1, Qt::AlignLeft);

@@ -33,6 +33,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
+#include "ui/TypingLimit.h"
 
 namespace ui {
 
@@ -261,9 +262,10 @@ QWidget* MainWindow::makeField(const QString& name)
     switch (info->kind) {
     case core::FieldKind::Text:
         if (!info->items.isEmpty()) {
+            // No length limit: nothing can be typed into an answer list, and a limit would cut
+            // "Nie dotyczy" and stored texts that are not among the items.
             auto* list = new AnswerList;
             list->addItems(info->items);
-            list->lineEdit()->setMaxLength(info->maxLength);
             list->setCurrentIndex(-1);
             connect(list, &QComboBox::editTextChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
@@ -273,7 +275,7 @@ QWidget* MainWindow::makeField(const QString& name)
         } else {
             auto* edit = new QLineEdit;
             if (info->maxLength > 0)
-                edit->setMaxLength(info->maxLength);
+                limitTyping(edit, info->maxLength);
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
                     session_.sheet.setText(name, t);
@@ -290,6 +292,7 @@ QWidget* MainWindow::makeField(const QString& name)
         auto* edit = new NumericEdit(kind);
         edit->setSuffix(info->suffix);
         edit->setReadOnly(info->readOnly);
+        edit->setWarn([this](const QString& text, const QString& caption) { prompter().warning(text, caption); });
         const bool isCount = info->kind == core::FieldKind::Count;
         connect(edit, &NumericEdit::valueChanged, this, [this, name, edit, isCount] {
             if (loadingWidgets_)
@@ -378,6 +381,8 @@ QWidget* MainWindow::buildDaneFunduszu()
         cb->setObjectName(QString::fromLatin1(name));
         cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
+        // No completion: "1" would become "10" and "201" "2010", and another period be opened.
+        cb->setCompleter(nullptr);
         cb->addItems(*items);
         cb->setCurrentIndex(-1);
         cb->setEditText(QString());
@@ -749,6 +754,11 @@ void MainWindow::sheetToWidgets()
 
 void MainWindow::widgetsToSheet()
 {
+    // A number still being typed ends here (a save from the menu or the close question does not
+    // move the focus): one that does not fit its column is refused with its warning.
+    for (const core::FieldInfo& f : core::fields())
+        if (auto* edit = qobject_cast<NumericEdit*>(widget(f.name)))
+            edit->commitEntry();
     core::PeriodSheet& sheet = session_.sheet;
     for (const core::FieldInfo& f : core::fields()) {
         QWidget* w = widget(f.name);

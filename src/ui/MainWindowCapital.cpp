@@ -101,15 +101,22 @@ static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
     edit.szczegoly = detail->text();
     edit.wartosc = heldAmount(value);
     if (col == cWartosc) {
-        const QString typed = value->text().trimmed();
-        const std::optional<core::Money> parsed = core::Money::parse(typed);
-        if (!typed.isEmpty() && !parsed) {
-            const QSignalBlocker block(grid);
-            value->setText(gridAmount(edit.wartosc));        // not a number: the cell keeps its value
+        const NumericEdit::Typed typed = NumericEdit::read(NumericEdit::Kind::Decimal, value->text());
+        using Reading = NumericEdit::Reading;
+        if (typed.reading == Reading::NotNumber || typed.reading == Reading::TooBig
+            || typed.reading == Reading::TooSmall) {
+            {
+                const QSignalBlocker block(grid);
+                value->setText(gridAmount(edit.wartosc));    // the cell keeps its value
+            }
+            // A number the column cannot hold is said so; a text that is no number is just undone.
+            if (typed.reading != Reading::NotNumber)
+                w.prompter().warning(NumericEdit::rangeWarning(NumericEdit::Kind::Decimal, typed.reading),
+                                     NumericEdit::kRangeCaption);
             return;
         }
         // The column holds two decimals.
-        edit.wartosc = parsed ? std::optional<core::Money>(parsed->roundedTo(2)) : std::nullopt;
+        edit.wartosc = typed.value ? std::optional<core::Money>(typed.value->roundedTo(2)) : std::nullopt;
         {
             const QSignalBlocker block(grid);
             value->setData(Qt::UserRole, edit.wartosc ? QVariant(edit.wartosc->raw()) : QVariant());
@@ -172,6 +179,7 @@ void MainWindow::onCapitalTabEntered()
 void MainWindow::onDzrodClicked()
 {
     SourceDialog dialog(this);
+    dialog.setPrompter(&prompter());
     if (dialog.exec() != QDialog::Accepted)
         return;
     period::addSource(session_, dialog.name(), dialog.amount());
@@ -188,6 +196,7 @@ void MainWindow::onSourcesDoubleClicked(const QModelIndex& index)
         return;
     SourceDialog dialog(grid2_->item(row, sNazwa)->text(), heldAmount(grid2_->item(row, sKwota)).value_or(core::Money()),
                         this);
+    dialog.setPrompter(&prompter());
     if (dialog.exec() != QDialog::Accepted)
         return;
     period::editSource(session_, id, dialog.name(), dialog.amount());

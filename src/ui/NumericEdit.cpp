@@ -6,6 +6,7 @@
 #include <QValidator>
 
 #include "core/Formats.h"
+#include "ui/QtPrompter.h"
 
 namespace ui {
 
@@ -35,7 +36,29 @@ private:
     QString suffix_;
 };
 
+// The columns behind the fields: INTEGER for whole numbers, DECIMAL(15,2) for the others.
+constexpr qint64 kWholeMax = 2147483647;
+constexpr qint64 kWholeMin = -2147483648LL;
+constexpr qint64 kDecimalBound = 10000000000000LL * core::Money::Scale;     // 10^13, excluded
+
+// Digits in groups of three with no-break spaces, as a Polish reader writes a large number.
+QString grouped(qint64 n)
+{
+    QString digits = QString::number(n < 0 ? -n : n);
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(i, QChar(0x00A0));
+    return (n < 0 ? QStringLiteral("-") : QString()) + digits;
+}
+
+QString decimalLimit(bool negative)
+{
+    return grouped(negative ? -9999999999999LL : 9999999999999LL) + core::localeDecimalSeparator()
+        + QStringLiteral("99");
+}
+
 } // namespace
+
+const QString NumericEdit::kRangeCaption = QStringLiteral("Błąd!");
 
 NumericEdit::NumericEdit(Kind kind, QWidget* parent) : QLineEdit(parent), kind_(kind)
 {
@@ -64,6 +87,7 @@ void NumericEdit::setMoney(std::optional<core::Money> v)
         v = v->roundedTo(0);
     const bool changed = v != value_;
     value_ = v;
+    typing_ = false;
     showFormatted();
     if (changed)
         emit valueChanged();
@@ -87,6 +111,50 @@ QString NumericEdit::format(Kind kind, std::optional<core::Money> v, const QStri
         + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0')) + suffix;
 }
 
+NumericEdit::Typed NumericEdit::read(Kind kind, const QString& text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    // Grouping blanks (the grids show amounts grouped, in Polish with no-break spaces) are no
+    // part of the number.
+    t.removeIf([](QChar c) { return c.isSpace(); });
+    // A number too long for any type is still a number: too big or too small by its sign.
+    static const QRegularExpression numberShape(QStringLiteral("^([+-]?)(\\d+)([.,]\\d*)?$"));
+    const QRegularExpressionMatch m = numberShape.match(t);
+    const Reading outside = t.startsWith(QLatin1Char('-')) ? Reading::TooSmall : Reading::TooBig;
+    if (kind == Kind::Whole) {
+        if (!m.hasMatch() || m.hasCaptured(3))
+            return {Reading::NotNumber, std::nullopt};
+        QString digits = m.captured(2);
+        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        if (digits.size() > 10)
+            return {outside, std::nullopt};
+        const qint64 n = (outside == Reading::TooSmall ? -1 : 1) * digits.toLongLong();
+        if (n > kWholeMax || n < kWholeMin)
+            return {outside, std::nullopt};
+        return {Reading::Number, core::Money::fromInt(n)};
+    }
+    const std::optional<core::Money> v = core::Money::parse(t);
+    if (!v)
+        return {m.hasMatch() ? outside : Reading::NotNumber, std::nullopt};
+    // The column keeps two decimals, and 9999999999999.995 rounds past its largest value.
+    const qint64 rounded = v->roundedTo(2).raw();
+    if (rounded >= kDecimalBound || rounded <= -kDecimalBound)
+        return {outside, std::nullopt};
+    return {Reading::Number, v};
+}
+
+QString NumericEdit::rangeWarning(Kind kind, Reading reading)
+{
+    const bool small = reading == Reading::TooSmall;
+    const QString limit = kind == Kind::Whole ? grouped(small ? kWholeMin : kWholeMax) : decimalLimit(small);
+    return (small ? QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ")
+                  : QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to "))
+        + limit + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+}
+
 void NumericEdit::showFormatted()
 {
     const QString t = format(kind_, value_, suffix_);
@@ -94,29 +162,50 @@ void NumericEdit::showFormatted()
         setText(t);
 }
 
-void NumericEdit::onTextEdited(const QString& text)
+QString NumericEdit::bareText() const
 {
-    QString t = text;
+    QString t = text();
     const QString bare = suffix_.trimmed();
     if (!bare.isEmpty() && t.endsWith(bare))
         t = t.left(t.size() - bare.size());
-    t = t.trimmed();
-    if (t.isEmpty()) {
-        value_.reset();
-    } else if (kind_ == Kind::Whole) {
-        bool ok = false;
-        const qint64 n = t.toLongLong(&ok);
-        value_ = ok ? std::optional<core::Money>(core::Money::fromInt(n)) : std::nullopt;
-    } else {
-        value_ = core::Money::parse(t);
+    return t.trimmed();
+}
+
+void NumericEdit::onTextEdited(const QString&)
+{
+    if (!typing_) {
+        typing_ = true;
+        beforeEntry_ = value_;
+    }
+    const Typed typed = read(kind_, bareText());
+    switch (typed.reading) {
+    case Reading::Number: value_ = typed.value; break;
+    case Reading::Empty:
+    case Reading::NotNumber: value_.reset(); break;
+    // Until the entry ends the field holds what it held before, so a save meanwhile stores that.
+    case Reading::TooBig:
+    case Reading::TooSmall: value_ = beforeEntry_; break;
     }
     emit valueEdited();
     emit valueChanged();
 }
 
-void NumericEdit::focusInEvent(QFocusEvent* e)
+bool NumericEdit::commitEntry()
 {
-    QLineEdit::focusInEvent(e);
+    if (!typing_)
+        return true;
+    typing_ = false;
+    const Reading reading = read(kind_, bareText()).reading;
+    if (reading != Reading::TooBig && reading != Reading::TooSmall)
+        return true;
+    // The previous value is back on screen before the box appears.
+    setMoney(beforeEntry_);
+    const QString text = rangeWarning(kind_, reading);
+    if (warn_)
+        warn_(text, kRangeCaption);
+    else
+        QtPrompter(window()).warning(text, kRangeCaption);
+    return false;
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* e)
@@ -125,12 +214,18 @@ void NumericEdit::focusOutEvent(QFocusEvent* e)
     // Leaving for another window or a popup is not leaving the field.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
         return;
+    commitEntry();
     showFormatted();
     emit left();
 }
 
 void NumericEdit::keyPressEvent(QKeyEvent* e)
 {
+    // Enter ends the entry; a number that does not fit keeps the Enter from reaching a dialog.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !commitEntry()) {
+        e->accept();
+        return;
+    }
     // A separator key types the locale's separator, whichever of '.' and ',' was pressed.
     if (kind_ != Kind::Whole && !isReadOnly() && (e->text() == QLatin1String(".") || e->text() == QLatin1String(","))) {
         insert(QString(core::localeDecimalSeparator()));

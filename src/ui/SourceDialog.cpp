@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "ui/NumericEdit.h"
+#include "ui/TypingLimit.h"
 
 namespace ui {
 
@@ -36,6 +37,7 @@ void SourceDialog::build(bool editing)
     auto* lName = new QLabel(QStringLiteral("Nazwa źródła"));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("e_nazwa_zrodla"));
+    limitTyping(name_, 100);    // DANE_KAP.NAZWA
     lName->setBuddy(name_);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(name_, 1, 0);
@@ -62,6 +64,15 @@ void SourceDialog::build(bool editing)
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void SourceDialog::setPrompter(core::Prompter* prompter)
+{
+    if (!prompter) {
+        amount_->setWarn({});
+        return;
+    }
+    amount_->setWarn([prompter](const QString& text, const QString& caption) { prompter->warning(text, caption); });
 }
 
 QString SourceDialog::name() const

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/Money.h"
+#include "core/Prompter.h"
 
 class QLineEdit;
 
@@ -20,6 +21,9 @@ public:
     // Add mode: empty name, amount 0. Edit mode: the source's name and amount.
     explicit SourceDialog(QWidget* parent = nullptr);
     SourceDialog(const QString& name, core::Money amount, QWidget* parent = nullptr);
+
+    // Where the warning about an amount that does not fit goes.
+    void setPrompter(core::Prompter* prompter);
 
     QString name() const;
     std::optional<core::Money> amount() const;

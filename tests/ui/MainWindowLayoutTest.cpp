@@ -138,7 +138,6 @@ TEST_F(LayoutTest, EveryCatalogueFieldHasItsWidgetKindOnItsTab)
                 auto* e = qobject_cast<QLineEdit*>(w);
                 ASSERT_TRUE(e);
                 EXPECT_FALSE(qobject_cast<NumericEdit*>(w));
-                EXPECT_EQ(e->maxLength(), f.maxLength);
             } else {
                 auto* list = qobject_cast<ui::AnswerList*>(w);
                 ASSERT_TRUE(list);
@@ -147,7 +146,6 @@ TEST_F(LayoutTest, EveryCatalogueFieldHasItsWidgetKindOnItsTab)
                 for (int i = 0; i < list->count(); ++i)
                     items << list->itemText(i);
                 EXPECT_EQ(items, f.items);
-                EXPECT_EQ(list->lineEdit()->maxLength(), f.maxLength);
                 EXPECT_EQ(list->currentText(), "");
             }
             break;

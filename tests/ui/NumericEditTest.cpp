@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "core/Formats.h"
 #include "ui/MainWindow.h"
@@ -93,6 +94,71 @@ TEST(NumericEdit, TypedSuffixFieldValueExcludesTheSuffix)
     e.setCursorPosition(1);
     QTest::keyClick(&e, Qt::Key_5);
     EXPECT_EQ(e.money(), core::Money::parse("45")) << "typing inside the shown text keeps the suffix out";
+}
+
+struct ReadCase {
+    NumericEdit::Kind kind;
+    const char* typed;
+    NumericEdit::Reading reading;
+    const char* value;              // the number read, for Number
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << '"' << c.typed << '"';
+}
+
+class Reading : public ::testing::TestWithParam<ReadCase> {};
+
+// The edges of the columns behind the fields, and forms the grids show (grouped amounts).
+TEST_P(Reading, TellsANumberOutsideItsColumnFromNoNumber)
+{
+    const ReadCase c = GetParam();
+    const NumericEdit::Typed t = NumericEdit::read(c.kind, QString::fromUtf8(c.typed));
+    EXPECT_EQ(t.reading, c.reading);
+    EXPECT_EQ(t.value, c.value ? core::Money::parse(QString::fromLatin1(c.value)) : std::nullopt);
+}
+
+using R = NumericEdit::Reading;
+constexpr auto kWhole = NumericEdit::Kind::Whole;
+constexpr auto kDecimal = NumericEdit::Kind::Decimal;
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, Reading, ::testing::Values(
+    ReadCase{kWhole, "0000000002147483647", R::Number, "2147483647"},
+    ReadCase{kWhole, "2147483648", R::TooBig, nullptr},
+    ReadCase{kWhole, "-2147483648", R::Number, "-2147483648"},
+    ReadCase{kWhole, "-99999999999999999999999", R::TooSmall, nullptr},
+    ReadCase{kWhole, "-", R::NotNumber, nullptr},
+    ReadCase{kWhole, "", R::Empty, nullptr},
+    ReadCase{kDecimal, "1 234,56", R::Number, "1234.56"},
+    ReadCase{kDecimal, "12\u00a0345.5", R::Number, "12345.5"},
+    ReadCase{kDecimal, "9999999999999.994", R::Number, "9999999999999.994"},
+    ReadCase{kDecimal, "9999999999999.995", R::TooBig, nullptr},
+    ReadCase{kDecimal, "-9999999999999.995", R::TooSmall, nullptr},
+    ReadCase{kDecimal, "123456789012345678,5", R::TooBig, nullptr},
+    ReadCase{kDecimal, "12\u00a0345\u00a0678\u00a0901\u00a0234,00", R::TooBig, nullptr},
+    ReadCase{kDecimal, "0,", R::Number, "0"},
+    ReadCase{kDecimal, ",", R::NotNumber, nullptr},
+    ReadCase{kDecimal, "12a", R::NotNumber, nullptr}));
+// clang-format on
+
+// A value the program puts into the field ends the entry the user was typing: no warning about
+// the number that was typed before comes when the field is left afterwards.
+TEST(NumericEdit, ValueSetByTheProgramEndsTheEntry)
+{
+    QStringList warned;
+    NumericEdit e(NumericEdit::Kind::Whole);
+    e.setWarn([&](const QString& text, const QString&) { warned << text; });
+    e.setCount(1);
+    e.show();
+    e.setFocus();
+    QTest::keyClicks(&e, "99999999999");
+    EXPECT_EQ(e.count(), 1) << "held while typed: the value before the entry";
+    e.setCount(3);
+    EXPECT_TRUE(e.commitEntry());
+    EXPECT_TRUE(warned.isEmpty());
+    EXPECT_EQ(e.text(), "3");
 }
 
 // The window and its working copy: loading shows the sheet, edits write it back.

@@ -10,36 +10,11 @@
 #include <functional>
 
 #include "ui/QtPrompter.h"
+#include "UiTestSupport.h"
 
 namespace {
 
-struct SeenBox {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QString caption;
-    QString text;
-    QThread* thread = nullptr;
-};
-
-// Answers the next modal box with `button` once it is up, and notes what it showed.
-class BoxAnswerer {
-public:
-    explicit BoxAnswerer(QMessageBox::StandardButton button)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            timer_.stop();
-            seen = {box->icon(), box->windowTitle(), box->text(), QThread::currentThread()};
-            box->button(button)->click();
-        });
-        timer_.start(5);
-    }
-    SeenBox seen;
-
-private:
-    QTimer timer_;
-};
+using uitest::BoxAnswerer;
 
 struct PromptCase {
     const char* name;

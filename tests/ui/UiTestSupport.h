@@ -1,10 +1,15 @@
-// Shared by the window tests: a QApplication for GoogleTest and a scripted prompter that records
-// every box and answers the questions from a list.
+// Shared by the window tests: a QApplication for GoogleTest, a scripted prompter that records
+// every box and answers the questions from a list, and an answerer for real message boxes.
 #pragma once
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QMutex>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <deque>
 #include <vector>
 
@@ -72,6 +77,36 @@ private:
     mutable QMutex mutex_;
     std::vector<Box> boxes_;
     std::deque<bool> answers_;
+};
+
+struct SeenBox {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption;
+    QString text;
+    QThread* thread = nullptr;
+};
+
+// Answers the next real modal box with `button` once it is up, and notes what it showed.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(QMessageBox::StandardButton button)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            timer_.stop();
+            seen = {box->icon(), box->windowTitle(), box->text(), QThread::currentThread()};
+            ++answered;
+            box->button(button)->click();
+        });
+        timer_.start(5);
+    }
+    SeenBox seen;
+    int answered = 0;
+
+private:
+    QTimer timer_;
 };
 
 } // namespace uitest

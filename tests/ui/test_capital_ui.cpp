@@ -1,6 +1,7 @@
 // The window's period and capital actions on real databases: opening a period into the widgets,
 // the capital tab's grids and dialogs, the XML file and the printed summary.
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -297,6 +298,141 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
     EXPECT_FALSE(shownAsErrorReport);
     EXPECT_EQ(shownRows, session.reportDoc.rowCount());
     EXPECT_EQ(session.reportDoc.cell(1, 3), "42");
+}
+
+// Texts stored longer than their fields' typing limits: shown whole, saved whole and written
+// whole to the report file.
+TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
+{
+    const QString mail = QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl");            // 42, field 30
+    const QString adres = QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3");  // 57, field 50
+    const QString inne = QStringLiteral("Pożyczki tylko dla przedsiębiorców z powiatu kieleckiego i koneckiego, "
+                                        "po pozytywnej opinii komitetu.");                          // 101, field 80
+    const QString powod = QString(50, QLatin1Char('x')) + QString(50, QChar(0x017C));               // 100, field 99
+    run(QStringLiteral("update DANE_INST set EMAIL=:d0, ADRES=:d1"), {mail, adres});
+    run(QStringLiteral("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,WYM_TECH,INNE) values (1,2,'Tak','Nie dotyczy',:d0)"),
+        {inne});
+    run(QStringLiteral("update DANE_KAP set NAZWA=:d0 where ZRODLO=0"), {powod});
+    open("01", "2013", "12", "2013");
+
+    EXPECT_EQ(window->widget<QLineEdit>("e_mail_inst")->text(), mail);
+    EXPECT_EQ(window->widget<QLineEdit>("e_adres_inst")->text(), adres);
+    EXPECT_EQ(window->widget<QLineEdit>("e_zinne")->text(), inne);
+    EXPECT_EQ(window->widget<QLineEdit>("Przyr_spad")->text(), powod);
+    EXPECT_EQ(window->combo("cb_wym_tech")->currentText(), QStringLiteral("Nie dotyczy"));
+
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(text("select EMAIL || '|' || ADRES from DANE_INST"), mail + "|" + adres);
+    EXPECT_EQ(text("select WYM_TECH || '|' || INNE from ZASADY where ID_OK=2"), QStringLiteral("Nie dotyczy|") + inne);
+    EXPECT_EQ(text("select NAZWA from DANE_KAP where ZRODLO=0 and ID_OK=2"), powod);
+
+    QTest::mouseClick(window->button("bb_zapis"), Qt::LeftButton);
+    QFile xml(session.homeDir + "/Eksport/plik.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(written.contains(inne));
+    EXPECT_TRUE(written.contains(powod));
+}
+
+// Typed without a leading zero, "1" is January: the period January to December opens, not the
+// October one that a completed "10" would find.
+TEST_F(CapitalUi, PeriodTypedWithoutLeadingZeroOpensThatPeriod)
+{
+    period(3, QDate(2013, 10, 1), QDate(2013, 12, 31));
+    for (const auto& [list, typed] : {std::pair{"cb_odmc", "1"}, std::pair{"cb_odrok", "2013"},
+                                      std::pair{"cb_domc", "12"}, std::pair{"cb_dorok", "2013"}}) {
+        QLineEdit* edit = window->combo(list)->lineEdit();
+        edit->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_edycja"), Qt::LeftButton);
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Podany okres był już importowany i można go edytować"));
+    EXPECT_EQ(window->widget<QLabel>("Ld_od")->text(), "od 2013-01-01");
+    EXPECT_EQ(session.period.currentId, "2");
+}
+
+TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
+{
+    window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+    pickGroup(QStringLiteral("Kapitał własny"));
+    const QString shown = cell(grid(), 0, 1);
+    grid()->setFocus(Qt::MouseFocusReason);
+    grid()->setCurrentCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "10000000000000");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits the edit once the key has been handled.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.shown().empty(); }));
+
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za duża. ")))
+        << prompter.shown()[0].text.toStdString();
+    EXPECT_EQ(cell(grid(), 0, 1), shown);
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
+    EXPECT_EQ(text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1"), "1000.00");
+}
+
+// The add dialog's free-text detail holds back typing at its column's 100 characters and refuses
+// a paste that does not fit, rather than cutting it.
+TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    ASSERT_TRUE(d);
+    QApplication::setActiveWindow(d);
+    auto* skl = d->findChild<QComboBox*>("cb_skl");
+    skl->setFocus(Qt::MouseFocusReason);
+    while (skl->currentText() != QStringLiteral("Inne") && skl->currentIndex() < skl->count() - 1)
+        QTest::keyClick(skl, Qt::Key_Down);
+    emit skl->activated(skl->currentIndex());
+    auto* uw = d->findChild<QLineEdit*>("e_uw");
+    ASSERT_TRUE(uw->isVisible());
+    uw->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([uw] { return uw->hasFocus(); }));
+    QTest::keyClicks(uw, QString(105, QLatin1Char('d')));
+    EXPECT_EQ(uw->text(), QString(100, QLatin1Char('d')));
+    QTest::keyClick(uw, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(uw, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QString(120, QLatin1Char('p')));
+    QTest::keyClick(uw, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(uw->text(), "");
+}
+
+// The add dialog's value refuses an amount its column cannot hold, keeps the one before, and
+// the dialog stays open.
+TEST_F(CapitalUi, AddDialogValueTooBigForItsColumnIsRefused)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    window->button("bb_dskl")->click();
+    ui::AddComponentDialog* d = dialog();
+    ASSERT_TRUE(d);
+    QApplication::setActiveWindow(d);
+    auto* kap = d->findChild<ui::NumericEdit*>("Jvw_kap");
+    kap->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([kap] { return kap->hasFocus(); }));
+    QTest::keyClicks(kap, "250");
+    QTest::keyClick(kap, Qt::Key_Return);
+    QTest::keyClick(kap, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(kap, "-10000000000000");
+    QTest::keyClick(kap, Qt::Key_Return);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za mała. ")));
+    EXPECT_EQ(kap->money(), money("250"));
+    EXPECT_TRUE(d->isVisible());
 }
 
 TEST_F(CapitalUi, DialogImagesForReview)

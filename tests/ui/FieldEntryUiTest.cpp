@@ -1,0 +1,493 @@
+// What the user entered or the program loaded stays as it is: a stored text is never cut by a
+// field's length limit (the limit only holds back typing), a period list never completes what was
+// typed, and a number its database column cannot hold is refused when the entry ends, with the
+// field's previous value kept.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <map>
+#include <ostream>
+#include <memory>
+
+#include "core/Catalogue.h"
+#include "core/Formats.h"
+#include "ui/MainWindow.h"
+#include "ui/NumericEdit.h"
+#include "ui/SourceDialog.h"
+#include "UiTestSupport.h"
+
+namespace {
+
+using ui::NumericEdit;
+
+// Save all stands in for the database: it keeps the sheet it was given.
+class SavingWindow : public ui::MainWindow {
+public:
+    using ui::MainWindow::MainWindow;
+    void saveAll() override { saved.push_back(session().sheet); }
+    std::vector<core::PeriodSheet> saved;
+};
+
+const QChar kNbsp(0x00A0);
+
+QString grouped(const char* digits)
+{
+    return QString::fromLatin1(digits).replace(QLatin1Char(' '), kNbsp);
+}
+
+// The warnings, as the user reads them.
+QString tooBig(const QString& limit)
+{
+    return QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to ") + limit
+        + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+}
+QString tooSmall(const QString& limit)
+{
+    return QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ") + limit
+        + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+}
+QString decimalLimit(const char* sign)
+{
+    return QString::fromLatin1(sign) + grouped("9 999 999 999 999") + core::localeDecimalSeparator() + "99";
+}
+
+class FieldEntry : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.prompter = &prompter;
+        window = std::make_unique<SavingWindow>(session);
+        window->setConnectionStep({});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        window->enterEditMode();
+    }
+
+    // The line edit the user types into: the field itself, or the edit of a list.
+    QLineEdit* lineOf(const QString& name)
+    {
+        QWidget* w = window->widget(name);
+        if (auto* list = qobject_cast<QComboBox*>(w))
+            return list->lineEdit();
+        return qobject_cast<QLineEdit*>(w);
+    }
+    void focus(QWidget* w)
+    {
+        for (int i = 0; i < window->tabs()->count(); ++i)
+            if (window->tabs()->widget(i)->isAncestorOf(w))
+                window->tabs()->setCurrentIndex(i);
+        w->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus(); }));
+    }
+    // Key by key with the character as its text: Polish letters have no key code of their own.
+    static void type(QWidget* w, const QString& text)
+    {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    // Replaces what the field holds by `text` as a user would.
+    void retype(QLineEdit* e, const QString& text)
+    {
+        focus(e);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        type(e, text);
+    }
+    // "Zapisz zmiany" stands on the first tab: the user brings it forward, then clicks.
+    void clickSave()
+    {
+        QTabBar* bar = window->tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    }
+
+    uitest::ScriptedPrompter prompter;
+    data::Session session;
+    std::unique_ptr<SavingWindow> window;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Stored texts
+
+// Texts of a real fund that are longer than the field's typing limit; other text fields get a
+// made-up text 20 characters over theirs.
+const std::map<QString, QString>& longTexts()
+{
+    static const std::map<QString, QString> texts = {
+        {"e_mail_inst", QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl")},
+        {"e_adres_inst", QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3")},
+        {"e_zinne", QStringLiteral("Pożyczki tylko dla przedsiębiorców z powiatu kieleckiego i koneckiego, "
+                                   "po pozytywnej opinii komitetu.")},
+        {"cb_forma_inst", QStringLiteral("Spółka z ograniczoną odpowiedzialnością")},
+        {"cb_fundusz", QStringLiteral("Tak, z zastrzeżeniami")},
+        {"cb_wym_tech", QStringLiteral("Nie dotyczy")},
+        {"cb_et_zaw", QStringLiteral("Nie dotyczy")},
+    };
+    return texts;
+}
+
+QString longTextFor(const core::FieldInfo& f)
+{
+    const auto it = longTexts().find(f.name);
+    if (it != longTexts().end())
+        return it->second;
+    QString t;
+    while (t.size() < f.maxLength + 20)
+        t += QStringLiteral("Żółć gęś ");
+    return t.left(f.maxLength + 20);
+}
+
+TEST_F(FieldEntry, EveryStoredTextIsShownAndSavedWhole)
+{
+    std::vector<const core::FieldInfo*> textFields;
+    for (const core::FieldInfo& f : core::fields())
+        if (f.kind == core::FieldKind::Text)
+            textFields.push_back(&f);
+    EXPECT_EQ(longTexts().at("e_mail_inst").size(), 42);
+    EXPECT_EQ(longTexts().at("e_adres_inst").size(), 57);
+    EXPECT_EQ(longTexts().at("e_zinne").size(), 101);
+
+    for (const core::FieldInfo* f : textFields) {
+        const QString text = longTextFor(*f);
+        ASSERT_GT(text.size(), f->maxLength) << f->name.toStdString();
+        session.sheet.setText(f->name, text);
+    }
+    window->sheetToWidgets();
+    for (const core::FieldInfo* f : textFields)
+        EXPECT_EQ(lineOf(f->name)->text(), longTextFor(*f)) << f->name.toStdString();
+
+    clickSave();
+    ASSERT_EQ(window->saved.size(), 1u);
+    for (const core::FieldInfo* f : textFields)
+        EXPECT_EQ(window->saved[0].text(f->name), longTextFor(*f)) << f->name.toStdString();
+}
+
+TEST_F(FieldEntry, NotApplicableChosenFromARequirementListIsKeptWhole)
+{
+    for (const char* name : {"cb_wym_tech", "cb_wym_eko", "cb_wym_usl", "cb_et_zaw"}) {
+        SCOPED_TRACE(name);
+        QComboBox* list = window->combo(name);
+        focus(list);
+        // From no choice: the empty item, "Tak", "Nie", "Nie dotyczy".
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), QStringLiteral("Nie dotyczy"));
+        EXPECT_EQ(session.sheet.text(name), QStringLiteral("Nie dotyczy"));
+    }
+    clickSave();
+    ASSERT_EQ(window->saved.size(), 1u);
+    EXPECT_EQ(window->saved[0].text("cb_wym_usl"), QStringLiteral("Nie dotyczy"));
+}
+
+// An e-mail loaded longer than the field's 30 characters: nothing typed may lengthen it, every
+// deletion works, and an undone deletion does not open the way for typing.
+TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
+{
+    const QString stored = longTexts().at("e_mail_inst");
+    session.sheet.setText("e_mail_inst", stored);
+    window->sheetToWidgets();
+    QLineEdit* mail = lineOf("e_mail_inst");
+    focus(mail);
+
+    QTest::keyClick(mail, Qt::Key_End);
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+    QTest::keyClick(mail, Qt::Key_Home);
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+
+    QTest::keyClick(mail, Qt::Key_End);
+    QTest::keyClick(mail, Qt::Key_Backspace);
+    EXPECT_EQ(mail->text(), stored.chopped(1));
+    type(mail, "d");
+    EXPECT_EQ(mail->text(), stored.chopped(1)) << "still over the limit: a character in is refused";
+
+    QTest::keyClick(mail, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(mail->text(), stored) << "undo brings the deleted character back";
+    type(mail, "x");
+    EXPECT_EQ(mail->text(), stored);
+    EXPECT_EQ(session.sheet.text("e_mail_inst"), stored);
+
+    // Replacing the whole text by a shorter one, then typing up to the limit.
+    QTest::keyClick(mail, Qt::Key_A, Qt::ControlModifier);
+    type(mail, "biuro@frp.pl");
+    EXPECT_EQ(mail->text(), "biuro@frp.pl");
+    type(mail, QString(25, 'x'));
+    EXPECT_EQ(mail->text().size(), 30);
+    EXPECT_EQ(session.sheet.text("e_mail_inst"), mail->text());
+}
+
+// The limit holds back typing and pasting in an empty field too, and a paste that does not fit
+// is refused whole rather than cut to what fits.
+TEST_F(FieldEntry, TypingStopsAtTheLimitAndAPasteThatDoesNotFitIsRefusedWhole)
+{
+    QLineEdit* krs = lineOf("e_krs_inst");
+    retype(krs, QString(35, '7'));
+    EXPECT_EQ(krs->text(), QString(30, '7'));
+
+    QTest::keyClick(krs, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(krs, Qt::Key_Delete);
+    QApplication::clipboard()->setText(QStringLiteral("0000123456 Sąd Rejonowy w Kielcach"));
+    QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(krs->text(), "");
+    QApplication::clipboard()->setText(QStringLiteral("0000123456"));
+    QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(krs->text(), "0000123456");
+    EXPECT_EQ(session.sheet.text("e_krs_inst"), "0000123456");
+}
+
+TEST_F(FieldEntry, SourceNameOfTheColumnsLengthIsShownWholeAndCannotGrow)
+{
+    const QString name = QString(99, QLatin1Char('n')) + QStringLiteral("ż");
+    ui::SourceDialog dialog(name, core::Money::fromInt(5), window.get());
+    dialog.show();
+    auto* edit = dialog.findChild<QLineEdit*>("e_nazwa_zrodla");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->text(), name);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    type(edit, "x");
+    EXPECT_EQ(dialog.name(), name);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.name(), name.chopped(1));
+    dialog.close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Period lists
+
+struct PeriodCase {
+    const char* list;
+    const char* typed;
+};
+
+void PrintTo(const PeriodCase& c, std::ostream* os)
+{
+    *os << c.list << " <- \"" << c.typed << '"';
+}
+
+class PeriodListTyping : public FieldEntry, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(PeriodListTyping, KeepsTheTypedTextAsTyped)
+{
+    QComboBox* list = window->combo(GetParam().list);
+    focus(list);
+    QTest::keyClicks(list->lineEdit(), GetParam().typed);
+    QTest::keyClick(list->lineEdit(), Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(list->currentText(), GetParam().typed);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, PeriodListTyping, ::testing::Values(
+    PeriodCase{"cb_odmc", "1"},
+    PeriodCase{"cb_domc", "1"},
+    PeriodCase{"cb_domc", "0"},
+    PeriodCase{"cb_odrok", "201"},
+    PeriodCase{"cb_dorok", "201"},
+    PeriodCase{"cb_dorok", "19"}));
+// clang-format on
+
+TEST_F(FieldEntry, PeriodListItemsCanStillBeChosen)
+{
+    QComboBox* month = window->combo("cb_odmc");
+    focus(month);
+    QTest::keyClick(month, Qt::Key_Down);
+    QTest::keyClick(month, Qt::Key_Down);
+    EXPECT_EQ(month->currentText(), "02");
+
+    QComboBox* year = window->combo("cb_dorok");
+    focus(year);
+    QTest::keyClicks(year->lineEdit(), "2013");
+    QTest::keyClick(year->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(year->currentText(), "2013");
+    EXPECT_EQ(year->currentIndex(), year->findText("2013")) << "a typed item is that item";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers and their columns
+
+struct RangeCase {
+    const char* field;
+    const char* typed;
+    QString warning;                // empty: the number fits
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os)
+{
+    *os << c.field << " <- " << c.typed;
+}
+
+class NumberRange : public FieldEntry, public ::testing::WithParamInterface<RangeCase> {};
+
+// A previous value loaded as the program does; the typed number either replaces it or is refused
+// with the warning when the field is left, and the previous value stays, on screen and in the sheet.
+TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
+{
+    const RangeCase c = GetParam();
+    auto* edit = window->numeric(c.field);
+    ASSERT_TRUE(edit);
+    const bool whole = edit->kind() == NumericEdit::Kind::Whole;
+    if (whole)
+        session.sheet.setCount(c.field, 5);
+    else
+        session.sheet.setValue(c.field, core::Money::parse("12.5"));
+    window->sheetToWidgets();
+    const QString before = edit->text();
+
+    const QString typed = QString::fromLatin1(c.typed).replace('.', core::localeDecimalSeparator());
+    retype(edit, typed);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_FALSE(edit->hasFocus()) << "the focus goes where the user sent it";
+
+    const std::optional<core::Money> typedValue = core::Money::parse(QString::fromLatin1(c.typed));
+    const std::optional<core::Money> held = whole ? std::optional<core::Money>(core::Money::fromInt(
+                                                        session.sheet.count(c.field).value_or(-1)))
+                                                  : session.sheet.value(c.field);
+    if (c.warning.isEmpty()) {
+        EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
+        EXPECT_EQ(held, typedValue);
+        return;
+    }
+    ASSERT_EQ(prompter.boxes().size(), 1u);
+    EXPECT_EQ(prompter.boxes()[0], (uitest::Box{"warning", c.warning, "Błąd!"}));
+    EXPECT_EQ(edit->text(), before);
+    EXPECT_EQ(held, whole ? core::Money::fromInt(5) : core::Money::parse("12.5"));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, NumberRange, ::testing::Values(
+    RangeCase{"Jvl_mik", "2147483647", {}},
+    RangeCase{"Jvl_mik", "-2147483648", {}},
+    RangeCase{"Jvl_mik", "2147483648", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Jvl_mik", "99999999999", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Jvl_mik", "-2147483649", tooSmall(grouped("-2 147 483 648"))},
+    RangeCase{"l_han", "123456789012345678901234567890", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Okres_spl", "3000000000", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Jvl_poz_akt", "99999999999", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Jvw_mik", "9999999999999.99", {}},
+    RangeCase{"Jvw_mik", "-9999999999999.99", {}},
+    RangeCase{"Jvw_mik", "10000000000000", tooBig(decimalLimit(""))},
+    RangeCase{"Jvw_mik", "9999999999999.995", tooBig(decimalLimit(""))},
+    RangeCase{"w_han", "-10000000000000", tooSmall(decimalLimit("-"))},
+    RangeCase{"w_han", "123456789012345678", tooBig(decimalLimit(""))},
+    RangeCase{"jv_max", "10000000000000", tooBig(decimalLimit(""))},
+    RangeCase{"jv_min_opr", "10000000000000", tooBig(decimalLimit(""))},
+    RangeCase{"Jvw_wspol_strat", "10000000000000", tooBig(decimalLimit(""))},
+    RangeCase{"Prz_kw", "-10000000000000", tooSmall(decimalLimit("-"))}));
+// clang-format on
+
+TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
+{
+    session.sheet.setCount("Jvl_pw", 7);
+    window->sheetToWidgets();
+    auto* pw = window->numeric("Jvl_pw");
+    retype(pw, "99999999999");
+    QTest::keyClick(pw, Qt::Key_Return);
+    ASSERT_EQ(prompter.texts(), QStringList{tooBig(grouped("2 147 483 647"))});
+    EXPECT_EQ(pw->text(), "7");
+    EXPECT_TRUE(pw->hasFocus()) << "Enter keeps the field for a new entry";
+
+    type(pw, "12");
+    QTest::keyClick(pw, Qt::Key_Tab);
+    EXPECT_EQ(session.sheet.count("Jvl_pw"), 712);
+    EXPECT_EQ(prompter.boxes().size(), 1u);
+}
+
+// "Zapisz zmiany" takes the focus from the field: the warning comes first and the previous
+// value is what gets saved; the running sum counts it too.
+TEST_F(FieldEntry, SavingRightAfterANumberTooBigSavesThePreviousValue)
+{
+    session.sheet.setCount("Jvl_mik", 5);
+    session.sheet.setCount("Jvl_mal", 1);
+    window->sheetToWidgets();
+    retype(window->numeric("Jvl_mik"), "99999999999");
+    clickSave();
+    EXPECT_EQ(prompter.texts(), QStringList{tooBig(grouped("2 147 483 647"))});
+    ASSERT_EQ(window->saved.size(), 1u);
+    EXPECT_EQ(window->saved[0].count("Jvl_mik"), 5);
+    EXPECT_EQ(window->numeric("Jvl_r")->count(), 6);
+}
+
+// A save from the menu leaves the focus in the field: the entry is ended there.
+TEST_F(FieldEntry, SavingFromTheMenuWhileStillTypingRefusesTheNumberFirst)
+{
+    session.sheet.setCount("Okres_spl", 24);
+    window->sheetToWidgets();
+    session.period.loaded = true;
+    auto* okres = window->numeric("Okres_spl");
+    retype(okres, "99999999999");
+    EXPECT_EQ(okres->count(), 24) << "while typed, a number that does not fit is not held";
+
+    prompter.answer({true, false});     // save: yes; leave: no
+    QAction* closing = nullptr;
+    for (QAction* a : window->menuBar()->actions().front()->menu()->actions())
+        if (a->text() == QStringLiteral("Zamknięcie programu"))
+            closing = a;
+    ASSERT_TRUE(closing);
+    closing->trigger();
+    ASSERT_EQ(window->saved.size(), 1u);
+    EXPECT_EQ(window->saved[0].count("Okres_spl"), 24);
+    EXPECT_EQ(okres->text(), "24");
+    EXPECT_TRUE(prompter.texts().contains(tooBig(grouped("2 147 483 647"))));
+}
+
+// The window's own boxes: a real warning box, and the focus where the user sent it afterwards.
+TEST(FieldEntryBox, NumberTooBigShowsAWarningBox)
+{
+    data::Session session;
+    ui::MainWindow window(session);
+    window.setConnectionStep({});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.tabs()->setCurrentWidget(window.widget("Ts_dane"));
+    auto* mik = window.numeric("Jvl_mik");
+    mik->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([mik] { return mik->hasFocus(); }));
+    QTest::keyClicks(mik, "99999999999");
+
+    uitest::BoxAnswerer answerer(QMessageBox::Ok);
+    QTest::keyClick(mik, Qt::Key_Tab);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }));
+    EXPECT_EQ(answerer.seen.icon, QMessageBox::Warning);
+    EXPECT_EQ(answerer.seen.caption, "Błąd!");
+    EXPECT_EQ(answerer.seen.text, tooBig(grouped("2 147 483 647")).replace('\r', '\n'));
+    EXPECT_EQ(mik->text(), "");
+    // The field the Tab went to is the window's focus field again once the box is gone.
+    EXPECT_TRUE(window.focusWidget() && window.focusWidget() != mik && window.isAncestorOf(window.focusWidget()));
+}
+
+TEST_F(FieldEntry, SourceAmountTooBigIsRefusedAndTheDialogStaysOpen)
+{
+    ui::SourceDialog dialog(QStringLiteral("Bank"), core::Money::fromInt(5), window.get());
+    dialog.setPrompter(&prompter);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    auto* amount = dialog.findChild<NumericEdit*>("e_kwota_zrodla");
+    amount->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([amount] { return amount->hasFocus(); }));
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, "10000000000000");
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(prompter.texts(), QStringList{tooBig(decimalLimit(""))});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.amount(), core::Money::fromInt(5));
+
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, "750");
+    QTest::keyClick(amount, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.amount(), core::Money::fromInt(750));
+}
+
+} // namespace
