@@ -1,7 +1,5 @@
 #include "print/DocumentRenderer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -13,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -21,6 +18,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/AtomicFile.h"
 #include "core/Formats.h"
 
 namespace print {
@@ -450,36 +448,23 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
 
 void writePdf(const core::Document& doc, bool errorReport, const QString& filePath)
 {
-    const QFileInfo info(filePath);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        throw std::runtime_error(
-            QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)).toStdString());
-    }
-
-    // QSaveFile writes beside the target and renames over it only once everything is written.
-    QSaveFile file(info.absoluteFilePath());
-    auto failure = [&](const QString& reason) {
-        return std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason)
-                                      .toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(file.errorString());
+    // Written beside the target, checked on the disk and only then renamed over it.
+    core::AtomicFile file(filePath);
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setCreator(QString::fromLatin1(core::kAppTitle));
         writer.setTitle(doc.headerLines().value(0));
         writer.setPageLayout(DocumentRenderer::pageLayout());
         painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
     }
     if (!painted) {
-        file.cancelWriting();
-        throw failure(QStringLiteral("błąd tworzenia PDF"));
+        file.flush();   // a write that failed on the disk names its own reason
+        const QString text = core::cannotWriteFileText(file.path(), QStringLiteral("błąd tworzenia PDF"));
+        file.cancel();
+        throw std::runtime_error(text.toStdString());
     }
-    if (!file.commit())
-        throw failure(file.errorString());
+    file.commit();
 }
 
 QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText)
