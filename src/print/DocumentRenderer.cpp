@@ -70,6 +70,17 @@ QStringList paragraphs(const QString& text)
     return t.split(QLatin1Char('\n'));
 }
 
+// Texts are printed literally: a tab is a blank like any other. Left to the text engine it would
+// jump to a tab stop, and a line drawn at a point loses everything after it.
+QString literal(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\t')))
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return t;
+}
+
 // Breaks each paragraph into lines no wider than width (at word boundaries where possible).
 QStringList wrapText(const QString& text, const QFont& font, double width)
 {
@@ -234,7 +245,7 @@ void DocumentRenderer::layOutTitle()
     titleLines_.clear();
     const QFont font = titleFont();
     for (const QString& line : doc_.headerLines())
-        titleLines_ << wrapText(line, font, titleWidth() - 2 * kTitleGapX);
+        titleLines_ << wrapText(literal(line), font, titleWidth() - 2 * kTitleGapX);
 }
 
 void DocumentRenderer::measureColumns()
@@ -246,7 +257,7 @@ void DocumentRenderer::measureColumns()
     for (int r = 0; r < doc_.rowCount(); ++r) {
         cells_[r].resize(columns);
         for (int c = 0; c < columns; ++c) {
-            const QString text = doc_.cell(c, r);
+            const QString text = literal(doc_.cell(c, r));
             if (text.isEmpty())
                 continue;
             CellLines& cell = cells_[r][c];
@@ -273,7 +284,7 @@ void DocumentRenderer::measureRows()
             // A little slack so that a text measured to fit is not wrapped by rounding.
             const double room = columnWidths_[c] - 2 * kCellGap + 0.5;
             if (std::any_of(cell.widths.cbegin(), cell.widths.cend(), [room](double w) { return w > room; })) {
-                cell.lines = wrapText(doc_.cell(c, r), font, room);
+                cell.lines = wrapText(literal(doc_.cell(c, r)), font, room);
                 cell.widths.clear();
                 for (const QString& line : cell.lines)
                     cell.widths << measure.width(line);

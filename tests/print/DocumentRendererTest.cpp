@@ -432,6 +432,38 @@ TEST_F(PrintPdf, FullDiskLeavesTheEarlierFileByteForByte)
     }
 }
 
+// Cells are printed literally: a tab is a blank like any other, in a heading or a data row, in a
+// short cell or one that wraps, and the text after it is printed too.
+TEST_F(PrintPdf, TextAfterATabInACellIsPrinted)
+{
+    core::Document d;
+    d.addHeaderLine(QStringLiteral("Nagłówek\tz tabulatorem"));
+    d.setCell(0, 0, QStringLiteral("Lp\tnumer"));
+    d.setCell(1, 0, QStringLiteral("Nazwa"));
+    d.setCell(0, 1, QStringLiteral("1"));
+    d.setCell(1, 1, QStringLiteral("Firma\tKowalski"));
+    d.setCell(0, 2, QStringLiteral("2"));
+    d.setCell(1, 2, QStringLiteral("Przedsiębiorstwo\tWielobranżowe Handlowo-Usługowe Produkcyjne Eksportowe "
+                                   "Spółka\tJawna Ostatnie"));
+    d.setCell(0, 3, QStringLiteral("3"));
+    d.setCell(1, 3, QStringLiteral("\tpo tabulatorze na początku\r\tdruga linia\t"));
+    const QString pdf = path(QStringLiteral("tab.pdf"));
+    print::writePdf(d, false, pdf);
+
+    const QString text = pdfText(pdf);
+    for (const char* words : {"tabulatorem", "numer", "Kowalski", "Wielobranżowe", "Jawna", "Ostatnie",
+                              "po tabulatorze na początku", "druga linia"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    EXPECT_GE(lineIndex(pdfLines(pdf), QStringLiteral("Firma Kowalski")), 0) << text.toStdString();
+
+    // Measured as printed: the cell with a tab is as wide as the same text with a blank.
+    core::Document blank = d;
+    blank.setCell(1, 1, QStringLiteral("Firma Kowalski"));
+    blank.setCell(0, 0, QStringLiteral("Lp numer"));
+    const print::DocumentRenderer withTab(d, false), withBlank(blank, false);
+    EXPECT_DOUBLE_EQ(withTab.columnWidths()[0], withBlank.columnWidths()[0]);
+}
+
 TEST_F(PrintPdf, LongHeaderLineWrapsInsideTheTitleBox)
 {
     core::Document d;
