@@ -457,7 +457,7 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
     return DocumentRenderer(doc, errorReport, device.pageLayout()).render(device);
 }
 
-void writePdf(const core::Document& doc, bool errorReport, const QString& filePath)
+void writePdf(const core::Document& doc, bool errorReport, const QString& filePath, const QPageLayout& layout)
 {
     // Written beside the target, checked on the disk and only then renamed over it.
     core::AtomicFile file(filePath);
@@ -466,7 +466,7 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
         QPdfWriter writer(&file.device());
         writer.setCreator(QString::fromLatin1(core::kAppTitle));
         writer.setTitle(doc.headerLines().value(0));
-        writer.setPageLayout(DocumentRenderer::pageLayout());
+        writer.setPageLayout(layout);
         painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
     }
     if (!painted) {
