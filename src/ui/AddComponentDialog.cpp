@@ -11,6 +11,7 @@
 #include "data/Session.h"
 #include "ui/AnswerList.h"
 #include "ui/NumericEdit.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -68,6 +69,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     });
 
     resetInputs();
+    refuseXmlForbiddenCharactersIn(this);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

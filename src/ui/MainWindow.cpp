@@ -33,6 +33,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -154,6 +155,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
         session_.prompter = ownPrompter_.get();
     }
     buildUi();
+    refuseXmlForbiddenCharactersIn(this);
     progress_ = std::make_unique<BarProgress>(postep_);
     if (!session_.progress)
         session_.progress = progress_.get();
