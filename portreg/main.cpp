@@ -47,10 +47,9 @@ bool hasEntry(const std::string& text)
         while (pos < n && pos - start < kMaxRead && text[pos] != '\n' && text[pos] != '\r')
             ++pos;
         const std::string line = text.substr(start, pos - start);
-        // The rest of the line is skipped, so text past the 100th character never starts a line.
-        while (pos < n && text[pos] != '\n')
-            ++pos;
-        if (pos < n)
+        // The rest of the line is skipped, so text past the 100th character never starts a line. A
+        // CR alone ends a line too (old Mac files); the blanks skipped next pass over a CR LF.
+        while (pos < n && text[pos] != '\n' && text[pos] != '\r')
             ++pos;
         if (line.compare(0, 6, "gds_db") == 0)
             return true;

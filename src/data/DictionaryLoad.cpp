@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <array>
+#include <map>
 #include <stdexcept>
 
 #include "core/Codepage.h"
@@ -10,6 +11,29 @@
 #include "fb/Fb.h"
 
 namespace data {
+
+namespace {
+
+const QString kLoadFailedText = QStringLiteral("Wystąpiły błędy podczas wczytywania nowego składnika");
+const QString kLoadFailedCaption = QStringLiteral("Błąd!");
+
+} // namespace
+
+std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines)
+{
+    std::map<qint64, int> firstLine;   // code -> file line of its first record
+    for (qsizetype record = 0; (record + 1) * 4 <= lines.size(); ++record) {
+        const int line = int(record * 4 + 2);   // the code is the second line of a record
+        bool number = false;
+        const qint64 code = lines[line - 1].trimmed().toLongLong(&number);
+        if (!number)
+            continue;   // not a code at all: the database refuses it
+        const auto [at, first] = firstLine.emplace(code, line);
+        if (!first)
+            return RepeatedCode{code, line, at->second};
+    }
+    return std::nullopt;
+}
 
 QStringList splitTextLines(const QString& text)
 {
@@ -42,8 +66,25 @@ bool loadDictionary(Session& session, const QString& filePath)
         throw std::runtime_error(QStringLiteral("Nie można otworzyć pliku %1: %2")
                                      .arg(filePath, file.errorString())
                                      .toStdString());
-    const QStringList lines = splitTextLines(core::decodeWindows1250(file.readAll()));
+    const QByteArray bytes = file.readAll();
     file.close();
+
+    // Refused before anything is deleted: the dictionary stays as it was.
+    auto refuse = [&](const QString& reason) {
+        session.prompter->warning(kLoadFailedText + QLatin1Char('\r') + reason, kLoadFailedCaption);
+        return false;
+    };
+    // Read as Windows-1250, a UTF-8 file would load "KapitaĹ‚" for "Kapitał".
+    if (core::looksLikeUtf8(bytes))
+        return refuse(QStringLiteral("Plik słownika jest zapisany w kodowaniu UTF-8, a musi być zapisany "
+                                     "w kodowaniu Windows-1250."));
+    const QStringList lines = splitTextLines(core::decodeWindows1250(bytes));
+    // A repeated code would put its components twice into every report of the group.
+    if (const std::optional<RepeatedCode> r = findRepeatedCode(lines))
+        return refuse(QStringLiteral("Kod %1 powtarza się w wierszu %2 pliku (pierwszy raz w wierszu %3).")
+                          .arg(r->code)
+                          .arg(r->line)
+                          .arg(r->firstLine));
 
     // Its own transaction: the rollback must not undo unrelated work of the reporting one.
     fb::Transaction tr(session.db.ksu);
@@ -74,8 +115,7 @@ bool loadDictionary(Session& session, const QString& filePath)
     }
 
     if (failed) {
-        session.prompter->warning(QStringLiteral("Wystąpiły błędy podczas wczytywania nowego składnika"),
-                                  QStringLiteral("Błąd!"));
+        session.prompter->warning(kLoadFailedText, kLoadFailedCaption);
         tr.rollback();
         return false;
     }

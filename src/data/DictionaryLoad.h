@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace data {
 
@@ -14,11 +15,22 @@ struct Session;
 // Lines of a text file: CRLF or LF ends a line; a final line end does not start another line.
 QStringList splitTextLines(const QString& text);
 
+// The first record of the dictionary file's lines whose code an earlier record has already used
+// (codes compared as numbers, "010" is 10); file lines count from 1. Leftover lines are no record.
+struct RepeatedCode {
+    qint64 code;
+    int line;        // the repeating record's code line
+    int firstLine;   // the code line of the record that used it first
+};
+std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines);
+
 // The whole menu action: the warning, the question, the file choice (chooseFile returns an
 // empty path when cancelled), then loadDictionary. Returns false when the user stopped it.
 bool loadDictionaryInteractive(Session& session, const std::function<QString()>& chooseFile);
 
 // Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
+// A file in UTF-8, or one whose records repeat a code, is refused before anything changes: the
+// warning "Wystąpiły błędy podczas wczytywania nowego składnika" with the reason on a second line.
 // The load itself, in a transaction of its own on the reporting database: delete every row,
 // insert one row per four lines (fields bound as text; the database converts them), leftover
 // lines ignored. Any failed insert rolls the whole load back after the warning "Wystąpiły błędy

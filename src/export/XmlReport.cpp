@@ -1,13 +1,14 @@
 #include "export/XmlReport.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <stdexcept>
 
+#include "core/AtomicFile.h"
 #include "core/Catalogue.h"
 #include "core/Formats.h"
+#include "core/XmlText.h"
 #include "data/CapitalComponents.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
@@ -111,7 +112,8 @@ QString escapeText(const QString& s)
 {
     QString out;
     out.reserve(s.size());
-    for (QChar c : s) {
+    // A character XML cannot hold would make the whole file unreadable to KSU: a space stands in.
+    for (QChar c : core::xmlSafe(s)) {
         if (c == QLatin1Char('&'))
             out += QStringLiteral("&amp;");
         else if (c == QLatin1Char('<'))
@@ -191,26 +193,34 @@ QByteArray buildXml(data::Session& session)
     return x.bytes();
 }
 
+QString malformedReason(const QByteArray& content)
+{
+    QXmlStreamReader reader(content);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return QString();
+    return QStringLiteral("plik XML byłby niepoprawny (wiersz %1, kolumna %2)")
+        .arg(reader.lineNumber())
+        .arg(reader.columnNumber());
+}
+
+void saveReportFile(const QByteArray& content, const QString& path)
+{
+    // Checked before the earlier file is touched: KSU must be able to read what is sent.
+    const QString malformed = malformedReason(content);
+    if (!malformed.isEmpty())
+        throw std::runtime_error(core::cannotWriteFileText(path, malformed).toStdString());
+    core::AtomicFile file(path);
+    file.write(content);
+    file.commit();
+}
+
 void writeXml(data::Session& session, const QString& path)
 {
     // Everything is read before the file is touched: a database error leaves the old file alone.
     const QByteArray content = buildXml(session);
-
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(folder)).toStdString());
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
-    if (file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
-
+    saveReportFile(content, path);
     session.prompter->information(kSavedPrefix + QDir::toNativeSeparators(path));
 }
 

@@ -20,13 +20,21 @@ QString reportFilePath(const QString& homeDir);
 // The whole file: UTF-8 without a byte-order mark, every line ending in CR LF.
 QByteArray buildXml(data::Session& session);
 
-// Writes buildXml() to `path`: beside it first, then renamed over it, so a failure leaves an
-// earlier file whole; a missing folder is created. Then the information "Plik zapisany pomyślnie w "
-// + the path as the system writes it. Throws std::runtime_error with the system's reason on a
-// file error, fb::Error on a database error; no message of success then.
+// Writes buildXml() to `path` with saveReportFile(), then the information "Plik zapisany
+// pomyślnie w " + the path as the system writes it. Throws std::runtime_error with a message for
+// the user on a file error, fb::Error on a database error; no message of success then.
 void writeXml(data::Session& session, const QString& path);
 
-// Element text and attribute value escaping of the file.
+// The file's content, parsed back first, written beside `path`, checked on the disk and renamed
+// over it: a malformed content, a full disk or a folder that cannot be written leave an earlier
+// file byte for byte (std::runtime_error with the reason). A missing folder is created.
+void saveReportFile(const QByteArray& content, const QString& path);
+
+// Empty when the content is well-formed XML; otherwise the reason, for the user.
+QString malformedReason(const QByteArray& content);
+
+// Element text and attribute value escaping of the file; characters that XML cannot hold become
+// spaces.
 QString escapeText(const QString& s);
 QString escapeAttribute(const QString& s);
 

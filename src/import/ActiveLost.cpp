@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -180,7 +181,8 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
         for (Listed& l : active) {
             q.bindInt(0, l.id).bindTimestamp(1, s.period.end);
             q.execute();
-            l.days = q.next() ? int(q.integer(0)) : 0;
+            // Whole days; an answer given as a decimal is rounded, not cut (30.6 days is 31).
+            l.days = q.next() ? int(std::llround(q.real(0))) : 0;
             q.close();
             if (l.days <= 30) {
                 ++f.onTimeCount;

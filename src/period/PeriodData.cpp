@@ -138,6 +138,9 @@ void loadStatistics(data::Session& session)
     for (const core::Category& c : core::categories()) {
         putColumn(session.sheet, c.countField, row ? &q : nullptr, c.countColumn);
         putColumn(session.sheet, c.valueField, row ? &q : nullptr, c.valueColumn);
+        // Value columns are read as amounts: a stored NULL is 0.00, only a missing row is empty.
+        if (row && !session.sheet.value(c.valueField))
+            session.sheet.setValue(c.valueField, core::Money());
     }
     q.close();
     // The sums are not stored: an empty member counts as 0.

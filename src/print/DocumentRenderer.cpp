@@ -1,7 +1,5 @@
 #include "print/DocumentRenderer.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
@@ -13,7 +11,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -21,6 +18,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "core/AtomicFile.h"
 #include "core/Formats.h"
 
 namespace print {
@@ -70,6 +68,17 @@ QStringList paragraphs(const QString& text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t.split(QLatin1Char('\n'));
+}
+
+// Texts are printed literally: a tab is a blank like any other. Left to the text engine it would
+// jump to a tab stop, and a line drawn at a point loses everything after it.
+QString literal(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\t')))
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return t;
 }
 
 // Breaks each paragraph into lines no wider than width (at word boundaries where possible).
@@ -236,7 +245,7 @@ void DocumentRenderer::layOutTitle()
     titleLines_.clear();
     const QFont font = titleFont();
     for (const QString& line : doc_.headerLines())
-        titleLines_ << wrapText(line, font, titleWidth() - 2 * kTitleGapX);
+        titleLines_ << wrapText(literal(line), font, titleWidth() - 2 * kTitleGapX);
 }
 
 void DocumentRenderer::measureColumns()
@@ -248,7 +257,7 @@ void DocumentRenderer::measureColumns()
     for (int r = 0; r < doc_.rowCount(); ++r) {
         cells_[r].resize(columns);
         for (int c = 0; c < columns; ++c) {
-            const QString text = doc_.cell(c, r);
+            const QString text = literal(doc_.cell(c, r));
             if (text.isEmpty())
                 continue;
             CellLines& cell = cells_[r][c];
@@ -275,7 +284,7 @@ void DocumentRenderer::measureRows()
             // A little slack so that a text measured to fit is not wrapped by rounding.
             const double room = columnWidths_[c] - 2 * kCellGap + 0.5;
             if (std::any_of(cell.widths.cbegin(), cell.widths.cend(), [room](double w) { return w > room; })) {
-                cell.lines = wrapText(doc_.cell(c, r), font, room);
+                cell.lines = wrapText(literal(doc_.cell(c, r)), font, room);
                 cell.widths.clear();
                 for (const QString& line : cell.lines)
                     cell.widths << measure.width(line);
@@ -448,38 +457,25 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
     return DocumentRenderer(doc, errorReport, device.pageLayout()).render(device);
 }
 
-void writePdf(const core::Document& doc, bool errorReport, const QString& filePath)
+void writePdf(const core::Document& doc, bool errorReport, const QString& filePath, const QPageLayout& layout)
 {
-    const QFileInfo info(filePath);
-    const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-        throw std::runtime_error(
-            QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)).toStdString());
-    }
-
-    // QSaveFile writes beside the target and renames over it only once everything is written.
-    QSaveFile file(info.absoluteFilePath());
-    auto failure = [&](const QString& reason) {
-        return std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
-                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason)
-                                      .toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        throw failure(file.errorString());
+    // Written beside the target, checked on the disk and only then renamed over it.
+    core::AtomicFile file(filePath);
     bool painted = false;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setCreator(QString::fromLatin1(core::kAppTitle));
         writer.setTitle(doc.headerLines().value(0));
-        writer.setPageLayout(DocumentRenderer::pageLayout());
+        writer.setPageLayout(layout);
         painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
     }
     if (!painted) {
-        file.cancelWriting();
-        throw failure(QStringLiteral("błąd tworzenia PDF"));
+        file.flush();   // a write that failed on the disk names its own reason
+        const QString text = core::cannotWriteFileText(file.path(), QStringLiteral("błąd tworzenia PDF"));
+        file.cancel();
+        throw std::runtime_error(text.toStdString());
     }
-    if (!file.commit())
-        throw failure(file.errorString());
+    file.commit();
 }
 
 void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)

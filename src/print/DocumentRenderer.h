@@ -90,10 +90,12 @@ private:
 // Lays the document out for the device's own page layout and paints it (print preview, printer).
 bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevice& device);
 
-// Writes the document as a PDF file without any dialog. The file is written beside its final name
-// and renamed over it, so a failure leaves an earlier file whole; a missing parent folder is
-// created. Throws std::runtime_error with a message for the user on failure.
-void writePdf(const core::Document& doc, bool errorReport, const QString& filePath);
+// Writes the document as a PDF file without any dialog. The file is written beside its final name,
+// checked on the disk and renamed over it, so a failure (a full disk included) leaves an earlier
+// file byte for byte; a missing parent folder is created. Throws std::runtime_error with a message
+// for the user on failure. The pages are laid out as given (A4 landscape unless told otherwise).
+void writePdf(const core::Document& doc, bool errorReport, const QString& filePath,
+              const QPageLayout& layout = DocumentRenderer::pageLayout());
 
 // Paints the document as PDF into an open device; throws std::runtime_error when painting fails.
 void writePdf(const core::Document& doc, bool errorReport, QIODevice& device);

@@ -13,6 +13,7 @@
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -76,6 +77,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     });
 
     resetInputs();
+    refuseXmlForbiddenCharactersIn(this);
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -34,6 +34,7 @@
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -155,6 +156,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
         session_.prompter = ownPrompter_.get();
     }
     buildUi();
+    refuseXmlForbiddenCharactersIn(this);
     progress_ = std::make_unique<BarProgress>(postep_);
     if (!session_.progress)
         session_.progress = progress_.get();

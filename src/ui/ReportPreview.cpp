@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -29,8 +30,21 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
     dialog.setObjectName(QStringLiteral("reportPreview"));
     dialog.setWindowModality(Qt::ApplicationModal);
     // Re-laid out for the printer's current page set-up whenever the preview asks for pages.
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&](QPrinter* p) { print::renderDocument(doc, errorReport, *p); });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+        // The print dialog's "print to file" would write the file in place and keep quiet about a
+        // full disk: it is written all or nothing like every other PDF of the program.
+        const QPaintEngine* engine = p->paintEngine();
+        if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty() && engine &&
+            engine->type() == QPaintEngine::Pdf) {
+            try {
+                print::writePdf(doc, errorReport, p->outputFileName(), p->pageLayout());
+            } catch (const std::exception& e) {
+                QMessageBox::critical(&dialog, QString::fromLatin1(core::kAppTitle), QString::fromUtf8(e.what()));
+            }
+            return;
+        }
+        print::renderDocument(doc, errorReport, *p);
+    });
 
     // The export always asks for a file name; the silent export of an import never runs from here.
     auto* exportPdf = new QAction(QStringLiteral("Eksport do PDF"), &dialog);

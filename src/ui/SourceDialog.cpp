@@ -10,6 +10,7 @@
 
 #include "ui/NumericEdit.h"
 #include "ui/TypingLimit.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -61,6 +62,7 @@ void SourceDialog::build(bool editing)
     grid->addLayout(buttons, 5, 0);
     connect(save, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    refuseXmlForbiddenCharactersIn(this);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -136,6 +136,63 @@ INSTANTIATE_TEST_SUITE_P(
                  kOldDictionary}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Files refused before anything changes: the warning of a failed load with the reason on a second
+// line, and the old dictionary as it was.
+struct RefusedCase {
+    const char* name;
+    QByteArray file;
+    QString reason;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class DictionaryRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(DictionaryRefusedTest, OldDictionaryStaysAndTheReasonIsShown)
+{
+    const RefusedCase& c = GetParam();
+    DictionaryFixture f;
+
+    EXPECT_FALSE(data::loadDictionary(f.session, f.write(c.file)));
+
+    EXPECT_EQ(f.committedRows(), kOldDictionary);
+    ASSERT_EQ(f.prompter.shown().size(), 1u);
+    EXPECT_EQ(f.prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_EQ(f.prompter.shown()[0].text,
+              QStringLiteral("Wystąpiły błędy podczas wczytywania nowego składnika\r") + c.reason);
+    EXPECT_EQ(f.prompter.shown()[0].caption, QStringLiteral("Błąd!"));
+}
+
+const QString kUtf8Reason =
+    QStringLiteral("Plik słownika jest zapisany w kodowaniu UTF-8, a musi być zapisany w kodowaniu Windows-1250.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DictionaryRefusedTest,
+    ::testing::Values(
+        RefusedCase{"codeRepeatedInTheThirdRecord",
+                    kTwoRecords + "Inny\r\n10\r\n0\r\n0\r\n",
+                    QStringLiteral("Kod 10 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 2).")},
+        // The database reads " 011" as 11: the same code.
+        RefusedCase{"sameNumberWrittenOtherwise",
+                    kTwoRecords + "Inny\r\n 011\r\n10\r\n1\r\n",
+                    QStringLiteral("Kod 11 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
+        RefusedCase{"firstRepeatIsNamed",
+                    "A\n1\n0\n0\nB\n2\n0\n0\nC\n2\n0\n0\nD\n1\n0\n0\n",
+                    QStringLiteral("Kod 2 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
+        RefusedCase{"utf8PolishLetters", "Kapita\xc5\x82 w\xc5\x82" "asny\r\n10\r\n0\r\n0\r\n", kUtf8Reason},
+        RefusedCase{"utf8ByteOrderMark", "\xef\xbb\xbf" "Fundusz\r\n10\r\n0\r\n0\r\n", kUtf8Reason}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only whole records count: a code repeated in the leftover lines, or the same number as a name
+// or a group, is no repeat.
+TEST(DictionaryLoadTest, CodesRepeatOnlyBetweenWholeRecords)
+{
+    DictionaryFixture f;
+    EXPECT_TRUE(data::loadDictionary(f.session, f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
+                                                        "Reszta\r\n10\r\n")));
+    EXPECT_EQ(f.committedRows(), (std::vector<Row>{{QStringLiteral("10"), 10, 0, 0}, {QStringLiteral("Skladnik"), 11, 10, 1}}));
+}
+
 TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)
 {
     DictionaryFixture f;

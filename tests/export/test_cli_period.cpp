@@ -7,6 +7,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <QDir>
+
+#include <optional>
+
 #include "data/Schema.h"
 #include "fb/Fb.h"
 #include "fixtures/LoanDb.h"
@@ -72,6 +76,43 @@ protected:
         return r;
     }
 
+    // The command with its Eksport folder on a full disk: a file system of 8 KiB of its own (in a
+    // mount namespace of the child, gone when it ends) that holds the files of `before` and so
+    // has one page left. What the folder holds afterwards is copied to `after`. Nullopt when
+    // this machine cannot make such a file system.
+    std::optional<CliResult> cliOnFullDisk(const QStringList& args, const QString& before, const QString& after)
+    {
+        const QString eksport = home.filePath("Eksport");
+        QDir().mkpath(eksport);
+        QDir().mkpath(after);
+        const QString wrapper = QStringLiteral(
+            "E=\"$1\"; B=\"$2\"; A=\"$3\"; shift 3\n"
+            "mount -t tmpfs -o size=8k tarvors-pelny \"$E\" || exit 97\n"
+            "cp -p \"$B\"/* \"$E\"/ || exit 98\n"
+            "echo zamontowano >&2\n"
+            "\"$@\"; rc=$?\n"
+            "cp -a \"$E\"/. \"$A\"/\n"
+            "exit $rc\n");
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVORS_HOME", home.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("unshare"), QStringList{"--mount", "sh", "-c", wrapper, "sh", eksport, before, after,
+                                                       QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli")} +
+                                               args);
+        if (!p.waitForFinished(120000))
+            return CliResult{};
+        CliResult r;
+        r.exitCode = p.exitCode();
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        if (!r.err.startsWith(QStringLiteral("zamontowano\n")))
+            return std::nullopt;
+        r.err.remove(0, QStringLiteral("zamontowano\n").size());
+        return r;
+    }
+
     QTemporaryDir home;
 };
 
@@ -113,6 +154,47 @@ TEST_F(CliPeriod, PrintWritesTheSummaryAsPdf)
     QFile pdf(home.filePath("druk.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// On a full disk the command fails with the reason and the earlier file stays byte for byte;
+// nothing is left beside it.
+TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        QString file;
+    };
+    const std::vector<Case> cases{
+        {"export-xml", {"export-xml", "01/2013", "12/2013"}, "plik.xml"},
+        {"print", {"print", "01/2013", "12/2013", "--pdf", home.filePath("Eksport/druk.pdf")}, "druk.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = home.filePath(QStringLiteral("przed-%1").arg(c.name));
+        const QString after = home.filePath(QStringLiteral("po-%1").arg(c.name));
+        ASSERT_TRUE(QDir().mkpath(before));
+        const QByteArray old(3000, 'o');
+        {
+            QFile f(before + "/" + c.file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(old);
+        }
+        const std::optional<CliResult> r = cliOnFullDisk(c.args, before, after);
+        if (!r)
+            GTEST_SKIP() << "no file system of its own can be mounted here";
+
+        EXPECT_EQ(r->exitCode, 1) << r->err.toStdString();
+        const QString expected = QStringLiteral("tarvors-cli %1: Nie można zapisać pliku %2: ")
+                                     .arg(c.args[0], QDir::toNativeSeparators(home.filePath("Eksport/" + c.file)));
+        EXPECT_TRUE(r->err.contains(expected)) << r->err.toStdString();
+        EXPECT_FALSE(r->err.contains(QStringLiteral("pomyślnie"))) << r->err.toStdString();
+        EXPECT_FALSE(r->out.contains(QStringLiteral("Zapisano"))) << r->out.toStdString();
+        EXPECT_EQ(QDir(after).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{c.file});
+        QFile kept(after + "/" + c.file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll() == old) << "the earlier file was changed";
+    }
 }
 
 TEST_F(CliPeriod, FailuresEndWithANonZeroCode)

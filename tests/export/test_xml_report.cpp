@@ -5,7 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QXmlStreamReader>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/Catalogue.h"
@@ -164,6 +169,150 @@ TEST_F(XmlReport, EscapingOfTextAndAttributes)
         EXPECT_EQ(xmlexport::escapeText(c.in), c.text) << c.in.toStdString();
         EXPECT_EQ(xmlexport::escapeAttribute(c.in), c.attribute) << c.in.toStdString();
     }
+}
+
+// Every text as a reader of the file gets it back (element text, then the typ attribute).
+QStringList readBack(const QByteArray& bytes, const QString& element)
+{
+    QStringList out;
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == element) {
+            const QString typ = reader.attributes().value(QStringLiteral("typ")).toString();
+            out << (typ.isEmpty() ? reader.readElementText() : typ);
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << " at line " << reader.lineNumber();
+    return out;
+}
+
+QString withChars(const char* before, std::initializer_list<char16_t> units, const char* after)
+{
+    QString s = QString::fromUtf8(before);
+    for (char16_t u : units)
+        s += QChar(u);
+    return s + QString::fromUtf8(after);
+}
+
+// Control characters and non-characters in any text that reaches the file become spaces, in
+// element text and in attributes alike; tab, line feed and carriage return are characters XML has.
+TEST_F(XmlReport, CharactersXmlCannotHoldAreWrittenAsSpaces)
+{
+    session.sheet.setText("Przyr_spad", withChars("Zmiana", {0xD800}, " kapitału"));   // a lone surrogate
+    session.sheet.setText("e_zinne", withChars("Inne", {0x0B}, "zasady\tz tabulatorem"));
+    source(2, withChars("Bank", {0x01, 0x1F}, "Gospodarstwa"), money("10"));
+    session.sourcesListOpen = true;
+    dictionary(withChars("Grupa", {0x02}, "własna"), 10, 0, 0);
+    session.groups = {{10, withChars("Grupa", {0x02}, "własna"), 0, 0}};
+    component(1, 2, withChars("Dotacja", {0xFFFF}, ""), money("5"), 11, 10, 3, withChars("", {0x00, 0xFFFE}, "opis"));
+
+    const QByteArray bytes = xmlexport::buildXml(session);
+
+    EXPECT_EQ(readBack(bytes, "zmiana_przyczyna"), QStringList{"Zmiana  kapitału"});
+    EXPECT_EQ(readBack(bytes, "zg_inne"), QStringList{"Inne zasady\tz tabulatorem"});
+    EXPECT_EQ(readBack(bytes, "opis"), QStringList{"Bank  Gospodarstwa"});
+    EXPECT_EQ(readBack(bytes, "skladnik_kapitalu_pozyczkowego"), QStringList{"Grupa własna"});
+    EXPECT_EQ(readBack(bytes, "rodzaj_kapitalu"), QStringList{"Dotacja "});
+    EXPECT_EQ(readBack(bytes, "skp_napis"), QStringList{"  opis"});
+    EXPECT_TRUE(bytes.contains(QStringLiteral("<skladnik_kapitalu_pozyczkowego typ=\"Grupa własna\">\r\n").toUtf8()));
+    EXPECT_TRUE(xmlexport::malformedReason(bytes).isEmpty());
+}
+
+TEST(XmlReportCheck, MalformedContentIsNamedWithItsLine)
+{
+    struct Case {
+        const char* name;
+        QByteArray content;
+        int line;   // 0: well-formed
+    };
+    const std::vector<Case> cases{
+        {"wellFormed", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<a>\r\n<b typ=\"x\">&amp;</b>\r\n</a>\r\n", 0},
+        {"controlCharacter", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<a>\r\n<b>x\x01y</b>\r\n</a>\r\n", 3},
+        {"controlInAttribute", "<a>\r\n<b typ=\"\x0b\"></b>\r\n</a>\r\n", 2},
+        {"cutShort", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<a>\r\n<b>1</b>\r\n", 4},
+        {"unescapedAmpersand", "<a>\r\nB & C\r\n</a>\r\n", 2},
+        {"empty", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString reason = xmlexport::malformedReason(c.content);
+        if (c.line == 0) {
+            EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        } else {
+            EXPECT_TRUE(reason.startsWith(QStringLiteral("plik XML byłby niepoprawny (wiersz %1,").arg(c.line)))
+                << reason.toStdString();
+        }
+    }
+}
+
+TEST_F(XmlReport, MalformedContentIsNotWrittenAndTheEarlierFileStays)
+{
+    const QString path = xmlexport::reportFilePath(session.homeDir);
+    xmlexport::writeXml(session, path);
+    const QByteArray before = readAll(path);
+    try {
+        xmlexport::saveReportFile("<sprawozdanie>\r\n<a>\x01</a>\r\n</sprawozdanie>\r\n", path);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  QStringLiteral("Nie można zapisać pliku %1: plik XML byłby niepoprawny (wiersz 2, kolumna 4)")
+                      .arg(QDir::toNativeSeparators(path)));
+    }
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
+}
+
+// A full disk, short of root: a child whose file size limit lies inside the new file, with
+// SIGXFSZ ignored, so the write fails as it does when the disk is full. The plain report is
+// smaller than a write buffer, so its failure shows only when the buffer goes to the disk.
+TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
+{
+    const QString path = xmlexport::reportFilePath(session.homeDir);
+    ASSERT_TRUE(QDir().mkpath(session.homeDir + "/Eksport"));
+    const QByteArray old(3000, 'o');
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    const QByteArray plain = xmlexport::buildXml(session);
+    QByteArray large = plain;   // a report with many sources
+    while (large.size() < 40000)
+        large.insert(large.indexOf("</kapital_pozyczkowy>"),
+                     "<zrodlo_kapitalu_pozyczkowego>\r\n<opis>Bank</opis>\r\n<wartosc>1.00</wartosc>\r\n"
+                     "</zrodlo_kapitalu_pozyczkowego>\r\n");
+    ASSERT_GT(plain.size(), 4096);
+    ASSERT_LT(plain.size(), 16384);
+
+    struct Case {
+        const QByteArray& content;
+        rlim_t limit;
+    };
+    for (const Case& c : {Case{plain, 0}, Case{plain, 4096}, Case{large, 16384}, Case{large, rlim_t(large.size() - 1)}}) {
+        SCOPED_TRACE(testing::Message() << c.content.size() << " bytes, limit " << c.limit);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{c.limit, c.limit};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            try {
+                xmlexport::saveReportFile(c.content, path);
+            } catch (const std::runtime_error& e) {
+                const QString m = QString::fromUtf8(e.what());
+                _exit(m.startsWith(QStringLiteral("Nie można zapisać pliku ") + path + QStringLiteral(": ")) ? 3 : 4);
+            }
+            _exit(0);   // claimed success
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << "0: success claimed, 4: a message not for the user";
+        EXPECT_EQ(readAll(path), old);
+        EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
+    }
+    xmlexport::saveReportFile(large, path);   // with room, the same content goes in whole
+    EXPECT_EQ(readAll(path), large);
 }
 
 TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)

@@ -303,6 +303,39 @@ TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract) {
     EXPECT_EQ(calls, (QStringList{"1x1", "2x1", "3x1", "4x1"}));
 }
 
+// A procedure that answers the days as a decimal (NUMERIC): rounded to whole days, so 30.6 days
+// is late, 30.4 on time. The answers come from a table of this test's own.
+TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
+    struct Case {
+        const char* days;
+        QString section;
+    };
+    const std::vector<Case> cases{
+        {"30.4", kOnTimeH}, {"30.5", k31H}, {"30.6", k31H}, {"90.49", k31H}, {"90.5", k90H}, {"-0.6", kOnTimeH},
+    };
+    Env env;
+    fb::Database& db = env.loan.database();
+    db.executeImmediate(QStringLiteral("create table fx_dni (idumowy integer, dni numeric(15,2))"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const int id = env.loan.addContract({});
+        env.loan.execute(QStringLiteral("insert into fx_dni values (%1, %2)").arg(id).arg(QLatin1String(cases[i].days)));
+    }
+    db.executeImmediate(QStringLiteral(
+        "alter procedure zaleglosci_aktualne (typ integer, idumowy integer, na_dzien timestamp, opcja integer) "
+        "returns (dni numeric(15,2)) as begin "
+        "for select dni from fx_dni where idumowy = :idumowy into :dni do suspend; end"));
+    env.s.db.reconnectTarvo();
+
+    import::computeActiveLost(env.s);
+
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const QString id = QString::number(i + 1);
+        for (const QString& h : {kOnTimeH, k31H, k90H})
+            EXPECT_EQ(listed(env.s.reportDoc, h).contains(id), h == cases[i].section)
+                << cases[i].days << " days, " << h.toStdString();
+    }
+}
+
 // Every section lists its contracts by ascending number (2 before 10), whatever order they
 // were entered in.
 TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {

@@ -154,6 +154,26 @@ TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
     EXPECT_EQ(progress.values.back(), 100);
 }
 
+// Statistics values are read as amounts: a NULL value column of the stored row is 0.00, while a
+// NULL count stays empty; without a row both stay empty.
+TEST_F(PeriodData, NullStatisticsValuesLoadAsZeroAndCountsStayEmpty)
+{
+    importedYear2013();
+    period(3, QDate(2014, 1, 1), QDate(2014, 12, 31));
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+
+    const core::PeriodSheet& s = session.sheet;
+    for (const char* field : {"Jvw_sred", "Jvw_obr", "w_kob", "Jvw_300"})
+        EXPECT_EQ(s.value(field), money("0")) << field;
+    EXPECT_EQ(s.value("Jvw_mik"), money("1000.10"));
+    EXPECT_FALSE(s.count("Jvl_obr").has_value());
+    EXPECT_EQ(s.count("Jvl_sred"), 0);
+
+    ASSERT_EQ(period::openPeriod(session, "01", "2014", "12", "2014"), period::OpenOutcome::Opened);
+    EXPECT_FALSE(s.value("Jvw_obr").has_value());
+    EXPECT_FALSE(s.count("Jvl_obr").has_value());
+}
+
 TEST_F(PeriodData, PeriodWithoutRowsLoadsEmptyFieldsZeroSumsAndDayZero)
 {
     period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));

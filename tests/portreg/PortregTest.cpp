@@ -107,6 +107,18 @@ const Case kCases[] = {
     {"crlf_file_without_entry",
      "ftp 21/tcp\r\n",
      "ftp 21/tcp\r\n" + kEntryLine},
+    {"cr_only_file_with_entry",
+     "ftp 21/tcp\rgds_db 3050/tcp\recho 7/tcp\r",
+     "ftp 21/tcp\rgds_db 3050/tcp\recho 7/tcp\r"},
+    {"cr_only_file_without_entry",
+     "ftp 21/tcp\recho 7/tcp\r",
+     "ftp 21/tcp\recho 7/tcp\r" + kEntryLine},
+    {"cr_only_entry_after_long_line",
+     repeat('x', 150) + "\rgds_db 3050/tcp\r",
+     repeat('x', 150) + "\rgds_db 3050/tcp\r"},
+    {"cr_only_name_past_100th_character",
+     repeat('x', 100) + "gds_db 3050/tcp\r",
+     repeat('x', 100) + "gds_db 3050/tcp\r" + kEntryLine},
     {"name_past_100th_character",
      repeat('x', 100) + "gds_db 3050/tcp\n",
      repeat('x', 100) + "gds_db 3050/tcp\n" + kEntryLine},
@@ -168,6 +180,19 @@ TEST(Portreg, RunningTwiceAddsTheEntryOnce)
     expectCleanExit(runPortreg(path));
     expectCleanExit(runPortreg(path));
     EXPECT_EQ(readFile(path), "ftp 21/tcp\n" + kEntryLine);
+}
+
+// Old Mac line ends: the entry appended by the first run is found by the second.
+TEST(Portreg, RunningTwiceOnACrOnlyFileAddsTheEntryOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("services"));
+    writeFile(path, "ftp 21/tcp\recho 7/tcp\r");
+
+    expectCleanExit(runPortreg(path));
+    expectCleanExit(runPortreg(path));
+    expectCleanExit(runPortreg(path));
+    EXPECT_EQ(readFile(path), "ftp 21/tcp\recho 7/tcp\r" + kEntryLine);
 }
 
 TEST(Portreg, MissingFileIsNotCreated)

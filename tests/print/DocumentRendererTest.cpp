@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "PrintTestSupport.h"
 #include "core/Document.h"
@@ -379,6 +384,84 @@ TEST_F(PrintPdf, FailedWriteLeavesEarlierFileWhole)
     QFile after(pdf);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), original);
+}
+
+// A full disk, short of root: a child whose file size limit lies inside the new file, with
+// SIGXFSZ ignored, so the writes fail as on a full disk: nothing at all, the first buffer, the
+// file but its last byte.
+TEST_F(PrintPdf, FullDiskLeavesTheEarlierFileByteForByte)
+{
+    const QString pdf = path(QStringLiteral("Eksport/IMP_2013-01-01_2013-06-30.pdf"));
+    core::Document earlier;
+    earlier.setCell(0, 0, QStringLiteral("Poprzedni"));
+    print::writePdf(earlier, false, pdf);
+    QFile before(pdf);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray original = before.readAll();
+    before.close();
+    const QString measure = path(QStringLiteral("pelny.pdf"));
+    print::writePdf(sampleDocument(), false, measure);
+    const qint64 size = QFileInfo(measure).size();
+    QFile::remove(measure);
+
+    for (rlim_t limit : {rlim_t(0), rlim_t(4096), rlim_t(size - 1)}) {
+        SCOPED_TRACE(testing::Message() << size << " bytes, limit " << limit);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{limit, limit};
+            setrlimit(RLIMIT_FSIZE, &lim);
+            try {
+                print::writePdf(sampleDocument(), false, pdf);
+            } catch (const std::runtime_error& e) {
+                const QString m = QString::fromUtf8(e.what());
+                _exit(m.startsWith(QStringLiteral("Nie można zapisać pliku ") + pdf + QStringLiteral(": ")) ? 3 : 4);
+            }
+            _exit(0);   // claimed success
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 3) << "0: success claimed, 4: a message not for the user";
+        QFile after(pdf);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(after.readAll() == original) << "the earlier file was changed";
+        EXPECT_EQ(QDir(path(QStringLiteral("Eksport"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(pdf).fileName()});
+    }
+}
+
+// Cells are printed literally: a tab is a blank like any other, in a heading or a data row, in a
+// short cell or one that wraps, and the text after it is printed too.
+TEST_F(PrintPdf, TextAfterATabInACellIsPrinted)
+{
+    core::Document d;
+    d.addHeaderLine(QStringLiteral("Nagłówek\tz tabulatorem"));
+    d.setCell(0, 0, QStringLiteral("Lp\tnumer"));
+    d.setCell(1, 0, QStringLiteral("Nazwa"));
+    d.setCell(0, 1, QStringLiteral("1"));
+    d.setCell(1, 1, QStringLiteral("Firma\tKowalski"));
+    d.setCell(0, 2, QStringLiteral("2"));
+    d.setCell(1, 2, QStringLiteral("Przedsiębiorstwo\tWielobranżowe Handlowo-Usługowe Produkcyjne Eksportowe "
+                                   "Spółka\tJawna Ostatnie"));
+    d.setCell(0, 3, QStringLiteral("3"));
+    d.setCell(1, 3, QStringLiteral("\tpo tabulatorze na początku\r\tdruga linia\t"));
+    const QString pdf = path(QStringLiteral("tab.pdf"));
+    print::writePdf(d, false, pdf);
+
+    const QString text = pdfText(pdf);
+    for (const char* words : {"tabulatorem", "numer", "Kowalski", "Wielobranżowe", "Jawna", "Ostatnie",
+                              "po tabulatorze na początku", "druga linia"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << text.toStdString();
+    EXPECT_GE(lineIndex(pdfLines(pdf), QStringLiteral("Firma Kowalski")), 0) << text.toStdString();
+
+    // Measured as printed: the cell with a tab is as wide as the same text with a blank.
+    core::Document blank = d;
+    blank.setCell(1, 1, QStringLiteral("Firma Kowalski"));
+    blank.setCell(0, 0, QStringLiteral("Lp numer"));
+    const print::DocumentRenderer withTab(d, false), withBlank(blank, false);
+    EXPECT_DOUBLE_EQ(withTab.columnWidths()[0], withBlank.columnWidths()[0]);
 }
 
 TEST_F(PrintPdf, LongHeaderLineWrapsInsideTheTitleBox)

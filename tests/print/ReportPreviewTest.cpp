@@ -4,12 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "core/Document.h"
 #include "print/DocumentRenderer.h"
@@ -96,6 +103,116 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReportPreview,
                          ::testing::Values(PreviewCase{"report_document", false}, PreviewCase{"error_report", true}),
                          [](const ::testing::TestParamInfo<PreviewCase>& i) { return std::string(i.param.name); });
 
+// Both ways a PDF file leaves the preview: its own "Eksport do PDF" and the print dialog's printing
+// to a file. Each plays the user through the dialogs that come up (file choice, print dialog) and
+// records the message boxes.
+enum class Route { ExportAction, PrintToFile };
+
+struct Outcome {
+    QStringList messages;
+    bool routeTaken = false;
+};
+
+void driveDialogs(Outcome& out, Route route, const QString& target, std::shared_ptr<bool> done, int ticks = 500)
+{
+    QTimer::singleShot(10, [&out, route, target, done, ticks] {
+        if (*done || ticks == 0)
+            return;
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            out.messages << box->text();
+            box->accept();
+        } else if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            files->selectFile(target);
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* printDialog = qobject_cast<QPrintDialog*>(w)) {
+            QMetaObject::invokeMethod(printDialog, "accept");
+        } else if (auto* preview = qobject_cast<QPrintPreviewDialog*>(w)) {
+            if (!out.routeTaken && preview->findChild<QPrintPreviewWidget*>()->pageCount() > 0) {
+                out.routeTaken = true;
+                QAction* action = nullptr;
+                for (QAction* a : preview->findChildren<QAction*>()) {
+                    if (route == Route::ExportAction ? a->objectName() == QLatin1String("exportPdf")
+                                                     : a->text() == QLatin1String("Print"))
+                        action = a;
+                }
+                if (route == Route::PrintToFile)
+                    preview->printer()->setOutputFileName(target);   // "print to file" chosen before
+                driveDialogs(out, route, target, done, ticks - 1);
+                if (action)
+                    action->trigger();   // returns when its dialogs are done
+                return;
+            }
+            if (out.routeTaken)
+                preview->reject();
+        }
+        driveDialogs(out, route, target, done, ticks - 1);
+    });
+}
+
+Outcome writeFromPreview(const core::Document& doc, Route route, const QString& target)
+{
+    Outcome out;
+    auto done = std::make_shared<bool>(false);
+    driveDialogs(out, route, target, done);
+    ui::showReportPreview(doc, false, nullptr);
+    *done = true;
+    return out;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct RouteCase {
+    const char* name;
+    Route route;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviewPdf : public ::testing::TestWithParam<RouteCase> {};
+
+TEST_P(PreviewPdf, WritesTheWholeDocument)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("raport.pdf"));
+    const Outcome out = writeFromPreview(longDocument(), GetParam().route, target);
+
+    ASSERT_TRUE(out.routeTaken);
+    EXPECT_TRUE(out.messages.isEmpty()) << out.messages.join('\n').toStdString();
+    const QByteArray pdf = fileBytes(target);
+    EXPECT_TRUE(pdf.startsWith("%PDF-"));
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"raport.pdf"});
+}
+
+// A folder that cannot be made (its place is taken by a file): the user is told why, in Polish,
+// and nothing is written.
+TEST_P(PreviewPdf, FileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("Eksport")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.write("plik, nie folder");
+    blocker.close();
+    const QString target = dir.filePath(QStringLiteral("Eksport/raport.pdf"));
+
+    const Outcome out = writeFromPreview(longDocument(), GetParam().route, target);
+
+    ASSERT_TRUE(out.routeTaken);
+    ASSERT_EQ(out.messages.size(), 1);
+    EXPECT_EQ(out.messages[0], QStringLiteral("Nie można utworzyć folderu ") + QDir::toNativeSeparators(dir.filePath("Eksport")));
+    EXPECT_EQ(fileBytes(blocker.fileName()), QByteArray("plik, nie folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, PreviewPdf,
+                         ::testing::Values(RouteCase{"export_action", Route::ExportAction},
+                                           RouteCase{"print_to_file", Route::PrintToFile}),
+                         [](const ::testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,3 +223,4 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
