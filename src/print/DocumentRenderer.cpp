@@ -457,19 +457,25 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
     return DocumentRenderer(doc, errorReport, device.pageLayout()).render(device);
 }
 
+namespace {
+
+// Paints the document as PDF into the device; false when painting failed.
+bool paintPdf(const core::Document& doc, bool errorReport, QIODevice& device, const QPageLayout& layout)
+{
+    QPdfWriter writer(&device);
+    writer.setCreator(QString::fromLatin1(core::kAppTitle));
+    writer.setTitle(doc.headerLines().value(0));
+    writer.setPageLayout(layout);
+    return DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
+}
+
+} // namespace
+
 void writePdf(const core::Document& doc, bool errorReport, const QString& filePath, const QPageLayout& layout)
 {
     // Written beside the target, checked on the disk and only then renamed over it.
     core::AtomicFile file(filePath);
-    bool painted = false;
-    {
-        QPdfWriter writer(&file.device());
-        writer.setCreator(QString::fromLatin1(core::kAppTitle));
-        writer.setTitle(doc.headerLines().value(0));
-        writer.setPageLayout(layout);
-        painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
-    }
-    if (!painted) {
+    if (!paintPdf(doc, errorReport, file.device(), layout)) {
         file.flush();   // a write that failed on the disk names its own reason
         const QString text = core::cannotWriteFileText(file.path(), QStringLiteral("błąd tworzenia PDF"));
         file.cancel();
@@ -480,15 +486,7 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
 
 void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)
 {
-    bool painted = false;
-    {
-        QPdfWriter writer(&device);
-        writer.setCreator(QString::fromLatin1(core::kAppTitle));
-        writer.setTitle(doc.headerLines().value(0));
-        writer.setPageLayout(DocumentRenderer::pageLayout());
-        painted = DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
-    }
-    if (!painted)
+    if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout()))
         throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
 }
 
