@@ -157,7 +157,7 @@ IXpbBuilder* buildDpb(const ConnectParams& p, bool forCreate, ThrowStatusWrapper
         dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
     if (forCreate) {
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
-        dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
+        dpb->insertString(st, isc_dpb_set_db_charset, p.databaseCharset.toLatin1().constData());
         if (!p.forcedWrites)
             dpb->insertInt(st, isc_dpb_force_write, 0);
     }

@@ -49,6 +49,7 @@ struct ConnectParams {
     QString user;
     QString password;                                   // never logged or shown
     bool forcedWrites = true;                           // create() only: false for throw-away (test) files
+    QString databaseCharset = QStringLiteral("UTF8");   // create() only: the default character set
     // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
     // such a column is written in it (so a name that fitted an 8-bit column still fits).
     core::Codepage noneCodepage;

@@ -53,8 +53,10 @@ const char* const kActivityCodes =
     "select p.klient, s.podklasa, s.dzial from pkd p left outer join pkd_slownik s on p.ID_SL_PKD=s.idslownika "
     "order by p.klient, p.glowny desc, p.rdb$db_key";
 
+// The name is joined here rather than in the statement: the engine refuses to join the 8-bit
+// bytes of CHARACTER SET NONE columns to a UTF8 literal ("Malformed string").
 const char* const kClientNames =
-    "select u.idumowy, iif(k.status='K',K.imie||' '||k.nazwisko,k.nazwanip) from klient k, umowy u "
+    "select u.idumowy, k.status, k.imie, k.nazwisko, k.nazwanip from klient k, umowy u "
     "where k.nr_klienta=u.nrklienta";
 
 std::optional<QDateTime> optionalTimestamp(const fb::Query& q, int i)
@@ -65,6 +67,19 @@ std::optional<QDateTime> optionalTimestamp(const fb::Query& q, int i)
 }
 
 } // namespace
+
+QString clientName(const std::optional<QString>& status, const std::optional<QString>& imie,
+                   const std::optional<QString>& nazwisko, const QString& nazwanip)
+{
+    // A person: first name, a blank, surname; a NULL part makes the whole name NULL, i.e. empty.
+    // status compares as the engine compares texts, trailing blanks aside.
+    QString st = status.value_or(QString());
+    while (st.endsWith(QLatin1Char(' ')))
+        st.chop(1);
+    if (status && st == QLatin1String("K"))
+        return imie && nazwisko ? *imie + QLatin1Char(' ') + *nazwisko : QString();
+    return nazwanip;
+}
 
 LoanSources::LoanSources(fb::Transaction& tr, const core::PeriodState& period)
     : tr_(tr), start_(period.start.date()), end_(period.end.date())
@@ -241,7 +256,9 @@ void LoanSources::loadActivityCodes()
     fb::Query q(tr_, QString::fromLatin1(kActivityCodes));
     q.execute();
     while (q.next()) {
-        const qint64 client = q.integer(0);     // a NULL client reads as 0, as the lookup binds it
+        if (q.isNull(0))
+            continue;                           // a code of no client belongs to nobody
+        const qint64 client = q.integer(0);
         if (!activity_.contains(client))
             activity_.insert(client, {q.text(1), q.text(2)});
     }
@@ -263,7 +280,10 @@ QHash<qint64, QString> LoanSources::clientNames(const QVector<qint64>& contracts
     while (q.next()) {
         const qint64 id = q.integer(0);
         if (wanted.contains(id) && !out.contains(id))
-            out.insert(id, q.text(1));
+            out.insert(id, clientName(q.isNull(1) ? std::nullopt : std::optional<QString>(q.text(1)),
+                                      q.isNull(2) ? std::nullopt : std::optional<QString>(q.paddedText(2)),
+                                      q.isNull(3) ? std::nullopt : std::optional<QString>(q.paddedText(3)),
+                                      q.text(4)));
     }
     return out;
 }

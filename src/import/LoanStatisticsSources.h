@@ -29,6 +29,11 @@ class Transaction;
 
 namespace import {
 
+// A client's name as the documents show it: for a private person (status "K") the first name, a
+// blank and the surname (empty when either is NULL), otherwise the firm name.
+QString clientName(const std::optional<QString>& status, const std::optional<QString>& imie,
+                   const std::optional<QString>& nazwisko, const QString& nazwanip);
+
 struct SourceRow {
     qint64 id = 0;
     QString idText;             // the contract column's own text

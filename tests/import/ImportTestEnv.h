@@ -61,7 +61,7 @@ struct Env {
     RecordingProgress progress;
     data::Session s;
 
-    Env() {
+    explicit Env(fixtures::TextColumns text = fixtures::TextColumns::Utf8) : loan(text) {
         fb::ConnectParams ksu;
         ksu.path = dir.filePath(QStringLiteral("ksu.fdb"));
         ksu.user = QStringLiteral("SYSDBA");

@@ -373,4 +373,54 @@ TEST_F(PeriodData, SavingAPeriodWithoutRowsAddsOnlyItsPozyczkiRow)
     EXPECT_EQ(scalar("select MIKRO_LS from POZYCZKI where ID_OK=1"), 4);
 }
 
+// A reporting database of an earlier installation: default character set NONE, Windows-1250
+// bytes in its text columns, the operator's name in 100 bytes. Its texts open as they were
+// written, and a name that fits those 100 bytes as Windows-1250 is saved whole, though its UTF-8
+// form would be longer.
+TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
+{
+    testsupport::TempDb file(QStringLiteral("stara.fdb"), std::nullopt, QStringLiteral("NONE"));
+    {
+        QString script = data::reportingSchemaScript();
+        script.replace(QStringLiteral("    NAZWA VARCHAR(250),"), QStringLiteral("    NAZWA VARCHAR(100),"));
+        fb::Transaction tr(file.db());
+        for (const QString& statement : data::splitSqlScript(script))
+            fb::Query(tr, statement).execute();
+        tr.commit();
+    }
+    for (const char* sql : {
+             "insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (1,'2013-01-01','2013-12-31',1)",
+             // "Fundacja Łódzka" and "Zasady Żółte" as Windows-1250 bytes
+             "insert into DANE_INST (ID_OK,NAZWA) values (1,x'46756E6461636A6120A3F3647A6B61')",
+             "insert into ZASADY (ID_ZAS,ID_OK,INNE) values (1,1,x'5A617361647920AFF3B37465')",
+         })
+        file.db().executeImmediate(QString::fromUtf8(sql));
+    file.db().detach();
+
+    testsupport::RecordingPrompter prompter;
+    fixtures::LoanDb loan;
+    data::Session session;
+    session.prompter = &prompter;
+    session.db.attachKsu(file.params());
+    session.db.attachTarvo(loan.params());
+    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013"), period::OpenOutcome::Opened);
+    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), QString::fromUtf8("Fundacja Łódzka"));
+    EXPECT_EQ(session.sheet.text("e_zinne"), QString::fromUtf8("Zasady Żółte"));
+
+    // 94 letters, 16 of them Polish: 94 Windows-1250 bytes, 110 UTF-8 bytes.
+    const QString name = QString::fromUtf8("Fundacja Wspierania Przedsiębiorczości Żółkiewskiej i Łódzkiej Śląsk Ćmielowska Źródła Gęsi ŻŁ");
+    ASSERT_EQ(name.size(), 94);
+    ASSERT_EQ(name.toUtf8().size(), 110);
+    session.sheet.setText("e_nazwa_inst", name);
+    period::saveAll(session);
+
+    fb::Query q(session.db.reporting(), QStringLiteral("select NAZWA, octet_length(NAZWA) from DANE_INST"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), name);
+    EXPECT_EQ(q.integer(1), 94);
+    q.close();
+    session.db.tarvo.detach();
+}
+
 } // namespace

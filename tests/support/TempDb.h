@@ -54,7 +54,8 @@ private:
 class TempDb {
 public:
     explicit TempDb(const QString& fileName = QStringLiteral("test.fdb"),
-                    std::optional<fb::ConnectParams> server = std::nullopt)
+                    std::optional<fb::ConnectParams> server = std::nullopt,
+                    const QString& charset = QStringLiteral("UTF8"))
     {
         if (server)
             params_ = *server;
@@ -62,6 +63,7 @@ public:
             params_.user = QStringLiteral("SYSDBA");
         params_.path = dir_.filePath(fileName);
         params_.forcedWrites = false;   // a throw-away file: no sync of every page write
+        params_.databaseCharset = charset;
         db_.create(params_);
     }
     ~TempDb()
