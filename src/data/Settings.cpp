@@ -130,17 +130,30 @@ Settings Settings::read(const QString& iniPath, const DeploymentDefaults& defaul
     if (!s.updateBaseUrl.isEmpty() && !s.updateBaseUrl.endsWith(QLatin1Char('/')))
         s.updateBaseUrl += QLatin1Char('/');
     s.codepage = ini.value(QStringLiteral("Kodowanie")).value_or(QString());
+    // A missing, empty or unusable number keeps the default.
+    auto seconds = [&](const char* key, int fallback) {
+        bool ok = false;
+        const int v = ini.value(QString::fromLatin1(key)).value_or(QString()).toInt(&ok);
+        return ok && v > 0 ? v : fallback;
+    };
+    s.connectTimeout = seconds("Timeout_connect", s.connectTimeout);
+    s.responseTimeout = seconds("Timeout_response", s.responseTimeout);
     return s;
 }
 
 fb::ConnectParams Settings::reportingParams() const
 {
-    return {host, pathKsu, user, password};
+    fb::ConnectParams p{host, pathKsu, user, password};
+    p.connectTimeout = connectTimeout;
+    p.responseTimeout = responseTimeout;
+    return p;
 }
 
 fb::ConnectParams Settings::loanAccountingParams() const
 {
     fb::ConnectParams p{tarvoHost, path, user, password};
+    p.connectTimeout = connectTimeout;
+    p.responseTimeout = responseTimeout;
     const std::optional<core::Codepage> cp = core::Codepage::byName(codepage);
     if (!cp)
         throw std::runtime_error(QStringLiteral("Nieznane kodowanie \u201E%1\u201D w ustawieniu Kodowanie pliku TR.ini.")

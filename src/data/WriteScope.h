@@ -42,6 +42,7 @@ public:
     fb::Transaction& transaction();
 
 private:
+    void ensureLockRow();
     void takeLock();
     DataModule& db_;
     std::unique_ptr<fb::Transaction> tr_;   // null for a scope inside another: the outer one decides

@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cstring>
 
@@ -39,6 +41,11 @@ bool Error::isUnknownTable() const
     return hasCode(isc_dsql_relation_err);
 }
 
+bool Error::isUniqueViolation() const
+{
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
+}
+
 bool Error::isNetworkError() const
 {
     return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err)
@@ -72,8 +79,14 @@ IUtil* util()
     return u;
 }
 
-void rethrow(const FbException& e)
+void rethrow(const FbException& e, const DatabaseCore* db)
 {
+    if (db && db->abandoned)
+        throw Error(QStringLiteral("Serwer bazy danych %1 nie odpowiadał przez %2 s, więc połączenie z nim przerwano.\r"
+                                   "Sprawdź serwer i sieć, a potem spróbuj ponownie.")
+                        .arg(db->name)
+                        .arg(db->responseTimeout),
+                    isc_network_error);
     IStatus* st = e.getStatus();
     std::vector<char> buf(8192);
     util()->formatStatus(buf.data(), unsigned(buf.size()) - 1, st);
@@ -106,6 +119,7 @@ void TransactionCore::end(bool commit)
     closeCursors();
     Status st;
     try {
+        CallTimer timer(db);
         if (commit)
             tra->commit(&st);
         else
@@ -113,11 +127,11 @@ void TransactionCore::end(bool commit)
         tra = nullptr;
     } catch (const FbException& e) {
         // A failed commit leaves the transaction active; keep it so the caller can roll back.
-        if (!commit) {
+        if (!commit || (db && db->abandoned)) {
             tra->release();
             tra = nullptr;
         }
-        rethrow(e);
+        rethrow(e, db);
     }
 }
 
@@ -155,6 +169,8 @@ IXpbBuilder* buildDpb(const ConnectParams& p, bool forCreate, ThrowStatusWrapper
     // the loopback provider, i.e. a login at a running local server, which delays failed logins.
     if (p.host.isEmpty())
         dpb->insertString(st, isc_dpb_config, "Providers=Engine12");
+    else if (p.connectTimeout > 0)
+        dpb->insertInt(st, isc_dpb_connect_timeout, p.connectTimeout);
     if (forCreate) {
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
         dpb->insertString(st, isc_dpb_set_db_charset, p.databaseCharset.toLatin1().constData());
@@ -168,6 +184,11 @@ void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
 {
     Status st;
     IXpbBuilder* dpb = nullptr;
+    const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     try {
         dpb = buildDpb(p, create, &st);
         const QByteArray name = p.databaseName().toUtf8();
@@ -176,13 +197,23 @@ void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
         d->att = create ? provider()->createDatabase(&st, name.constData(), len, buf)
                         : provider()->attachDatabase(&st, name.constData(), len, buf);
         d->none = p.noneCodepage;
+        d->name = p.databaseName();
+        d->responseTimeout = p.host.isEmpty() ? 0 : p.responseTimeout;
+        d->abandoned = false;
         dpb->dispose();
         ++d->generation;
     } catch (const FbException& e) {
         if (dpb)
             dpb->dispose();
+        // A server that accepted the connection and then said nothing.
+        if (!p.host.isEmpty() && p.connectTimeout > 0 && started.elapsed() >= qint64(p.connectTimeout) * 1000 - 200)
+            throw Error(QStringLiteral("Serwer bazy danych %1 nie odpowiedział w ciągu %2 s.")
+                            .arg(p.databaseName())
+                            .arg(p.connectTimeout),
+                        isc_network_error);
         rethrow(e);
     }
+    watchDatabase(d);
 }
 
 } // namespace
@@ -228,12 +259,17 @@ void Database::detach()
     releaseDependents(d_.get());
     Status st;
     try {
+        CallTimer timer(d_.get());
         d_->att->detach(&st);
         d_->att = nullptr;
+        unwatchDatabase(d_.get());
     } catch (const FbException& e) {
         d_->att->release();
         d_->att = nullptr;
-        rethrow(e);
+        unwatchDatabase(d_.get());
+        if (d_->abandoned)
+            return;     // nothing left to let go of on the server's side
+        rethrow(e, d_.get());
     }
 }
 
@@ -251,8 +287,9 @@ void Database::drop()
     try {
         d_->att->dropDatabase(&st);
         d_->att = nullptr;
+        unwatchDatabase(d_.get());
     } catch (const FbException& e) {
-        rethrow(e);
+        rethrow(e, d_.get());
     }
 }
 
@@ -264,10 +301,11 @@ void Database::executeImmediate(const QString& sql)
     const QByteArray text = sql.toUtf8();
     Status st;
     try {
+        CallTimer timer(d_.get());
         d_->att->execute(&st, tr.impl()->tra, unsigned(text.size()), text.constData(), 3, nullptr, nullptr, nullptr,
                          nullptr);
     } catch (const FbException& e) {
-        rethrow(e);
+        rethrow(e, d_.get());
     }
     tr.commit();
 }
@@ -321,12 +359,13 @@ void Transaction::start()
             if (lockTimeout_ > 0)
                 tpb->insertInt(&st, isc_tpb_lock_timeout, lockTimeout_);
         }
+        CallTimer timer(d_->db);
         d_->tra = d_->db->att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
         tpb->dispose();
     } catch (const FbException& e) {
         if (tpb)
             tpb->dispose();
-        rethrow(e);
+        rethrow(e, d_->db);
     }
 }
 
@@ -351,9 +390,10 @@ void Transaction::commitRetaining()
         return;
     Status st;
     try {
+        CallTimer timer(d_->db);
         d_->tra->commitRetaining(&st);
     } catch (const FbException& e) {
-        rethrow(e);
+        rethrow(e, d_->db);
     }
 }
 
@@ -363,9 +403,10 @@ void Transaction::rollbackRetaining()
         return;
     Status st;
     try {
+        CallTimer timer(d_->db);
         d_->tra->rollbackRetaining(&st);
     } catch (const FbException& e) {
-        rethrow(e);
+        rethrow(e, d_->db);
     }
 }
 

@@ -32,6 +32,7 @@ public:
     bool isLockConflict() const;
     bool isUpdateConflict() const;                      // the concurrent change was committed: retry
     bool isUnknownTable() const;
+    bool isUniqueViolation() const;
     bool isNetworkError() const;                        // the connection to the server is gone
     QString sqlState() const { return sqlState_; }
 
@@ -50,6 +51,11 @@ struct ConnectParams {
     QString password;                                   // never logged or shown
     bool forcedWrites = true;                           // create() only: false for throw-away (test) files
     QString databaseCharset = QStringLiteral("UTF8");   // create() only: the default character set
+    // Through a server only: seconds to wait for it to accept the connection, and seconds one
+    // call may wait for an answer before the connection is given up (0: no limit). A legitimate
+    // statement of the program takes a few seconds even on a large fund.
+    int connectTimeout = 15;
+    int responseTimeout = 60;
     // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
     // such a column is written in it (so a name that fitted an 8-bit column still fits).
     core::Codepage noneCodepage;

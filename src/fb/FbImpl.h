@@ -3,6 +3,7 @@
 
 #include <firebird/Interface.h>
 
+#include <atomic>
 #include <vector>
 
 #include "fb/Fb.h"
@@ -15,8 +16,11 @@ IMaster* master();
 IProvider* provider();
 IUtil* util();
 
+struct DatabaseCore;
+
 // Converts the exception of a failed call into fb::Error (formatted message, codes, SQLSTATE).
-[[noreturn]] void rethrow(const FbException& e);
+// On a connection the watchdog gave up, the error says which database stopped answering.
+[[noreturn]] void rethrow(const FbException& e, const DatabaseCore* db = nullptr);
 
 // A status wrapper that disposes its status.
 struct Status {
@@ -35,6 +39,13 @@ struct QueryCore;
 struct DatabaseCore {
     IAttachment* att = nullptr;
     core::Codepage none;                    // CHARACTER SET NONE text
+    QString name;                           // host:path, for messages
+    // A server that stops answering must not hold the program: the watchdog aborts a call that
+    // has waited longer than responseTimeout seconds (0: never; local files are not watched).
+    int responseTimeout = 0;
+    std::atomic<qint64> callSince{0};       // steady milliseconds when the running call began; 0: none
+    std::atomic<bool> abandoned{false};     // aborted by the watchdog: the connection is gone
+    IAttachment* watched = nullptr;         // the watchdog's own reference
     unsigned generation = 0;                // bumped on every attach; statements re-prepare
     std::vector<struct TransactionCore*> transactions;
     std::vector<QueryCore*> queries;
@@ -47,6 +58,22 @@ struct TransactionCore {
     void closeCursors();
     void end(bool commit);                  // hard commit/rollback; cursors closed first
 };
+
+// Keeps the time of one call to the server for the watchdog (nested calls count as one).
+class CallTimer {
+public:
+    explicit CallTimer(DatabaseCore* db);
+    ~CallTimer();
+    CallTimer(const CallTimer&) = delete;
+    CallTimer& operator=(const CallTimer&) = delete;
+
+private:
+    DatabaseCore* db_;
+};
+
+// Starts watching an attached remote database / stops before its attachment goes.
+void watchDatabase(DatabaseCore* db);
+void unwatchDatabase(DatabaseCore* db);
 
 struct QueryCore {
     DatabaseCore* db = nullptr;

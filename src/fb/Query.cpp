@@ -152,6 +152,7 @@ struct Query::Impl : QueryCore {
         rowValid = false;
         if (!rs)
             return;
+        CallTimer timer(db);
         try {
             rs->close(&status);
         } catch (const FbException&) {
@@ -172,6 +173,7 @@ struct Query::Impl : QueryCore {
         inTypes.clear();
         cols.clear();
         if (stmt) {
+            CallTimer timer(db);
             try {
                 stmt->free(&status);
             } catch (const FbException&) {
@@ -190,6 +192,7 @@ struct Query::Impl : QueryCore {
         freeStatement();
         const QByteArray text = rewriteParameters(sql, &order).toUtf8();
         try {
+            CallTimer timer(db);
             stmt = db->att->prepare(&status, tr->tra, unsigned(text.size()), text.constData(), 3,
                                     IStatement::PREPARE_PREFETCH_METADATA);
             flags = stmt->getFlags(&status);
@@ -212,7 +215,7 @@ struct Query::Impl : QueryCore {
             outBuf.assign(outMeta->getMessageLength(&status), 0);
         } catch (const FbException& e) {
             freeStatement();
-            rethrow(e);
+            rethrow(e, db);
         }
         generation = db->generation;
     }
@@ -431,6 +434,7 @@ struct Query::Impl : QueryCore {
         IBlob* blob = nullptr;
         QByteArray bytes;
         try {
+            CallTimer timer(db);
             blob = db->att->openBlob(&st, tr->tra, &id, 0, nullptr);
             char chunk[16384];
             for (;;) {
@@ -444,7 +448,7 @@ struct Query::Impl : QueryCore {
         } catch (const FbException& e) {
             if (blob)
                 blob->release();
-            rethrow(e);
+            rethrow(e, db);
         }
         return decodeText(bytes.constData(), size_t(bytes.size()), c.charset, db->none);
     }
@@ -573,6 +577,7 @@ void Query::execute()
     if (!d.stmt || d.generation != d.db->generation)
         d.prepare(sql_);
     try {
+        CallTimer timer(d.db);
         d.bindInput();
         if (d.flags & IStatement::FLAG_HAS_CURSOR) {
             d.rs = d.stmt->openCursor(&d.status, d.tr->tra, d.inMeta, d.inBuf.empty() ? nullptr : d.inBuf.data(),
@@ -584,7 +589,7 @@ void Query::execute()
             d.rowValid = out;
         }
     } catch (const FbException& e) {
-        rethrow(e);
+        rethrow(e, d.db);
     }
 }
 
@@ -594,13 +599,14 @@ bool Query::next()
     if (!d.rs)
         return false;
     try {
+        CallTimer timer(d.db);
         if (d.rs->fetchNext(&d.status, d.outBuf.data()) == IStatus::RESULT_OK) {
             d.rowValid = true;
             return true;
         }
     } catch (const FbException& e) {
         d.closeCursor();
-        rethrow(e);
+        rethrow(e, d.db);
     }
     d.closeCursor();
     return false;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "fb/Fb.h"
+#include "support/FreezingProxy.h"
 #include "support/TempDb.h"
 
 using testsupport::TempDb;
@@ -124,6 +126,66 @@ TEST_F(ServerConnection, MissingFileOnTheServer)
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.message().contains("brak.fdb")) << e.message().toStdString();
     }
+}
+
+// A listener that accepts the connection and never answers: the attach gives up in its time.
+TEST(ConnectionTimeLimit, SilentListenerEndsTheAttachInTime)
+{
+    testsupport::FreezingProxy silent(0);
+    fb::ConnectParams p;
+    p.host = QStringLiteral("127.0.0.1/%1").arg(silent.port());
+    p.path = QStringLiteral("/tmp/nothing.fdb");
+    p.user = QStringLiteral("SYSDBA");
+    p.password = QStringLiteral("x");
+    p.connectTimeout = 2;
+    fb::Database db;
+    QElapsedTimer t;
+    t.start();
+    try {
+        db.attach(p);
+        FAIL() << "attached to a listener that never answers";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nie odpowiedział"))) << e.message().toStdString();
+        EXPECT_TRUE(e.isNetworkError());
+    }
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_FALSE(db.isAttached());
+}
+
+// A server that stops answering in the middle of the work: the waiting call ends within the
+// response limit with a message naming the database, and the program can let go of it.
+TEST_F(ServerConnection, FrozenConnectionEndsTheCallInBoundedTime)
+{
+    TempDb tmp("frozen.fdb", server_);
+    tmp.db().executeImmediate("create table f (x integer)");
+    testsupport::FreezingProxy proxy(3050);
+    fb::ConnectParams p = tmp.params();
+    p.host = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+    p.responseTimeout = 2;
+    fb::Database db;
+    db.attach(p);
+    {
+        fb::Transaction tr(db);
+        fb::Query ins(tr, "insert into f values (:d0)");
+        ins.bindInt(0, 1).execute();
+        proxy.freeze();
+        QElapsedTimer t;
+        t.start();
+        try {
+            ins.bindInt(0, 2).execute();
+            FAIL() << "a frozen connection answered";
+        } catch (const fb::Error& e) {
+            EXPECT_TRUE(e.message().contains(p.databaseName())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("nie odpowiadał"))) << e.message().toStdString();
+        }
+        EXPECT_LT(t.elapsed(), 6000);
+        EXPECT_GE(t.elapsed(), 1500);
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_NO_THROW(db.detach());
+    EXPECT_LT(t.elapsed(), 3000);
+    EXPECT_FALSE(db.isAttached());
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include <map>
 
 #include "core/Catalogue.h"
+#include "data/Upgrade.h"
 #include "fixtures/LoanDb.h"
 #include "import/VersionRule.h"
 #include "period/PeriodData.h"
 #include "period/ReportingTestDb.h"
+#include "support/OlderReportingDb.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
@@ -419,6 +421,57 @@ TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(0), name);
     EXPECT_EQ(q.integer(1), 94);
+    q.close();
+    session.db.tarvo.detach();
+}
+
+// A period imported by an older release, then the upgrade: the period has no capital change row
+// (DANE_KAP did not exist), and components were limited to 9 digits. Saving a change creates its
+// row instead of saying "Dane zaktualizowane" over nothing, and a component above 21,474,836.47
+// is stored whole.
+TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
+{
+    testsupport::TempDb file(QStringLiteral("stara.fdb"));
+    data::createReportingSchema(file.db());
+    testsupport::makeOlder(file.db());
+    for (const char* sql : {"insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (1,'2013-01-01','2013-12-31',1)",
+                            "insert into DANE_INST (ID_OK,NAZWA) values (1,'Fundacja')",
+                            "insert into ZASADY (ID_ZAS,ID_OK) values (1,1)",
+                            "insert into AKT_STR (ID_OK,PA_L) values (1,3)",
+                            "insert into POZYCZKI (ID_OK,MIKRO_LS) values (1,2)"})
+        file.db().executeImmediate(QString::fromUtf8(sql));
+    file.db().detach();
+
+    testsupport::RecordingPrompter prompter;
+    fixtures::LoanDb loan;
+    data::Session session;
+    session.prompter = &prompter;
+    session.db.attachKsu(file.params());
+    session.db.attachTarvo(loan.params());
+    data::runUpgrade(session);
+    ASSERT_TRUE(prompter.shown().empty());
+
+    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013"), period::OpenOutcome::Opened);
+    session.sheet.setText("Przyr_spad", QStringLiteral("nowa dotacja"));
+    session.sheet.setValue("Prz_kw", money("30000000.5"));
+    period::saveAll(session);
+    {
+        fb::Query big(session.db.reporting(),
+                      QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC) values (1,1,'Dotacja',:d0)"));
+        big.bindMoney(0, money("30000000.55"));
+        big.execute();
+        session.db.commitReporting();
+    }
+
+    fb::Query q(session.db.reporting(),
+                QStringLiteral("select (select NAZWA || '|' || KWOTA from DANE_KAP where ZRODLO = 0 and ID_OK = 1), "
+                               "(select count(*) from DANE_KAP where ZRODLO = 0), "
+                               "(select WARTOSC from KAPITAL_FUND where ID_SKL = 1) from rdb$database"));
+    q.execute();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(0), QStringLiteral("nowa dotacja|30000000.50"));
+    EXPECT_EQ(q.integer(1), 1);
+    EXPECT_EQ(q.text(2), QStringLiteral("30000000.55"));
     q.close();
     session.db.tarvo.detach();
 }
