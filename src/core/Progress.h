@@ -1,14 +1,24 @@
 // Long work reports here: the window's progress bar Postep, or a progress line in a terminal.
 #pragma once
 
+#include <stdexcept>
+
 namespace core {
+
+// Thrown out of long work when the program is ending (a termination signal, the window closed):
+// by pulse() of the window's and the terminal's progress, and by the update check's downloads.
+// Not an error: let it pass, never show it. What the interrupted work had not committed is
+// rolled back when the databases are detached.
+struct Cancelled : std::runtime_error {
+    Cancelled() : std::runtime_error("przerwano: program kończy pracę") {}
+};
 
 class Progress {
 public:
     virtual ~Progress() = default;
     virtual void setValue(int percent) = 0;             // 0..100
     // Called between source rows of long passes; the GUI processes pending paint events
-    // (throttled, no sleeping), the terminal does nothing.
+    // (throttled, no sleeping). Throws Cancelled once the program is ending, so the work unwinds.
     virtual void pulse() {}
 };
 
