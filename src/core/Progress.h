@@ -1,17 +1,14 @@
 // Long work reports here: the window's progress bar Postep, or a progress line in a terminal.
 #pragma once
 
-#include <stdexcept>
-
 namespace core {
 
 // Thrown out of long work when the program is ending (a termination signal, the window closed):
 // by pulse() of the window's and the terminal's progress, and by the update check's downloads.
-// Not an error: let it pass, never show it. What the interrupted work had not committed is
-// rolled back when the databases are detached.
-struct Cancelled : std::runtime_error {
-    Cancelled() : std::runtime_error("przerwano: program kończy pracę") {}
-};
+// Deliberately no std::exception: the handlers that turn errors into messages must not catch it.
+// Let it pass and never show it; what the work had not committed is rolled back (an import's
+// transaction as it unwinds, anything else when the databases are detached).
+struct Cancelled {};
 
 class Progress {
 public:

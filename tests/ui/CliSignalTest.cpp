@@ -1,9 +1,7 @@
 // tarvors-cli as a process: SIGTERM and SIGINT stop a running import promptly, with a message and
-// exit code 128 + the signal, and leave the databases fit for the next import.
+// exit code 128 + the signal; nothing of it stays and the next import runs.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QProcess>
 
 #include <csignal>
 
@@ -50,14 +48,12 @@ TEST_P(CliSignalTest, ImportStopsPromptlyWithAMessage)
         EXPECT_FALSE(cli.out().contains("zaimportowane")) << cli.out().constData();
         EXPECT_FALSE(importDocumentWritten(home));
     }
-    // Nothing left locked or half-open: the next import runs to its end.
-    QProcess again;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVORS_HOME"), home.path());
-    again.setProcessEnvironment(env);
-    again.start(QStringLiteral(TARVORS_CLI_BINARY), import + QStringList{QStringLiteral("--overwrite")});
-    ASSERT_TRUE(again.waitForFinished(15000));
-    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().constData();
+    // Nothing half-done stayed and nothing is left locked: the next import is a new one and runs
+    // to its end.
+    programtest::expectYearNotImported(home);
+    QByteArray out;
+    EXPECT_EQ(programtest::runCli(home, import, &out), 0) << out.constData();
+    EXPECT_TRUE(out.contains("Dane zaimportowane")) << out.constData();
     EXPECT_TRUE(importDocumentWritten(home));
 }
 

@@ -96,6 +96,30 @@ inline bool importDocumentWritten(const ProgramHome& home)
     return !QDir(home.file(QStringLiteral("Eksport"))).entryList({QStringLiteral("IMP_*")}, QDir::Files).isEmpty();
 }
 
+// tarvors-cli on the folder's settings, to its end; its exit code (-1: did not end in time).
+inline int runCli(const ProgramHome& home, const QStringList& args, QByteArray* out = nullptr)
+{
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVORS_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    cli.setProcessChannelMode(QProcess::MergedChannels);
+    cli.start(QStringLiteral(TARVORS_CLI_BINARY), args);
+    if (!cli.waitForFinished(15000))
+        return -1;
+    if (out)
+        *out = cli.readAll();
+    return cli.exitCode();
+}
+
+// Nothing of an interrupted import of 2013 stayed: the period is not there to open.
+inline void expectYearNotImported(const ProgramHome& home)
+{
+    QByteArray out;
+    EXPECT_EQ(runCli(home, {QStringLiteral("show"), QStringLiteral("01/2013"), QStringLiteral("12/2013")}, &out), 1);
+    EXPECT_TRUE(QString::fromUtf8(out).contains(QStringLiteral("nie został jeszcze zaimportowany"))) << out.constData();
+}
+
 class Program {
 public:
     Program(const ProgramHome& home, const QString& binary, const QStringList& args = {},

@@ -126,6 +126,7 @@ void importRunning(Scene& s, Program& p)
 void importCutShort(Scene& s)
 {
     EXPECT_FALSE(importDocumentWritten(s.home)) << "the import ran to its end";
+    programtest::expectYearNotImported(s.home);
 }
 
 class ProgramSignalTest : public ::testing::TestWithParam<StateCase> {};
