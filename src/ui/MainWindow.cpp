@@ -954,6 +954,7 @@ void MainWindow::startConnectionStep()
             try {
                 step(session_, *this, boxes);
             } catch (const core::Cancelled&) {
+                // The program is ending: the step just stops.
             } catch (const std::exception& e) {
                 // A failing step (for example the usage log) ends with its error shown.
                 const QString text = errorText(e);
