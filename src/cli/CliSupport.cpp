@@ -88,6 +88,18 @@ bool StderrPrompter::question(const QString& text, const QString& caption)
     return answer_;
 }
 
+std::stop_source& programStop()
+{
+    static std::stop_source stop;
+    return stop;
+}
+
+void StderrProgress::pulse()
+{
+    if (programStop().stop_requested())
+        throw core::Cancelled();
+}
+
 void StderrProgress::setValue(int percent)
 {
     // Fault injection for the tests that kill a command half way: with TARVORS_FAULT_KILL_AT set
@@ -119,6 +131,7 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     prompter.setAnswer(answerQuestions);
 
     auto session = std::make_unique<data::Session>();
+    session->stop = programStop();
     session->homeDir = data::homeDir();
     session->prompter = &prompter;
     session->progress = &progress;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 #include "core/Progress.h"
@@ -53,10 +54,16 @@ private:
     bool answer_;
 };
 
-// Percent line on stderr, rewritten in place ("\r 42%").
+// Requested when a termination signal arrives (main): the session of a command shares it, and
+// long work stops at its next pulse with core::Cancelled.
+std::stop_source& programStop();
+
+// Percent line on stderr, rewritten in place ("\r 42%"). pulse() throws core::Cancelled once
+// programStop() is requested.
 class StderrProgress : public core::Progress {
 public:
     void setValue(int percent) override;
+    void pulse() override;
     ~StderrProgress() override;
 
 private:

@@ -4,12 +4,18 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <exception>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 #include "cli/Commands.h"
 #include "core/Formats.h"
+#include "core/Progress.h"
 #include "fb/Fb.h"
 
 namespace {
@@ -22,10 +28,44 @@ void printUsage(QTextStream& out)
     out << "\nSettings come from TR.ini in the program folder (TARVORS_HOME overrides it).\n";
 }
 
+// The termination signal that arrived (0: none).
+std::atomic<int> receivedSignal = 0;
+
+const char* signalName(int signo)
+{
+    return signo == SIGINT ? "SIGINT" : "SIGTERM";
+}
+
+// A termination signal stops the command at its next pulse (an import: between source rows); the
+// command then unwinds, its databases are detached and what it had not committed rolled back.
+// One that makes no pulses for a while is ended by the deadline.
+void watchTerminationSignals()
+{
+    const int pipe = fb::takeOverTerminationSignals();
+    if (pipe < 0)
+        return;
+    std::thread([pipe] {
+        pollfd p{pipe, POLLIN, 0};
+        char byte = 0;
+        for (;;) {
+            if (::poll(&p, 1, -1) > 0 && ::read(pipe, &byte, 1) == 1)
+                break;
+        }
+        receivedSignal = byte;
+        cli::programStop().request_stop();
+    }).detach();
+    fb::setTerminationDeadline(5000, [](int signo) {
+        std::fprintf(stderr, "\ntarvors-cli: przerwano (%s); praca nie została dokończona\n", signalName(signo));
+        return 128 + signo;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    watchTerminationSignals();
+
     // Printing to PDF needs a GUI application; without a display use the offscreen platform.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -61,6 +101,11 @@ int main(int argc, char** argv)
     }
     try {
         return it->run(args.mid(1));
+    } catch (const core::Cancelled&) {
+        const int signo = receivedSignal.load();
+        err << "\ntarvors-cli " << name << ": przerwano (" << signalName(signo)
+            << "); praca nie została dokończona, niezatwierdzone zmiany wycofano\n";
+        return 128 + signo;
     } catch (const cli::UsageError& e) {
         err << "tarvors-cli " << name << ": " << e.message << "\nusage: tarvors-cli " << it->usage << "\n";
         return 2;

@@ -87,6 +87,9 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     else
         out.reportingFailed = true;
 
+    if (options.stop.stop_requested())
+        return out;
+
     // Loan-accounting database: host defaults to empty.
     session.db.tarvo.detach();
     int tarvoDots = 0;
@@ -134,11 +137,11 @@ ConnectionOutcome runConnectionStep(Session& session, ConnectionView& view, core
                                     const ConnectionOptions& options)
 {
     const ConnectionOutcome out = connectDatabases(session, view, prompter, options);
-    if (out.reportingFailed)
+    if (out.reportingFailed || options.stop.stop_requested())
         return out;
     const QString title = options.title.isEmpty() ? QString::fromUtf8(core::kAppTitle) : options.title;
     recordStart(session, prompter, title);
-    if (options.updateCheck)
+    if (options.updateCheck && !options.stop.stop_requested())
         options.updateCheck(session);
     return out;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 #include "core/Prompter.h"
 #include "data/Session.h"
@@ -47,6 +48,9 @@ struct ConnectionOptions {
     std::optional<DeploymentDefaults> defaults;     // empty: DeploymentDefaults::load()
     QString title;                                  // empty: the application title "Prog 1.16.5"
     std::function<void(Session&)> updateCheck;      // step 9; empty: no check
+    // Requested when the program is ending: the step ends where it is, before the next
+    // connection, the usage log or the update check.
+    std::stop_token stop;
 };
 
 struct ConnectionOutcome {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "core/Document.h"
@@ -47,6 +48,9 @@ struct Session {
     QString homeDir;                // program folder
     core::Prompter* prompter = nullptr;
     core::Progress* progress = nullptr;
+    // Requested when the program is ending (the window closed, a termination signal): the update
+    // check aborts its download, long work stops at its next pulse (core::Cancelled).
+    std::stop_source stop;
 
     // Shows a document in the modal report preview and returns when it is closed: the import
     // error report (errorReport true, taller title block) or the import report document /

@@ -197,10 +197,18 @@ private:
     std::unique_ptr<Impl> d_;
 };
 
-// The client library answers SIGINT and SIGTERM by shutting every connection down and leaves the
-// process running on dead connections. onSignal is called (on a thread of the client library)
-// once that shutdown has finished, so the program can end instead of going on.
-void handleTerminationSignals(std::function<void()> onSignal);
+// SIGINT and SIGTERM for the program instead of the client library, whose own handler shuts every
+// connection down at once, whatever the program is doing. Makes the library install its handlers
+// now and replaces them with one that writes each signal's number (one byte) to a pipe. Returns
+// the pipe's read end (non-blocking; -1 when no pipe could be made), the same on every call. Call
+// it on the main thread before the first attach.
+int takeOverTerminationSignals();
+
+// The last resort after takeOverTerminationSignals: `ms` after the first termination signal,
+// atDeadline(signal) runs on a thread of its own and the process ends with _Exit and the code it
+// returns, whatever the program is still doing (a call that cannot be interrupted). Once per
+// process; a program that ends sooner never sees it.
+void setTerminationDeadline(int ms, std::function<int(int signal)> atDeadline);
 
 // Rewrites :name parameters to '?' outside '...', "...", -- and /* */ ; returns the parameter
 // numbers in order of occurrence (dN -> N; other names numbered by first appearance after the

@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "core/Codepage.h"
 #include "core/Formats.h"
+#include "core/Progress.h"
 #include "data/DictionaryLoad.h"
 #include "data/Session.h"
 #include "data/Settings.h"
@@ -56,7 +58,20 @@ QByteArray download(HttpClient& http, const QString& base, const QString& relati
 
 } // namespace
 
-HttpClient::HttpClient() : manager_(std::make_unique<QNetworkAccessManager>())
+HttpLimits HttpLimits::fromEnvironment()
+{
+    HttpLimits limits;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("TARVORS_UPDATE_TIMEOUT_MS", &ok);
+    if (ok && ms > 0) {
+        limits.connectMs = ms;
+        limits.transferMs = ms;
+    }
+    return limits;
+}
+
+HttpClient::HttpClient(HttpLimits limits, std::stop_token stop)
+    : manager_(std::make_unique<QNetworkAccessManager>()), limits_(limits), stop_(std::move(stop))
 {
     manager_->setProxy(QNetworkProxy::NoProxy);
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -66,23 +81,71 @@ HttpClient::~HttpClient() = default;
 
 QByteArray HttpClient::get(const QUrl& url)
 {
+    if (stop_.stop_requested())
+        throw core::Cancelled();
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "text/html, */*");
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArrayLiteral("Mozilla/3.0 (compatible; Indy Library)"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+    QByteArray body;
+    std::string failure;   // why the download was cut short
     std::unique_ptr<QNetworkReply> reply(manager_->get(request));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+    QNetworkReply* r = reply.get();
+    // Qt keeps no more than this unread, so a huge body never piles up before it is counted.
+    r->setReadBufferSize(64 * 1024);
+    auto fail = [&](const std::string& why) {
+        if (failure.empty())
+            failure = why;
+        r->abort();
+    };
+    QTimer answerTimer;     // until the headers
+    QTimer idleTimer;       // since the last bytes
+    QTimer totalTimer;      // the whole body
+    for (QTimer* t : {&answerTimer, &idleTimer, &totalTimer})
+        t->setSingleShot(true);
+    QObject::connect(&answerTimer, &QTimer::timeout, r, [&] { fail("no answer within the time limit"); });
+    QObject::connect(&idleTimer, &QTimer::timeout, r, [&] { fail("transfer stalled"); });
+    QObject::connect(&totalTimer, &QTimer::timeout, r, [&] { fail("transfer took too long"); });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, r, [&] {
+        answerTimer.stop();
+        if (!totalTimer.isActive())
+            totalTimer.start(limits_.transferMs);
+        idleTimer.start(limits_.transferMs);
+        const QVariant length = r->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limits_.maxBytes)
+            fail("body too large");
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, r, [&] {
+        idleTimer.start(limits_.transferMs);
+        body += r->readAll();
+        if (body.size() > limits_.maxBytes)
+            fail("body too large");
+    });
+
+    QEventLoop loop;
+    QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    {
+        // Requested on another thread: the abort is carried out here, inside the loop. The
+        // callback is gone before the reply.
+        std::stop_callback onStop(stop_, [r] { QMetaObject::invokeMethod(r, [r] { r->abort(); }, Qt::QueuedConnection); });
+        answerTimer.start(limits_.connectMs);
+        if (!r->isFinished())
+            loop.exec();
     }
-    if (reply->error() != QNetworkReply::NoError)
-        throw CheckError(reply->errorString().toStdString());
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (stop_.stop_requested())
+        throw core::Cancelled();
+    if (!failure.empty())
+        throw CheckError(failure);
+    if (r->error() != QNetworkReply::NoError)
+        throw CheckError(r->errorString().toStdString());
+    const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299)
         throw CheckError("HTTP status " + std::to_string(status));
-    return reply->readAll();
+    body += r->readAll();
+    if (body.size() > limits_.maxBytes)
+        throw CheckError("body too large");
+    return body;
 }
 
 qint32 versionNumber(const QString& text)
@@ -109,21 +172,33 @@ void runUpdateCheck(data::Session& session)
 
 void runUpdateCheck(data::Session& session, core::Prompter& prompter)
 {
+    runUpdateCheck(session, prompter, HttpLimits::fromEnvironment());
+}
+
+void runUpdateCheck(data::Session& session, core::Prompter& prompter, const HttpLimits& limits)
+{
     const QString base = session.settings.updateBaseUrl;
     if (base.isEmpty())
         return;
+    const std::stop_token stop = session.stop.get_token();
     const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
+    // Nothing is said once the program is ending.
+    auto warn = [&](const QString& text, const QString& caption) {
+        if (stop.stop_requested())
+            throw core::Cancelled();
+        prompter.warning(text, caption);
+    };
     try {
-        HttpClient http;
+        HttpClient http(limits, stop);
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
         download(http, base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
         const QStringList versionLines = readLines(versionPath);
         const qint32 published = versionNumber(versionLines.isEmpty() ? QString() : versionLines.first());
         const qint32 own = versionNumber(QString::fromLatin1(core::kAppTitle));
         if (published > own)
-            prompter.warning(QStringLiteral("Znaleziono nowszą wersje programu na stronie ") + base
-                                 + QStringLiteral("pliki/sprawozdawczosc/TarvoRS.exe") + QStringLiteral(" "),
-                             QStringLiteral("Nowsza wersja programu"));
+            warn(QStringLiteral("Znaleziono nowszą wersje programu na stronie ") + base
+                     + QStringLiteral("pliki/sprawozdawczosc/TarvoRS.exe") + QStringLiteral(" "),
+                 QStringLiteral("Nowsza wersja programu"));
 
         const QString dictionaryPath = fileIn(home, QStringLiteral("Slownik.txt"));
         download(http, base, QStringLiteral("pliki/test/Slownik.txt"), dictionaryPath);
@@ -134,6 +209,8 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
         for (qsizetype i = 0; i < lines.size(); i += 4)
             names.push_back(lines[i]);
 
+        if (stop.stop_requested())
+            throw core::Cancelled();
         bool upToDate = true;
         {
             fb::Query q(session.db.reporting(), QStringLiteral("select nazwa from slowniki order by kod"));
@@ -145,11 +222,14 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
             }
         }
         if (!upToDate)
-            prompter.warning(QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !") + kBreak
-                                 + QStringLiteral("Proszę pobrać aktualny słownik z ") + base
-                                 + QStringLiteral("pliki/test/Slownik.txt"),
-                             QStringLiteral("Niaktualny słownik"));
+            warn(QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !") + kBreak
+                     + QStringLiteral("Proszę pobrać aktualny słownik z ") + base + QStringLiteral("pliki/test/Slownik.txt"),
+                 QStringLiteral("Niaktualny słownik"));
+    } catch (const core::Cancelled&) {
+        return;
     } catch (...) {
+        if (stop.stop_requested())
+            return;
         prompter.warning(QStringLiteral("Brak dostępu do internetu.") + kBreak
                              + QStringLiteral("Proszę osobiście sprawdzić aktualizację oprogramowania."),
                          QStringLiteral("Brak połączenia z internetem"));

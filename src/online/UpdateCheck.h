@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 
 class QNetworkAccessManager;
 
@@ -27,22 +28,36 @@ struct CheckError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Limits of one download: a server that stalls or sends too much can never hold the program.
+struct HttpLimits {
+    int connectMs = 10000;              // from the request to the answer's headers
+    int transferMs = 10000;             // the body: no byte for this long, or all of it taking longer
+    qint64 maxBytes = 1024 * 1024;      // a longer body (declared or counted) is refused at once
+
+    // The defaults, both time limits replaced by TARVORS_UPDATE_TIMEOUT_MS (milliseconds) when set:
+    // tests that start the program as a process shorten them so.
+    static HttpLimits fromEnvironment();
+};
+
 // The check's HTTP client: plain GETs blocking the calling thread (a local event loop on it),
 // Accept "text/html, */*", user agent "Mozilla/3.0 (compatible; Indy Library)", no proxy,
 // cookies kept between its requests, redirects not followed (a redirect is a failure, as is any
-// status outside 2xx). Lives on the thread that uses it.
+// status outside 2xx). Lives on the thread that uses it; `stop` may be requested from any thread.
 class HttpClient {
 public:
-    HttpClient();
+    explicit HttpClient(HttpLimits limits = {}, std::stop_token stop = {});
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // The whole body; throws CheckError.
+    // The whole body. Throws CheckError (also for a time or size limit), or core::Cancelled at
+    // once when `stop` is requested, before or during the download.
     QByteArray get(const QUrl& url);
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;
+    HttpLimits limits_;
+    std::stop_token stop_;
 };
 
 // The decimal digits of a text joined and read as one number: "1.16.5" -> 1165. Throws CheckError
@@ -53,8 +68,11 @@ qint32 versionNumber(const QString& text);
 // ending with '/'); an empty address means no check and no message. Downloads
 // "pliki/test/Wersja.txt" and "pliki/test/Slownik.txt" into session.homeDir (else the program
 // folder), reads them back and warns about a newer version, a stale dictionary, or a failure
-// (once, then the check ends). Reads the dictionary through a statement object of its own on
-// the reporting transaction. Blocks the calling thread, including while each message is shown.
+// (once, then the check ends; a time or size limit is a failure). Reads the dictionary through a
+// statement object of its own on the reporting transaction. Blocks the calling thread, including
+// while each message is shown. Once session.stop is requested it ends at once and says nothing.
+void runUpdateCheck(data::Session& session, core::Prompter& prompter, const HttpLimits& limits);
+// The same with HttpLimits::fromEnvironment().
 void runUpdateCheck(data::Session& session, core::Prompter& prompter);
 // The same with the session's own prompter.
 void runUpdateCheck(data::Session& session);

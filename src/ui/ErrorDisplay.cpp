@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "core/Formats.h"
+#include "core/Progress.h"
 #include "fb/Fb.h"
 
 namespace ui {
@@ -18,6 +19,8 @@ bool Application::notify(QObject* receiver, QEvent* e)
 {
     try {
         return QApplication::notify(receiver, e);
+    } catch (const core::Cancelled&) {
+        // Work stopped because the program is ending: nothing to show.
     } catch (const std::exception& ex) {
         QMessageBox::critical(activeWindow(), QString::fromLatin1(core::kAppTitle), errorText(ex));
     }

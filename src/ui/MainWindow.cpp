@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGridLayout>
@@ -119,9 +120,10 @@ const char* const kNotes[] = {
 // clang-format on
 
 // Progress of long work on the bar Postep: paints without taking user input, at most every 50 ms.
+// Those events include a termination signal: the pulse after it stops the work.
 class BarProgress : public core::Progress {
 public:
-    explicit BarProgress(QProgressBar* bar) : bar_(bar) { timer_.start(); }
+    BarProgress(QProgressBar* bar, std::stop_token stop) : bar_(bar), stop_(std::move(stop)) { timer_.start(); }
     void setValue(int percent) override
     {
         bar_->setValue(percent);
@@ -131,6 +133,8 @@ public:
     {
         if (timer_.elapsed() >= 50)
             flush();
+        if (stop_.stop_requested())
+            throw core::Cancelled();
     }
 
 private:
@@ -140,6 +144,7 @@ private:
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     QProgressBar* bar_;
+    std::stop_token stop_;
     QElapsedTimer timer_;
 };
 
@@ -152,12 +157,12 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
     setFont(windowFont());
     setFocusPolicy(Qt::StrongFocus);
     if (!session_.prompter) {
-        ownPrompter_ = std::make_unique<QtPrompter>(this);
+        ownPrompter_ = std::make_unique<QtPrompter>(this, session_.stop.get_token());
         session_.prompter = ownPrompter_.get();
     }
     buildUi();
     refuseXmlForbiddenCharactersIn(this);
-    progress_ = std::make_unique<BarProgress>(postep_);
+    progress_ = std::make_unique<BarProgress>(postep_, session_.stop.get_token());
     if (!session_.progress)
         session_.progress = progress_.get();
     about_ = new AboutWindow(this);
@@ -166,6 +171,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
     connectionStep_ = [](data::Session& s, ConnectionWindow& view, core::Prompter& boxes) {
         data::ConnectionOptions options;
         options.updateCheck = online::updateCheckHook(boxes);
+        options.stop = s.stop.get_token();
         data::runConnectionStep(s, view, boxes, options);
     };
     resize(1264, 744 + menuBar()->sizeHint().height());
@@ -173,13 +179,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
 
 MainWindow::~MainWindow()
 {
-    // The worker may be waiting on a box of this window: serve it until it ends.
-    if (worker_ && worker_->isRunning()) {
-        QEventLoop loop;
-        connect(worker_, &QThread::finished, &loop, &QEventLoop::quit);
-        if (worker_->isRunning())
-            loop.exec();
-    }
+    finishConnectionStep(-1);
     if (session_.prompter == ownPrompter_.get())
         session_.prompter = nullptr;
     if (session_.progress == progress_.get())
@@ -189,7 +189,7 @@ MainWindow::~MainWindow()
 core::Prompter& MainWindow::prompter()
 {
     if (!session_.prompter) {
-        ownPrompter_ = std::make_unique<QtPrompter>(this);
+        ownPrompter_ = std::make_unique<QtPrompter>(this, session_.stop.get_token());
         session_.prompter = ownPrompter_.get();
     }
     return *session_.prompter;
@@ -919,6 +919,8 @@ bool MainWindow::guard(const std::function<void()>& fn)
     try {
         fn();
         return true;
+    } catch (const core::Cancelled&) {
+        // The program is ending: not an error to show.
     } catch (const std::exception& e) {
         showError(errorText(e));
     }
@@ -951,6 +953,8 @@ void MainWindow::startConnectionStep()
             UiThreadPrompter boxes(prompter(), this);
             try {
                 step(session_, *this, boxes);
+            } catch (const core::Cancelled&) {
+                // The program is ending: the step just stops.
             } catch (const std::exception& e) {
                 // A failing step (for example the usage log) ends with its error shown.
                 const QString text = errorText(e);
@@ -963,6 +967,35 @@ void MainWindow::startConnectionStep()
         emit connectionStepFinished();
     });
     worker_->start();
+}
+
+bool MainWindow::finishConnectionStep(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (worker_ && worker_->isRunning()) {
+        if (ms >= 0 && t.elapsed() >= ms)
+            return false;
+        // The worker may be waiting on this thread (a box, the caption): serve it.
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        worker_->wait(20);
+    }
+    return true;
+}
+
+void MainWindow::stopWork()
+{
+    session_.stop.request_stop();
+    // Innermost first; each one's exec() returns once the event loop runs again.
+    for (int i = 0; i < 32; ++i) {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            break;
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+        else
+            w->close();
+    }
 }
 
 void MainWindow::appendCaption(const QString& dots)
@@ -997,6 +1030,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
 {
     if (exitNow_) {
         e->accept();
+        stopWork();
         emit programEnding();
         return;
     }
@@ -1005,6 +1039,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         guard([&] { close = confirmClose(); });
     if (close) {
         e->accept();
+        stopWork();
         emit programEnding();
     } else {
         e->ignore();

@@ -101,6 +101,15 @@ public:
     // The exit questions of the close handling; true when the window may close.
     bool confirmClose();
 
+    // The program is ending (the close was accepted, a termination signal): requests the
+    // session's stop, so the update check aborts, long work stops at its next pulse and no
+    // message box opens any more, and closes the modal boxes and dialogs that are open.
+    void stopWork();
+    // Serves the connection step's worker until it has ended; false when it is still running
+    // after `ms` (a negative `ms` waits as long as it takes). A worker stuck in a database call
+    // (a server that accepts and never answers) cannot be stopped from here.
+    bool finishConnectionStep(int ms);
+
 public slots:
     void onZdaneClicked();              // bb_zdane: import run
     void onEdycjaClicked();             // bb_edycja: open a period for editing

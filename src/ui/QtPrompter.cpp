@@ -18,7 +18,8 @@ void runOnThreadOf(QObject* context, const std::function<void()>& fn)
     QMetaObject::invokeMethod(context, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
-QtPrompter::QtPrompter(QWidget* parent) : parent_(parent), uiContext_(new QObject)
+QtPrompter::QtPrompter(QWidget* parent, std::stop_token stop)
+    : parent_(parent), uiContext_(new QObject), stop_(std::move(stop))
 {
     uiContext_->moveToThread(QCoreApplication::instance()->thread());
 }
@@ -47,28 +48,40 @@ QString lines(const QString& text)
 }
 } // namespace
 
+// The stop is looked at on the UI thread, just before the box would open: a box asked for by the
+// worker while the program began to end does not open either.
 void QtPrompter::warning(const QString& text, const QString& caption)
 {
-    runOnThreadOf(uiContext_, [&] { showBox(parent_, QMessageBox::Warning, lines(text), caption, QMessageBox::Ok); });
+    runOnThreadOf(uiContext_, [&] {
+        if (!stop_.stop_requested())
+            showBox(parent_, QMessageBox::Warning, lines(text), caption, QMessageBox::Ok);
+    });
 }
 
 void QtPrompter::error(const QString& text, const QString& caption)
 {
-    runOnThreadOf(uiContext_, [&] { showBox(parent_, QMessageBox::Critical, lines(text), caption, QMessageBox::Ok); });
+    runOnThreadOf(uiContext_, [&] {
+        if (!stop_.stop_requested())
+            showBox(parent_, QMessageBox::Critical, lines(text), caption, QMessageBox::Ok);
+    });
 }
 
 void QtPrompter::information(const QString& text, const QString& caption)
 {
     const QString c = caption.isEmpty() ? QString::fromLatin1(core::kAppTitle) : caption;
-    runOnThreadOf(uiContext_, [&] { showBox(parent_, QMessageBox::Information, lines(text), c, QMessageBox::Ok); });
+    runOnThreadOf(uiContext_, [&] {
+        if (!stop_.stop_requested())
+            showBox(parent_, QMessageBox::Information, lines(text), c, QMessageBox::Ok);
+    });
 }
 
 bool QtPrompter::question(const QString& text, const QString& caption)
 {
     bool yes = false;
     runOnThreadOf(uiContext_, [&] {
-        yes = showBox(parent_, QMessageBox::Question, lines(text), caption, QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
+        yes = !stop_.stop_requested()
+            && showBox(parent_, QMessageBox::Question, lines(text), caption, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
     });
     return yes;
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <stop_token>
 #include <QWidget>
 
 #include "core/Prompter.h"
@@ -12,7 +13,9 @@ namespace ui {
 
 class QtPrompter : public core::Prompter {
 public:
-    explicit QtPrompter(QWidget* parent);   // the boxes' owner window
+    // `parent`: the boxes' owner window. Once `stop` is requested (the program is ending) no box
+    // opens any more: messages are dropped and questions answered No.
+    explicit QtPrompter(QWidget* parent, std::stop_token stop = {});
     ~QtPrompter() override;
 
     void warning(const QString& text, const QString& caption) override;
@@ -23,6 +26,7 @@ public:
 private:
     QPointer<QWidget> parent_;
     QObject* uiContext_;                    // lives on the UI thread
+    std::stop_token stop_;
 };
 
 // Forwards every box to `target` on the UI thread; the calling thread waits for the answer.

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 #include "data/ConnectionStep.h"
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -15,12 +17,18 @@ namespace {
 
 class RecordingView : public data::ConnectionView {
 public:
-    void appendCaption(const QString& dots) override { caption += dots; }
+    void appendCaption(const QString& dots) override
+    {
+        caption += dots;
+        if (onCaption)
+            onCaption();
+    }
     void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) override
     {
         ++buttonCalls;
         flags = {reportingFailed, loanAccountingFailed};
     }
+    std::function<void()> onCaption;
     QString caption;
     int buttonCalls = 0;
     std::pair<bool, bool> flags{false, false};
@@ -93,6 +101,7 @@ protected:
     {
         data::ConnectionOptions o;
         o.defaults = defaults_;
+        o.stop = session_.stop.get_token();
         o.updateCheck = [this](data::Session& s) {
             ++updateChecks_;
             EXPECT_EQ(&s, &session_);
@@ -321,6 +330,22 @@ TEST_P(ConnectionStepTest, FailingUsageLogEndsTheStepBeforeTheUpdateCheck)
     }
     EXPECT_EQ(view_.caption, "..");
     EXPECT_EQ(updateChecks_, 0);
+}
+
+// The program ending while the step runs (here: right after the reporting database opened): the
+// step goes no further, so the worker ends without another connection, log row or check.
+TEST_P(ConnectionStepTest, StopEndsTheStepWhereItIs)
+{
+    writeGoodIni();
+    view_.onCaption = [this] { session_.stop.request_stop(); };
+    run();
+    EXPECT_EQ(view_.caption, ".");
+    EXPECT_TRUE(session_.db.ksuConnected());
+    EXPECT_FALSE(session_.db.tarvoConnected());
+    EXPECT_EQ(view_.buttonCalls, 0);
+    EXPECT_TRUE(loggedVersions().isEmpty());
+    EXPECT_EQ(updateChecks_, 0);
+    EXPECT_TRUE(prompter_.shown().empty());
 }
 
 // Wrong configured credentials: the server refuses them and the defaults are tried. The

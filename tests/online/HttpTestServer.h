@@ -1,5 +1,6 @@
 // A tiny HTTP/1.1 server on 127.0.0.1 for the update check: fixed answers per path, every
-// request recorded. Serves from the event loop of the thread that owns it.
+// request recorded, and the misbehaving servers the check must survive (silent, stalling,
+// dripping, flooding). Serves from the event loop of the thread that owns it.
 #pragma once
 
 #include <QByteArray>
@@ -7,6 +8,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -15,10 +17,21 @@ namespace testsupport {
 
 class HttpTestServer : public QObject {
 public:
+    enum class Mode {
+        Answer,             // status, headers and body, then the connection is closed
+        Silent,             // the request is read and never answered
+        StallAfterHeaders,  // headers and the first half of the body, then nothing, connection kept
+        Drip,               // headers, then one byte of the body every 50 ms, never ending
+        Flood,              // headers, then body bytes as fast as the client takes them, never ending
+    };
     struct Response {
         int status = 200;
         QByteArray body;
         QByteArray extraHeaders;    // "Name: value\r\n" lines
+        Mode mode = Mode::Answer;
+        // Content-Length sent for the stalling and endless modes; -1: none (the body ends with the
+        // connection).
+        qint64 declaredLength = -1;
     };
     struct Request {
         QByteArray path;
@@ -55,6 +68,11 @@ public:
         return false;
     }
 
+    // Body bytes written by the endless modes, over all connections so far.
+    qint64 bodyBytesSent() const { return sent_; }
+    // Connections that were closed (by either side) so far.
+    int closedConnections() const { return closed_; }
+
     // A port on which nothing listens (taken, then released).
     static quint16 closedPort()
     {
@@ -70,6 +88,7 @@ private:
     {
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++closed_; });
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
             buffer->append(socket->readAll());
             const int end = buffer->indexOf("\r\n\r\n");
@@ -84,15 +103,53 @@ private:
 
             const auto it = routes_.constFind(req.path);
             const Response r = it != routes_.cend() ? *it : Response{404, "not found", {}};
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(r.status) + " " + reason(r.status) + "\r\n";
-            out += "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(r.body.size()) + "\r\n";
-            out += r.extraHeaders;
-            out += "Connection: close\r\n\r\n";
-            out += r.body;
-            socket->write(out);
-            socket->disconnectFromHost();
+            answer(socket, r);
         });
     }
+
+    void answer(QTcpSocket* socket, const Response& r)
+    {
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + " " + reason(r.status) + "\r\n";
+        head += "Content-Type: text/plain\r\n";
+        switch (r.mode) {
+        case Mode::Answer:
+            socket->write(head + "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n" + r.extraHeaders
+                          + "Connection: close\r\n\r\n" + r.body);
+            socket->disconnectFromHost();
+            return;
+        case Mode::Silent:
+            return;
+        default:
+            break;
+        }
+        if (r.declaredLength >= 0)
+            head += "Content-Length: " + QByteArray::number(r.declaredLength) + "\r\n";
+        socket->write(head + r.extraHeaders + "Connection: close\r\n\r\n");
+        if (r.mode == Mode::StallAfterHeaders) {
+            socket->write(r.body.left(r.body.size() / 2));
+            return;
+        }
+        if (r.mode == Mode::Drip) {
+            auto* timer = new QTimer(socket);
+            connect(timer, &QTimer::timeout, socket, [this, socket] {
+                socket->write("x");
+                ++sent_;
+            });
+            timer->start(50);
+            return;
+        }
+        // Flood: a new chunk whenever the last one has gone out, so the server's memory stays small.
+        const QByteArray chunk(64 * 1024, 'x');
+        auto more = [this, socket, chunk] {
+            if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 2 * chunk.size()) {
+                socket->write(chunk);
+                sent_ += chunk.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+    }
+
     static QByteArray reason(int status)
     {
         switch (status) {
@@ -106,6 +163,8 @@ private:
     QTcpServer server_;
     QHash<QByteArray, Response> routes_;
     std::vector<Request> requests_;
+    qint64 sent_ = 0;
+    int closed_ = 0;
 };
 
 } // namespace testsupport

@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 #include "data/Schema.h"
@@ -318,6 +321,178 @@ TEST(UpdateCheckTest, RunsOnAWorkerThreadWithTheStepsPrompter)
     ASSERT_EQ(workerPrompter.shown().size(), 2u);
     EXPECT_EQ(workerPrompter.shown()[0].caption, kNewer);
     EXPECT_EQ(workerPrompter.shown()[1].caption, kStale);
+    EXPECT_TRUE(f.prompter.shown().empty());
+}
+
+// ---- limits: a server that stalls or sends too much ends the check as a failure ----
+
+using Mode = HttpTestServer::Mode;
+constexpr qint64 kMiB = 1024 * 1024;
+
+// Processes events (the server lives on this thread) until `done` or the time is up.
+bool serveUntil(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct LimitCase {
+    const char* name;
+    HttpTestServer::Response version;   // the answer for Wersja.txt
+    online::HttpLimits limits;
+    qint64 atLeastMs;                   // the check must not end before the limit that applies
+    qint64 atMostMs;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UpdateCheckLimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(UpdateCheckLimitTest, EndsAsAFailureInBoundedTime)
+{
+    const LimitCase& c = GetParam();
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    f.server.set("/pliki/test/Wersja.txt", c.version);
+
+    // On a worker thread as in the program, so that a check without limits fails here instead of
+    // hanging the test: it is then stopped.
+    std::atomic<bool> finished = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        online::runUpdateCheck(f.session, f.prompter, c.limits);
+        finished = true;
+    }));
+    QElapsedTimer t;
+    t.start();
+    worker->start();
+    const bool inTime = serveUntil([&] { return finished.load(); }, int(c.atMostMs));
+    const qint64 elapsed = t.elapsed();
+    if (!inTime)
+        f.session.stop.request_stop();
+    serveUntil([&] { return finished.load(); }, 5000);
+    worker->wait();
+
+    EXPECT_TRUE(inTime) << "still running after " << c.atMostMs << " ms";
+    EXPECT_GE(elapsed, c.atLeastMs);
+    EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
+    EXPECT_FALSE(f.server.requested("/pliki/test/Slownik.txt"));
+    // An endless body is cut off near the size limit, not read to the end.
+    EXPECT_LT(f.server.bodyBytesSent(), 32 * kMiB);
+}
+
+const online::HttpLimits kShort{300, 300, kMiB};
+const online::HttpLimits kDefault{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateCheckLimitTest,
+    ::testing::Values(
+        LimitCase{"silentServer", {200, "", {}, Mode::Silent}, kShort, 250, 3000},
+        LimitCase{"stallAfterHeaders", {200, "1.16.6\r\n", {}, Mode::StallAfterHeaders, 8}, kShort, 250, 3000},
+        LimitCase{"stallWithoutLength", {200, "1.16.6\r\n", {}, Mode::StallAfterHeaders}, kShort, 250, 3000},
+        // A byte every 50 ms never stalls: the total limit ends it.
+        LimitCase{"dripBeyondTheTotal", {200, "", {}, Mode::Drip}, {300, 400, kMiB}, 350, 3000},
+        // The size limits act at once, long before the ten-second time limits.
+        // Refused on the declared length alone: the body never comes.
+        LimitCase{"declaredTooLarge", {200, "", {}, Mode::StallAfterHeaders, 300 * kMiB}, kDefault, 0, 2000},
+        LimitCase{"countedTooLarge", {200, "", {}, Mode::Flood}, kDefault, 0, 2000},
+        LimitCase{"oneByteOverTheLimit", {200, "1.16.5\r\n" + QByteArray(kMiB - 7, ' ')}, kDefault, 0, 2000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UpdateCheckLimitTest, BodyOfExactlyTheLimitIsAccepted)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    const QByteArray version = "1.16.6\r\n" + QByteArray(kMiB - 8, ' ');
+    ASSERT_EQ(version.size(), kMiB);
+    f.publish(version, kPublished);
+    online::runUpdateCheck(f.session, f.prompter, kDefault);
+    EXPECT_EQ(f.captions(), std::vector<QString>{kNewer});
+    EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Wersja.txt"))).size(), kMiB);
+}
+
+TEST(UpdateCheckLimitTest, StalledDictionaryAfterTheVersionMessageIsAFailure)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    f.publish("1.16.6", kPublished);
+    f.server.set("/pliki/test/Slownik.txt", {200, kPublished, {}, Mode::StallAfterHeaders, kPublished.size()});
+    online::runUpdateCheck(f.session, f.prompter, kShort);
+    EXPECT_EQ(f.captions(), (std::vector<QString>{kNewer, kOffline}));
+}
+
+struct EnvironmentCase {
+    const char* name;
+    QByteArray value;       // empty: unset
+    int expectedMs;
+};
+
+class HttpLimitsEnvironmentTest : public ::testing::TestWithParam<EnvironmentCase> {};
+
+TEST_P(HttpLimitsEnvironmentTest, ShortensBothTimeLimits)
+{
+    const EnvironmentCase& c = GetParam();
+    if (c.value.isEmpty())
+        qunsetenv("TARVORS_UPDATE_TIMEOUT_MS");
+    else
+        qputenv("TARVORS_UPDATE_TIMEOUT_MS", c.value);
+    const online::HttpLimits limits = online::HttpLimits::fromEnvironment();
+    qunsetenv("TARVORS_UPDATE_TIMEOUT_MS");
+    EXPECT_EQ(limits.connectMs, c.expectedMs);
+    EXPECT_EQ(limits.transferMs, c.expectedMs);
+    EXPECT_EQ(limits.maxBytes, kMiB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpLimitsEnvironmentTest,
+                         ::testing::Values(EnvironmentCase{"unset", "", 10000}, EnvironmentCase{"set", "250", 250},
+                                           EnvironmentCase{"notANumber", "krótko", 10000},
+                                           EnvironmentCase{"zero", "0", 10000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the program ending: the check stops at once and says nothing ----
+
+TEST(UpdateCheckStopTest, StopDuringAStalledDownloadEndsTheCheckAtOnceWithoutAMessage)
+{
+    CheckFixture f;
+    f.storeNames({QStringLiteral("Stara nazwa")});
+    f.server.set("/pliki/test/Wersja.txt", {200, "1.16.6\r\n", {}, Mode::StallAfterHeaders, 8});
+    testsupport::RecordingPrompter workerPrompter;
+    std::atomic<bool> finished = false;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        online::runUpdateCheck(f.session, workerPrompter, kDefault);
+        finished = true;
+    }));
+    worker->start();
+    ASSERT_TRUE(serveUntil([&] { return f.server.requested("/pliki/test/Wersja.txt"); }, 5000));
+    QThread::msleep(100);   // well inside the download: headers sent, body stalled
+
+    QElapsedTimer t;
+    t.start();
+    f.session.stop.request_stop();   // as the window does when it closes, from another thread
+    EXPECT_TRUE(serveUntil([&] { return finished.load(); }, 5000));
+    EXPECT_LT(t.elapsed(), 1000);
+    worker->wait();
+    EXPECT_TRUE(workerPrompter.shown().empty());
+    EXPECT_TRUE(f.prompter.shown().empty());
+    EXPECT_FALSE(f.server.requested("/pliki/test/Slownik.txt"));
+    EXPECT_TRUE(serveUntil([&] { return f.server.closedConnections() == 1; }, 2000)) << "the download was not aborted";
+}
+
+TEST(UpdateCheckStopTest, StopBeforeTheCheckAsksNothing)
+{
+    CheckFixture f;
+    f.publish("1.16.6", kPublished);
+    f.session.stop.request_stop();
+    online::runUpdateCheck(f.session, f.prompter, kDefault);
+    EXPECT_TRUE(f.server.requests().empty());
     EXPECT_TRUE(f.prompter.shown().empty());
 }
 
