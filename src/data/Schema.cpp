@@ -209,6 +209,11 @@ void createReportingSchema(fb::Database& db)
         q.execute();
     }
     tr.commit();
+    // The row that imports and saves lock exists from the start, so that locking it never
+    // changes the database.
+    tr.start();
+    fb::Query(tr, QStringLiteral("INSERT INTO BLOKADA (ID) VALUES (1)")).execute();
+    tr.commit();
 }
 
 void createReportingDatabase(const fb::ConnectParams& params)

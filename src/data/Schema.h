@@ -15,7 +15,7 @@ const QString& reportingSchemaScript();
 // statements and line comments at the start of a statement.
 QStringList splitSqlScript(const QString& script);
 
-// Runs the creation script on an attached, empty database, one statement and commit at a time.
+// Runs the creation script on an attached, empty database, then stores the one row of BLOKADA.
 void createReportingSchema(fb::Database& db);
 
 // Creates a new reporting database file (the file must not exist) with every table, the

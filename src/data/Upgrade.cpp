@@ -98,6 +98,7 @@ const std::vector<UpgradeStatement>& upgradeStatements()
         // Every amount fits DECIMAL(15,2); on a current database the same type again changes nothing.
         {T::Reporting, QStringLiteral("ALTER TABLE KAPITAL_FUND ALTER WARTOSC TYPE DECIMAL(15,2);")},
         {T::Reporting, QStringLiteral("CREATE TABLE BLOKADA (ID INTEGER NOT NULL PRIMARY KEY, DATAW TIMESTAMP);")},
+        {T::Reporting, QStringLiteral("INSERT INTO BLOKADA (ID) VALUES (1);")},
         {T::Reporting, QStringLiteral("ALTER TABLE SLOWNIKI ADD CONSTRAINT UQ_SLOWNIKI_KOD UNIQUE (KOD);"),
          repeatedDictionaryCodes},
     };

@@ -134,7 +134,7 @@ TEST(UpgradeStatementsTest, DropOfTheLoanSizeBreakdownIsOneStatementPrefixOuterm
     EXPECT_EQ(dropped, loanSizeColumns());
 
     const auto& list = data::upgradeStatements();
-    ASSERT_EQ(list.size(), 26u);
+    ASSERT_EQ(list.size(), 27u);
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(list[i].target, i < 21 || i >= 23 ? UpgradeStatement::Target::Reporting
                                                     : UpgradeStatement::Target::LoanAccounting)
@@ -301,6 +301,10 @@ TEST(UpgradeTest, UniqueDictionaryCodesOrAWarningNamingTheRepeatedOnes)
         // The other later steps applied either way.
         EXPECT_EQ(f.structure().at(QStringLiteral("KAPITAL_FUND.WARTOSC")), kDecimal15_2);
         EXPECT_EQ(f.structure().count(QStringLiteral("BLOKADA.ID")), 1u);
+        fb::Query lockRow(f.tr(), QStringLiteral("select count(*) from BLOKADA where ID = 1"));
+        lockRow.execute();
+        ASSERT_TRUE(lockRow.next());
+        EXPECT_EQ(lockRow.integer(0), 1);
     }
 }
 

@@ -33,7 +33,10 @@ public:
 inline QString reportingTemplate() {
     static const QString path = [] {
         const QByteArray hash =
-            QCryptographicHash::hash(data::reportingSchemaScript().toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+            // The script and what the creation stores beside it (the lock row).
+            QCryptographicHash::hash(data::reportingSchemaScript().toUtf8() + "|BLOKADA row", QCryptographicHash::Sha1)
+                .toHex()
+                .left(16);
         const QString target = QDir(QDir::tempPath()).filePath(
             QStringLiteral("tarvors-reporting-template-%1.fdb").arg(QString::fromLatin1(hash)));
         if (QFile::exists(target))
