@@ -102,9 +102,9 @@ void writeComponents(Lines& x, data::Session& session)
 
 } // namespace
 
-QString reportFilePath(const QString& homeDir)
+QString reportFilePath(const QString& exportDir)
 {
-    return homeDir + QStringLiteral("/Eksport/plik.xml");
+    return exportDir + QStringLiteral("/plik.xml");
 }
 
 QString escapeText(const QString& s)
@@ -199,15 +199,15 @@ void writeXml(data::Session& session, const QString& path)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         throw std::runtime_error(
-            QStringLiteral("Cannot create folder \"%1\".").arg(QDir::toNativeSeparators(folder)).toStdString());
+            QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)).toStdString());
 
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+        throw std::runtime_error(QStringLiteral("Nie można utworzyć pliku %1: %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
     if (file.write(content) != content.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
+        throw std::runtime_error(QStringLiteral("Nie można zapisać pliku %1: %2")
                                      .arg(QDir::toNativeSeparators(path), file.errorString())
                                      .toStdString());
 

@@ -1,5 +1,6 @@
 #include "online/UpdateCheck.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -112,9 +113,13 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter)
     const QString base = session.settings.updateBaseUrl;
     if (base.isEmpty())
         return;
-    const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
+    const QString home =
+        (session.folders.configDir.isEmpty() ? data::ProgramFolders::locate() : session.folders).dataDir;
     try {
         HttpClient http;
+        // An installed program's data folder is made at its first check.
+        if (!home.isEmpty() && !QDir().mkpath(home))
+            throw CheckError("cannot create " + home.toStdString());
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
         download(http, base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
         const QStringList versionLines = readLines(versionPath);

@@ -168,8 +168,8 @@ TEST_F(XmlReport, EscapingOfTextAndAttributes)
 
 TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
-    ASSERT_FALSE(QDir(session.homeDir + "/Eksport").exists());
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
+    ASSERT_FALSE(QDir(session.folders.exportDir).exists());
 
     session.sheet.setCount("Jvl_mik", 1);
     xmlexport::writeXml(session, path);
@@ -180,7 +180,7 @@ TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
     const QByteArray second = readAll(path);
     EXPECT_EQ(second, xmlexport::buildXml(session));
     EXPECT_FALSE(second.contains("<ilosc>1</ilosc>"));
-    EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files), QStringList{"plik.xml"});
+    EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files), QStringList{"plik.xml"});
     const auto infos = prompter.shownOf(Kind::Information);
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[1].text, QStringLiteral("Plik zapisany pomyślnie w ") + QDir::toNativeSeparators(path));
@@ -220,8 +220,8 @@ private:
 
 TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
 {
-    const QString folder = session.homeDir + "/Eksport";
-    const QString path = xmlexport::reportFilePath(session.homeDir);
+    const QString folder = session.folders.exportDir;
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         QFile old(path);
@@ -246,7 +246,7 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
 
 TEST_F(XmlReport, DatabaseErrorLeavesThePreviousFileAlone)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     xmlexport::writeXml(session, path);
     const QByteArray before = readAll(path);
     prompter.clear();
