@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
+#include "ui/WindowSize.h"
 
 namespace ui {
 
@@ -166,7 +168,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
         options.updateCheck = online::updateCheckHook(boxes);
         data::runConnectionStep(s, view, boxes, options);
     };
-    resize(1264, 744 + menuBar()->sizeHint().height());
+    resize(fittedWindowSize(QSize(1264, 744 + menuBar()->sizeHint().height()), minimumSizeHint(), screen()));
 }
 
 MainWindow::~MainWindow()
@@ -367,7 +369,7 @@ QWidget* MainWindow::buildDaneFunduszu()
         b->setMinimumHeight(28);
         return b;
     };
-    rv->addWidget(makeButton("bb_zdane", "Zaimportuj dane"));
+    rv->addWidget(makeButton("bb_zdane", "&Zaimportuj dane"));
     auto* periods = new QGridLayout;
     periods->addWidget(boldLabel(QStringLiteral("od")), 0, 0, 1, 2);
     periods->addWidget(boldLabel(QStringLiteral("do")), 0, 2, 1, 2);
@@ -390,15 +392,15 @@ QWidget* MainWindow::buildDaneFunduszu()
         periods->addWidget(cb, 1, col++);
     }
     rv->addLayout(periods);
-    rv->addWidget(makeButton("bb_edycja", "Edycja okresu"));
+    rv->addWidget(makeButton("bb_edycja", "&Edycja okresu"));
     rv->addSpacing(16);
     rv->addWidget(boldLabel(QStringLiteral("Zapisywanie danych")));
-    rv->addWidget(makeButton("bb_zapisw", "Zapisz zmiany"));
-    QPushButton* zapis = makeButton("bb_zapis", "Zapisz do pliku");
+    rv->addWidget(makeButton("bb_zapisw", "Zapi&sz zmiany"));
+    QPushButton* zapis = makeButton("bb_zapis", "Zapisz do &pliku");
     zapis->setToolTip(QStringLiteral("Zapis i wysłanie danych do KSU"));
     rv->addWidget(zapis);
-    rv->addWidget(makeButton("bb_druk", "Drukuj dane"));
-    rv->addWidget(makeButton("bb_wyjscie", "Wyjście"));
+    rv->addWidget(makeButton("bb_druk", "&Drukuj dane"));
+    rv->addWidget(makeButton("bb_wyjscie", "&Wyjście"));
     rv->addStretch(1);
     top->addWidget(right, 1);
 
@@ -571,6 +573,7 @@ QWidget* MainWindow::buildDaneZbiorcze()
         }
         int col = 1;
         const int last = int(g.members.size()) + 1;
+        std::vector<QWidget*> counts, values;
         for (int m : g.members) {
             const core::Category& c = cats[m];
             auto* head = new QLabel(c.label);
@@ -591,6 +594,8 @@ QWidget* MainWindow::buildDaneZbiorcze()
             value->setFixedWidth(kSummaryColumn);
             grid->addWidget(count, 2, col);
             grid->addWidget(value, 3, col);
+            counts.push_back(count);
+            values.push_back(value);
             ++col;
         }
         auto* sumHead = boldLabel(QStringLiteral("Suma"));
@@ -609,6 +614,12 @@ QWidget* MainWindow::buildDaneZbiorcze()
         }
         grid->addWidget(cs, 2, last);
         grid->addWidget(vs, 3, last);
+        // Tab runs along the count row to its sum, then along the value row.
+        counts.push_back(cs);
+        counts.insert(counts.end(), values.begin(), values.end());
+        counts.push_back(vs);
+        for (size_t i = 1; i < counts.size(); ++i)
+            QWidget::setTabOrder(counts[i - 1], counts[i]);
         grid->setColumnStretch(last + 1, 1);
         cv->addWidget(box);
     }
@@ -666,7 +677,7 @@ QWidget* MainWindow::buildAktywneStracone()
 
 void MainWindow::buildMenu()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
     auto add = [&](const char* name, const char* caption, void (MainWindow::*slot)()) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -674,11 +685,11 @@ void MainWindow::buildMenu()
         connect(a, &QAction::triggered, this, [this, slot] { guard([this, slot] { (this->*slot)(); }); });
         menuActions_.append(a);
     };
-    add("Oprogramie1", "O programie", &MainWindow::onOprogramie1Clicked);
-    add("Wczyt", "Wczytanie słownika składników", &MainWindow::onWczytClicked);
-    add("Instalacjawersji1", "Instalacja wersji", &MainWindow::onInstalacjaClicked);
+    add("Oprogramie1", "&O programie", &MainWindow::onOprogramie1Clicked);
+    add("Wczyt", "&Wczytanie słownika składników", &MainWindow::onWczytClicked);
+    add("Instalacjawersji1", "&Instalacja wersji", &MainWindow::onInstalacjaClicked);
     menu->addSeparator();
-    add("Zamknicieprogramu1", "Zamknięcie programu", &MainWindow::onZamkniecieClicked);
+    add("Zamknicieprogramu1", "&Zamknięcie programu", &MainWindow::onZamkniecieClicked);
 }
 
 void MainWindow::connectActions()
@@ -715,6 +726,18 @@ void MainWindow::connectActions()
         }
     }
     widget<QLineEdit>(QStringLiteral("e_nip_inst"))->installEventFilter(this);
+
+    // Ctrl+S and Ctrl+P click "Zapisz zmiany" and "Drukuj dane" from any tab, while they can be clicked.
+    for (const auto& [keys, name] : {std::pair{QKeySequence::Save, "bb_zapisw"}, std::pair{QKeySequence::Print, "bb_druk"}}) {
+        QPushButton* b = button(QString::fromLatin1(name));
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+        b->setToolTip(b->toolTip().isEmpty() ? QKeySequence(keys).toString(QKeySequence::NativeText)
+                                             : b->toolTip());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
