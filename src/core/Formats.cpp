@@ -111,7 +111,8 @@ std::optional<Money> readAmount(const QString& text, const QLocale& locale)
         if (lead.startsWith(QLatin1Char('-')) || lead.startsWith(QLatin1Char('+')))
             lead.remove(0, 1);
         const auto digits = [](const QString& s) { return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }); };
-        bool grouping = !lead.isEmpty() && lead.size() <= 3 && digits(lead);
+        // The first group may be longer: a digit typed in front of a shown "221,000.00".
+        bool grouping = !lead.isEmpty() && digits(lead);
         for (qsizetype i = 1; grouping && i < parts.size(); ++i)
             grouping = parts[i].size() == 3 && digits(parts[i]);
         if (grouping)

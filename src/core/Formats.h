@@ -27,8 +27,9 @@ QChar localeDecimalSeparator();
 QString moneyText(Money m, const QLocale& locale = QLocale());
 
 // An amount as the user types it or sees it in a field of `locale`: with or without the locale's
-// grouping, with the locale's decimal point or either of '.' and ','. The grouping counts only in
-// groups of three digits before the point, so "1,5" is one and a half even where ',' groups.
+// grouping, with the locale's decimal point or either of '.' and ','. The grouping counts only
+// where it is followed by groups of three digits up to the point, so "1,5" is one and a half even
+// where ',' groups.
 // nullopt when the text is not an amount.
 std::optional<Money> readAmount(const QString& text, const QLocale& locale = QLocale());
 

@@ -32,7 +32,9 @@ public:
         // Amounts may keep the grouping they are shown with (blanks, or the locale's own
         // character, as in "1,500.00"), so that editing a shown amount is accepted.
         const QLocale locale;
-        const QString extra = QRegularExpression::escape(locale.groupSeparator() + locale.decimalPoint());
+        QString extra;
+        for (QChar c : locale.groupSeparator() + locale.decimalPoint())
+            extra += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
         const QRegularExpression decimal(QStringLiteral("^-?[\\d\\s%1]*([.,%1]\\d{0,4})?$").arg(extra));
         return decimal.match(t).hasMatch() ? Acceptable : Invalid;
     }

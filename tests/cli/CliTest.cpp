@@ -12,7 +12,7 @@
 
 namespace {
 
-struct Run {
+struct CliRun {
     int code = -1;
     QString out;
     QString err;
@@ -23,7 +23,7 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
-    Run cli(const QStringList& args)
+    CliRun cli(const QStringList& args)
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -35,7 +35,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(QStringLiteral(TARVORS_CLI_PATH), args);
-        Run r;
+        CliRun r;
         if (!p.waitForFinished(60000))
             return r;
         r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -62,7 +62,7 @@ protected:
 TEST_F(Cli, VersionIsTheProgramsVersion)
 {
     for (const char* option : {"--version", "-v"}) {
-        const Run r = cli({option});
+        const CliRun r = cli({option});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, "tarvors-cli 1.16.5\n") << option;
         EXPECT_EQ(r.err, "");
@@ -71,7 +71,7 @@ TEST_F(Cli, VersionIsTheProgramsVersion)
 
 TEST_F(Cli, HelpOfTheProgramListsEveryCommandOnStdout)
 {
-    const Run r = cli({"--help"});
+    const CliRun r = cli({"--help"});
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.startsWith("Użycie: tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]\n")) << r.out.toStdString();
@@ -93,7 +93,7 @@ TEST_F(Cli, HelpOfEveryCommandOnStdoutWithCodeZero)
     for (const QString& name : names) {
         for (const QStringList& args : {QStringList{name, "--help"}, QStringList{name, "-h"},
                                         QStringList{name, "01/2013", "--help"}, QStringList{"help", name}}) {
-            const Run r = cli(args);
+            const CliRun r = cli(args);
             EXPECT_EQ(r.code, 0) << args.join(' ').toStdString() << r.err.toStdString();
             EXPECT_EQ(r.err, "") << args.join(' ').toStdString();
             EXPECT_TRUE(r.out.startsWith("Użycie: tarvors-cli " + name)) << r.out.toStdString();
@@ -123,7 +123,7 @@ TEST_F(Cli, WrongArgumentsEndWithTwoAndSayWhatIsWrongOnStderr)
         {{"upgrade", "teraz"}, "nie przyjmuje argumentów"},
     };
     for (const Case& c : cases) {
-        const Run r = cli(c.args);
+        const CliRun r = cli(c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.out, "") << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
@@ -138,7 +138,7 @@ TEST_F(Cli, FailureEndsWithOneAndItsMessageOnce)
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(("[Settings]\nHost=\nPath_ksu=" + dir.filePath("brak.fdb") + "\nuser=SYSDBA\n").toUtf8());
     ini.close();
-    const Run r = cli({"show", "01/2013", "12/2013"});
+    const CliRun r = cli({"show", "01/2013", "12/2013"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.count("Błąd bazy danych programu TarvoRS"), 1) << r.err.toStdString();
@@ -160,7 +160,6 @@ TEST_F(Cli, ManualPageSaysWhatHelpSays)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MANWIDTH", "400");
-    env.insert("MAN_KEEP_FORMATTING", "0");
     p.setProcessEnvironment(env);
     p.start(man, {"--nh", "--nj", "-l", page.fileName()});
     ASSERT_TRUE(p.waitForFinished(30000));

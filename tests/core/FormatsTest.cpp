@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadAmount, ::testing::Values(
     ReadCase{"en_US", "12,34", "12.34"},
     ReadCase{"en_US", "1234,5", "1234.5"},
     ReadCase{"en_US", "1,50,0.00", nullptr},
+    ReadCase{"en_US", "2221,000.00", "2221000"},
+    ReadCase{"de_DE", "2221.000,00", "2221000"},
     ReadCase{"de_DE", "1.500,00", "1500"},
     ReadCase{"de_DE", "1.500", "1500"},
     ReadCase{"de_DE", "1.5", "1.5"},

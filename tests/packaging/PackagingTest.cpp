@@ -18,19 +18,19 @@ namespace {
 
 const QString kId = QStringLiteral("pl.tarvors.TarvoRS");
 
-struct Run {
+struct ProcessRun {
     int code = -1;
     QString out;
     QString err;
 };
 
-Run run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+ProcessRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
         int timeoutMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    Run r;
+    ProcessRun r;
     if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
         p.kill();
         p.waitForFinished();
@@ -78,17 +78,17 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    const Run install = run(QStringLiteral(CMAKE_COMMAND_PATH), {"--install", buildDir(), "--prefix", prefix.path()});
+    const ProcessRun install = run(QStringLiteral(CMAKE_COMMAND_PATH), {"--install", buildDir(), "--prefix", prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out.toStdString() << install.err.toStdString();
 
     const QDir root(prefix.path());
     const QString desktop = root.filePath("share/applications/" + kId + ".desktop");
     const QString metainfo = root.filePath("share/metainfo/" + kId + ".metainfo.xml");
-    for (const QString& file : {root.filePath("bin/tarvors"), root.filePath("bin/tarvors-cli"), root.filePath("bin/portreg"),
+    for (const QString& file : QStringList{root.filePath("bin/tarvors"), root.filePath("bin/tarvors-cli"), root.filePath("bin/portreg"),
                                 desktop, metainfo, root.filePath("share/man/man1/tarvors-cli.1"),
                                 root.filePath("share/icons/hicolor/scalable/apps/" + kId + ".svg")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
-    for (const QString& bin : {"tarvors", "tarvors-cli", "portreg"})
+    for (const QString bin : {"tarvors", "tarvors-cli", "portreg"})
         EXPECT_TRUE(QFileInfo(root.filePath("bin/" + bin)).isExecutable()) << bin.toStdString();
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString png = root.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/").arg(size) + kId + ".png");
@@ -100,7 +100,7 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
                                      std::pair{QStringLiteral("appstreamcli"), QStringList{"validate", "--no-net", metainfo}}}) {
         const QString path = QStandardPaths::findExecutable(tool);
         ASSERT_FALSE(path.isEmpty()) << tool.toStdString() << " is not installed (scripts/setup installs it)";
-        const Run v = run(path, args);
+        const ProcessRun v = run(path, args);
         EXPECT_EQ(v.code, 0) << tool.toStdString() << ":\n" << v.out.toStdString() << v.err.toStdString();
         EXPECT_FALSE(v.out.contains("error") || v.out.contains("warning") || v.out.contains("W:") || v.out.contains("E:"))
             << v.out.toStdString();
@@ -115,10 +115,10 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
     QTemporaryDir home;
     const QProcessEnvironment env = userEnvironment(home.path());
     const auto before = snapshot(prefix.path());
-    const Run version = run(root.filePath("bin/tarvors-cli"), {"--version"}, env);
+    const ProcessRun version = run(root.filePath("bin/tarvors-cli"), {"--version"}, env);
     EXPECT_EQ(version.code, 0) << version.err.toStdString();
     EXPECT_EQ(version.out, QStringLiteral("tarvors-cli " TARVORS_VERSION "\n"));
-    const Run show = run(root.filePath("bin/tarvors-cli"), {"show", "01/2013", "12/2013"}, env);
+    const ProcessRun show = run(root.filePath("bin/tarvors-cli"), {"show", "01/2013", "12/2013"}, env);
     EXPECT_EQ(show.code, 1) << "no database at the defaults";
 
     // The window, started and ended by a signal while it asks about the missing TR.ini.
@@ -142,7 +142,7 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << tool << " is not installed (scripts/setup installs dpkg-dev)";
     QTemporaryDir out;
-    const Run cpack = run(QStringLiteral(CPACK_COMMAND_PATH),
+    const ProcessRun cpack = run(QStringLiteral(CPACK_COMMAND_PATH),
                           {"-G", "DEB", "--config", buildDir() + "/CPackConfig.cmake", "-B", out.path()});
     ASSERT_EQ(cpack.code, 0) << cpack.out.toStdString() << cpack.err.toStdString();
     const QStringList debs = QDir(out.path()).entryList({"*.deb"}, QDir::Files);
@@ -162,7 +162,7 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
         EXPECT_TRUE(depends.contains(QString::fromLatin1(needed))) << needed << " not in: " << field("Depends").toStdString();
 
     const QString contents = run("dpkg-deb", {"-c", deb}).out;
-    for (const QString& path : {"./usr/bin/tarvors", "./usr/bin/tarvors-cli", "./usr/bin/portreg",
+    for (const QString& path : QStringList{"./usr/bin/tarvors", "./usr/bin/tarvors-cli", "./usr/bin/portreg",
                                 "./usr/share/applications/" + kId + ".desktop", "./usr/share/metainfo/" + kId + ".metainfo.xml",
                                 "./usr/share/man/man1/tarvors-cli.1", "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png"})
         EXPECT_TRUE(contents.contains(" " + path + "\n")) << path.toStdString() << "\n" << contents.toStdString();

@@ -2,6 +2,7 @@
 // buttons, menu and period widgets; the button states of a new window.
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include "core/Catalogue.h"
 #include "ui/AnswerList.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowSize.h"
 #include "ui/NumericEdit.h"
 #include "UiTestSupport.h"
 
@@ -120,7 +122,13 @@ TEST_F(LayoutTest, WindowHasItsNameCaptionTabsAndClientSize)
     }
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->widget(1)->toolTip(), "Aby usunąc nalezy wybrac pozycje z listy i nacisnac przycisk");
-    EXPECT_EQ(window->centralWidget()->size(), QSize(1264, 744));
+    // The designed client area of 1264 x 744 at most; on a smaller screen (the offscreen one is
+    // 800 x 600) the unmaximised window takes what the screen leaves, but not less than it needs.
+    const QSize central = window->centralWidget()->size();
+    EXPECT_LE(central.width(), 1264);
+    EXPECT_LE(central.height(), 744);
+    const QSize room = window->screen()->availableGeometry().size() - ui::kFrameAllowance;
+    EXPECT_EQ(window->size(), window->size().boundedTo(room).expandedTo(window->minimumSizeHint()));
     EXPECT_EQ(window->font().pointSize(), 8);
 }
 
