@@ -99,7 +99,7 @@ int runImportBench(const QString& loanDbPath, int year)
     QuietPrompter prompter;
     TimedProgress progress;
     data::Session s;
-    s.homeDir = home.path();
+    s.folders = data::ProgramFolders::portableIn(home.path());
     s.prompter = &prompter;
     s.progress = &progress;
     s.showReport = [](const core::Document&, bool) {};

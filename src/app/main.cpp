@@ -11,11 +11,12 @@
 
 #include "app/TestControl.h"
 #include "core/Formats.h"
+#include "data/ProgramFolders.h"
 #include "data/Session.h"
-#include "data/Settings.h"
 #include "fb/Fb.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramSetup.h"
 #include "ui/ReportPreview.h"
 
 namespace {
@@ -35,10 +36,10 @@ int main(int argc, char** argv)
     fb::setTerminationDeadline(kSignalDeadlineMs, [](int) { return 0; });
 
     ui::Application app(argc, argv);
-    QApplication::setApplicationName(QString::fromLatin1(core::kAppTitle));
+    ui::setUpApplication(app);
 
     data::Session session;
-    session.homeDir = data::homeDir();
+    session.folders = data::ProgramFolders::locate();
     ui::MainWindow window(session);
     ui::installReportPreview(session, &window);
     // The program ends with the main window, whatever other window is still open.
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
     }
     app::installTestControlIfRequested(window);
 
+    window.showNormal();
     window.showMaximized();
     const int code = app.exec();
     window.stopWork();

@@ -1,7 +1,6 @@
 // Shared pieces of tarvors-cli: the command registry, message boxes and progress on stderr, and
 // the session opened from TR.ini the way the program's start opens it.
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +10,7 @@
 
 #include "cli/Commands.h"
 #include "data/ConnectionStep.h"
+#include "data/ProgramFolders.h"
 #include "data/Settings.h"
 
 namespace cli {
@@ -23,6 +23,26 @@ std::vector<CliCommand>& registry()
     return commands;
 }
 
+// True while a progress line stands unfinished on stderr.
+bool progressLineOpen = false;
+
+void endProgressLine()
+{
+    if (progressLineOpen) {
+        progressLineOpen = false;
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+}
+
+void write(std::FILE* to, const QString& text)
+{
+    endProgressLine();
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fflush(to);
+}
+
 // Message texts break lines with '\r'; a terminal wants '\n'.
 QString forTerminal(QString text)
 {
@@ -33,11 +53,10 @@ QString forTerminal(QString text)
 
 void printBox(const QString& kind, const QString& text, const QString& caption)
 {
-    QTextStream err(stderr);
-    err << kind;
+    QString line = kind;
     if (!caption.isEmpty())
-        err << " [" << caption << "]";
-    err << ": " << forTerminal(text) << "\n";
+        line += QStringLiteral(" [") + caption + QLatin1Char(']');
+    printErr(line + QStringLiteral(": ") + forTerminal(text) + QLatin1Char('\n'));
 }
 
 // Configured credentials first, then the installation's defaults, as the program's start does.
@@ -66,6 +85,24 @@ const std::vector<CliCommand>& commands()
     return registry();
 }
 
+const CliCommand* findCommand(const QString& name)
+{
+    for (const CliCommand& c : registry())
+        if (name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+void printOut(const QString& text)
+{
+    write(stdout, text);
+}
+
+void printErr(const QString& text)
+{
+    write(stderr, text);
+}
+
 void StderrPrompter::warning(const QString& text, const QString& caption)
 {
     printBox(QStringLiteral("Ostrzeżenie"), text, caption);
@@ -84,7 +121,7 @@ void StderrPrompter::information(const QString& text, const QString& caption)
 bool StderrPrompter::question(const QString& text, const QString& caption)
 {
     printBox(QStringLiteral("Pytanie"), text, caption);
-    QTextStream(stderr) << "  -> " << (answer_ ? "Tak" : "Nie") << "\n";
+    printErr(answer_ ? QStringLiteral("  -> Tak\n") : QStringLiteral("  -> Nie\n"));
     return answer_;
 }
 
@@ -115,12 +152,12 @@ void StderrProgress::setValue(int percent)
     last_ = percent;
     std::fprintf(stderr, "\r%3d%%", percent);
     std::fflush(stderr);
+    progressLineOpen = true;
 }
 
 StderrProgress::~StderrProgress()
 {
-    if (last_ >= 0)
-        std::fputc('\n', stderr);
+    endProgressLine();
 }
 
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
@@ -132,11 +169,11 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
 
     auto session = std::make_unique<data::Session>();
     session->stop = programStop();
-    session->homeDir = data::homeDir();
+    session->folders = data::ProgramFolders::locate();
     session->prompter = &prompter;
     session->progress = &progress;
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
-    session->settings = data::Settings::read(session->homeDir + QStringLiteral("/TR.ini"), defaults);
+    session->settings = data::Settings::read(session->folders.iniPath(), defaults);
     const data::Settings& s = session->settings;
     data::Session* raw = session.get();
 
@@ -155,10 +192,10 @@ Month parseMonth(const QString& text)
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
-        throw UsageError{QStringLiteral("not a month (MM/YYYY): ") + text};
+        throw UsageError{QStringLiteral("to nie jest miesiąc w postaci MM/RRRR: ") + text};
     const int month = m.captured(1).toInt();
     if (month < 1 || month > 12)
-        throw UsageError{QStringLiteral("month out of range: ") + text};
+        throw UsageError{QStringLiteral("miesiąc spoza zakresu 01–12: ") + text};
     return {month, m.captured(2).toInt()};
 }
 

@@ -1,25 +1,30 @@
 // tarvors-cli export-xml FROM TO [-o FILE]: the XML report file of an imported period, by
-// default Eksport/plik.xml in the program folder.
+// default plik.xml in the program's Eksport folder.
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
 #include "export/XmlReport.h"
 
 namespace {
 
-int runExportXml(const QStringList& arguments)
+int runExportXml(const cli::CliArgs& args)
 {
-    QStringList args = arguments;
-    const QString file = cli::takeOption(args, QStringLiteral("-o"));
-    if (args.size() != 2)
-        throw cli::UsageError{QStringLiteral("export-xml needs FROM and TO (MM/YYYY)")};
-    auto session = cli::openPeriodOf(args[0], args[1]);
+    if (args.positional.size() != 2)
+        throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
+    const QString file = args.value(QStringLiteral("o"));
+    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!session)
-        return 1;
-    xmlexport::writeXml(*session, file.isEmpty() ? xmlexport::reportFilePath(session->homeDir) : file);
-    return 0;
+        return cli::kFailure;
+    xmlexport::writeXml(*session, file.isEmpty() ? xmlexport::reportFilePath(session->folders.exportDir) : file);
+    return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"export-xml", "export-xml FROM TO [-o FILE]   the XML report file (default Eksport/plik.xml)",
+cli::CliRegistrar reg({"export-xml", "OD DO [-o PLIK]", "zapisuje plik XML sprawozdania okresu",
+                       "Zapisuje plik XML sprawozdania zaimportowanego okresu, tak jak przycisk „Zapisz do pliku”: "
+                       "domyślnie plik.xml w folderze Eksport programu. Plik jest sprawdzany przed zapisem, a "
+                       "wcześniejszy plik zostaje nietknięty, gdy zapis się nie uda.",
+                       {QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                           QStringLiteral("zapisuje plik pod tą nazwą zamiast w folderze Eksport"),
+                                           QStringLiteral("PLIK"))},
                        runExportXml});
 
 } // namespace

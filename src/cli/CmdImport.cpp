@@ -1,9 +1,7 @@
 // tarvors-cli import FROM TO [--overwrite]: imports a reporting period (months as MM/YYYY) from
 // the loan-accounting database, as "Zaimportuj dane" does. The overwrite question is answered
-// by --overwrite (without it an imported period is left as it is). The import error report is
-// not previewed here: its header lines and rows go to stderr.
-#include <QTextStream>
-
+// by --overwrite (without it an imported period is left as it is, exit code 3). The import error
+// report is not previewed here: its header lines and rows go to stderr.
 #include "cli/Commands.h"
 #include "import/ImportRun.h"
 
@@ -11,9 +9,9 @@ namespace {
 
 void printErrorReport(const core::Document& doc)
 {
-    QTextStream err(stderr);
+    QString text;
     for (const QString& line : doc.headerLines())
-        err << line << "\n";
+        text += line + QLatin1Char('\n');
     for (int r = 1; r < doc.rowCount(); ++r) {
         QStringList cells;
         bool any = false;
@@ -24,45 +22,45 @@ void printErrorReport(const core::Document& doc)
             cells << t.trimmed();
         }
         if (any)
-            err << cells.join(QStringLiteral(" | ")) << "\n";
+            text += cells.join(QStringLiteral(" | ")) + QLatin1Char('\n');
     }
+    cli::printErr(text);
 }
 
 QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-int runImport(const QStringList& argsIn)
+int runImport(const cli::CliArgs& args)
 {
-    QStringList args = argsIn;
-    const bool overwrite = args.removeAll(QStringLiteral("--overwrite")) > 0;
-    if (args.size() != 2)
-        throw cli::UsageError{QStringLiteral("import needs FROM and TO (MM/YYYY)")};
-    const cli::Month from = cli::parseMonth(args[0]);
-    const cli::Month to = cli::parseMonth(args[1]);
+    if (args.positional.size() != 2)
+        throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
+    const bool overwrite = args.isSet(QStringLiteral("overwrite"));
+    const cli::Month from = cli::parseMonth(args.positional[0]);
+    const cli::Month to = cli::parseMonth(args.positional[1]);
 
     auto session = cli::openSession(true, overwrite);
     session->showReport = [](const core::Document& doc, bool) { printErrorReport(doc); };
 
+    // The outcome's message has been shown by the run itself ("Informacja: ..."), once.
     const import::ImportOutcome out = import::runImport(*session, twoDigits(from.month), QString::number(from.year),
                                                         twoDigits(to.month), QString::number(to.year));
     switch (out.result) {
     case import::ImportResult::New:
-    case import::ImportResult::Overwritten:
-    {
-        QString message = out.message;
-        message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QTextStream(stdout) << message << "\n";
-        return 0;
+    case import::ImportResult::Overwritten: return cli::kSuccess;
+    case import::ImportResult::Declined: return cli::kDeclined;
+    case import::ImportResult::Refused: break;
     }
-    case import::ImportResult::Declined:
-        return 3;   // nothing changed: not a failure, but no import either
-    case import::ImportResult::Refused:
-        break;
-    }
-    return 1;
+    return cli::kFailure;
 }
 
-cli::CliRegistrar reg({"import", "import FROM TO [--overwrite]   import a period (months as MM/YYYY) from the "
-                                 "loan-accounting database; --overwrite replaces an imported period",
+cli::CliRegistrar reg({"import", "OD DO [--overwrite]", "importuje okres z bazy programu Tarvo",
+                       "Importuje okres sprawozdawczy od miesiąca OD do miesiąca DO (MM/RRRR) z bazy programu "
+                       "Tarvo, jak przycisk „Zaimportuj dane”, i zapisuje raport importu IMP_<początek>_<koniec>.pdf "
+                       "w folderze Eksport. Postęp jest pokazywany w procentach, a raport błędów importu "
+                       "wypisywany na standardowe wyjście błędów.\n\n"
+                       "Okres już zaimportowany zostaje bez zmian (kod wyjścia 3), chyba że podano --overwrite.",
+                       {QCommandLineOption(QStringLiteral("overwrite"),
+                                           QStringLiteral("zastępuje okres już zaimportowany (odpowiedź „Tak” na "
+                                                          "pytanie o nadpisanie danych)"))},
                        runImport});
 
 } // namespace

@@ -2,37 +2,41 @@
 // the embedded engine; without, the database TR.ini names (Host and Path_ksu).
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include "cli/Commands.h"
+#include "data/ProgramFolders.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
 
 namespace {
 
-int runInit(const QStringList& args)
+int runInit(const cli::CliArgs& args)
 {
-    if (args.size() > 1)
-        throw cli::UsageError{QStringLiteral("init takes at most one file name")};
+    if (args.positional.size() > 1)
+        throw cli::UsageError{QStringLiteral("podaj co najwyżej jeden plik bazy danych")};
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
-    const data::Settings s = data::Settings::read(data::homeDir() + QStringLiteral("/TR.ini"), defaults);
+    const data::Settings s = data::Settings::read(data::ProgramFolders::locate().iniPath(), defaults);
     fb::ConnectParams p;
     p.user = s.user;
     p.password = s.password;
-    if (args.isEmpty()) {
+    if (args.positional.isEmpty()) {
         p.host = s.host;
         p.path = s.pathKsu;
     } else {
-        p.path = QFileInfo(args.first()).absoluteFilePath();
+        p.path = QFileInfo(args.positional.first()).absoluteFilePath();
         QDir().mkpath(QFileInfo(p.path).absolutePath());
     }
     data::createReportingDatabase(p);
-    QTextStream(stdout) << "Utworzono bazę danych: " << p.databaseName() << "\n";
-    return 0;
+    cli::printOut(QStringLiteral("Utworzono bazę danych: ") + p.databaseName() + QLatin1Char('\n'));
+    return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"init", "init [FILE]   create an empty reporting database (FILE: a local file; "
-                               "default: Host and Path_ksu of TR.ini)",
+cli::CliRegistrar reg({"init", "[PLIK]", "tworzy pustą bazę danych sprawozdań",
+                       "Tworzy pustą bazę danych sprawozdań: w pliku PLIK (plik lokalny, otwierany przez "
+                       "wbudowany silnik Firebird) albo, bez PLIKU, bazę wskazaną przez Host i Path_ksu pliku "
+                       "TR.ini. Istniejący plik nigdy nie jest nadpisywany.\n\n"
+                       "Nazwę pliku zaczynającą się od „-” podaje się po „--”, np. tarvors-cli init -- -baza.fdb.",
+                       {},
                        runInit});
 
 } // namespace

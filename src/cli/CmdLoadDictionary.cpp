@@ -4,16 +4,21 @@
 
 namespace {
 
-int runLoadDictionary(const QStringList& args)
+int runLoadDictionary(const cli::CliArgs& args)
 {
-    if (args.size() != 1)
-        throw cli::UsageError{QStringLiteral("load-dictionary needs the dictionary file")};
+    if (args.positional.size() != 1)
+        throw cli::UsageError{QStringLiteral("podaj plik słownika")};
     auto session = cli::openSession(false);
     // Naming the file on the command line is the confirmation: no warning or question first.
-    return data::loadDictionary(*session, args.first()) ? 0 : 1;
+    return data::loadDictionary(*session, args.positional.first()) ? cli::kSuccess : cli::kFailure;
 }
 
-cli::CliRegistrar reg({"load-dictionary", "load-dictionary FILE   replace the component dictionary, all or nothing",
+cli::CliRegistrar reg({"load-dictionary", "PLIK", "wczytuje słownik składników kapitału z pliku",
+                       "Zastępuje słownik składników kapitału pożyczkowego słownikiem z pliku (tekst w kodowaniu "
+                       "Windows-1250, cztery wiersze na pozycję: nazwa, kod, kod nadrzędny, rodzaj), jak pozycja "
+                       "menu „Wczytanie słownika składników”. Słownik jest zastępowany w całości albo wcale: plik "
+                       "w UTF-8 lub z powtórzonym kodem jest odrzucany.",
+                       {},
                        runLoadDictionary});
 
 } // namespace

@@ -1,6 +1,5 @@
 // tarvors-cli print FROM TO --pdf FILE: the printed data summary of an imported period as a PDF.
 #include <QDir>
-#include <QTextStream>
 
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
@@ -9,21 +8,25 @@
 
 namespace {
 
-int runPrint(const QStringList& arguments)
+int runPrint(const cli::CliArgs& args)
 {
-    QStringList args = arguments;
-    const QString file = cli::takeOption(args, QStringLiteral("--pdf"));
-    if (args.size() != 2 || file.isEmpty())
-        throw cli::UsageError{QStringLiteral("print needs FROM, TO (MM/YYYY) and --pdf FILE")};
-    auto session = cli::openPeriodOf(args[0], args[1]);
+    const QString file = args.value(QStringLiteral("pdf"));
+    if (args.positional.size() != 2 || file.isEmpty())
+        throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR) oraz --pdf PLIK")};
+    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!session)
-        return 1;
+        return cli::kFailure;
     print::buildSummary(*session);
     print::writePdf(session->reportDoc, false, file);
-    QTextStream(stdout) << "Zapisano: " << QDir::toNativeSeparators(file) << "\n";
-    return 0;
+    cli::printOut(QStringLiteral("Zapisano: ") + QDir::toNativeSeparators(file) + QLatin1Char('\n'));
+    return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"print", "print FROM TO --pdf FILE   the printed data summary as a PDF file", runPrint});
+cli::CliRegistrar reg({"print", "OD DO --pdf PLIK", "zapisuje wydruk danych okresu jako PDF",
+                       "Zapisuje wydruk danych zaimportowanego okresu (to, co pokazuje podgląd przycisku "
+                       "„Drukuj dane”) jako plik PDF.",
+                       {QCommandLineOption(QStringLiteral("pdf"), QStringLiteral("plik PDF do zapisania (wymagany)"),
+                                           QStringLiteral("PLIK"))},
+                       runPrint});
 
 } // namespace

@@ -1,6 +1,8 @@
-// tarvors-cli show FROM TO: opens an imported period and prints every tab's figures as the
-// window shows them, one "field: value" line each, then the capital components and sources.
-#include <QTextStream>
+// tarvors-cli show FROM TO [--format text|json|csv]: opens an imported period and prints every
+// field of the five tabs. The text form is for reading: the window's labels and its way of
+// showing numbers, then the capital components and sources. The JSON and CSV forms are for
+// programs: the window's field names, numbers written exactly with '.' whatever the locale.
+#include <QDate>
 
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
@@ -11,30 +13,179 @@
 
 namespace {
 
-int runShow(const QStringList& args)
-{
-    if (args.size() != 2)
-        throw cli::UsageError{QStringLiteral("show needs FROM and TO (MM/YYYY)")};
-    auto session = cli::openPeriodOf(args[0], args[1]);
-    if (!session)
-        return 1;
+// clang-format off
+const std::pair<core::Tab, const char*> kTabs[] = {
+    {core::Tab::DaneFunduszu, "Dane Funduszu"},
+    {core::Tab::KapitalPozyczkowy, "Kapitał pożyczkowy"},
+    {core::Tab::Zasady, "Zasady gospodarowania"},
+    {core::Tab::DaneZbiorcze, "Dane zbiorcze"},
+    {core::Tab::AktywneStracone, "Aktywne i stracone pożyczki"},
+};
+// clang-format on
 
-    QTextStream out(stdout);
-    out << "okres: " << session->period.startText << " - " << session->period.endText << "\n";
-    for (const core::FieldInfo& f : core::fields())
-        out << f.name << ": " << session->sheet.displayText(f.name) << "\n";
-    for (const data::DictEntry& group : session->groups) {
-        const period::GroupView v = period::pickGroup(*session, group.nazwa);
-        for (const period::ComponentRow& r : v.rows)
-            out << "skladnik: " << group.nazwa << " | " << r.skladnik << " | "
-                << core::amountForm(r.wartosc.value_or(core::Money())) << " | " << r.szczegoly << "\n";
-    }
-    for (const import::CapitalSource& s : import::readSources(*session))
-        out << "zrodlo: " << s.nazwa << " | " << core::amountForm(s.kwota) << "\n";
-    return 0;
+// An amount as a number for programs: exact, '.' as separator, at least two decimals
+// (47000 -> 47000.00, 1000.5 -> 1000.50, 0.1234 -> 0.1234).
+QString exactNumber(core::Money m)
+{
+    QString s = m.toPlainString();
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return s + QStringLiteral(".00");
+    if (s.size() - point - 1 < 2)
+        s += QLatin1Char('0');
+    return s;
 }
 
-cli::CliRegistrar reg({"show", "show FROM TO   the figures of an imported period (months as MM/YYYY), every tab",
+// A field's value for programs: a number, a text, or nothing (an empty field).
+struct Plain {
+    enum Kind { Empty, Number, Text } kind = Empty;
+    QString text;
+};
+
+Plain plainValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
+{
+    switch (f.kind) {
+    case core::FieldKind::Text: return {Plain::Text, sheet.text(f.name)};
+    case core::FieldKind::Count: {
+        const auto c = sheet.count(f.name);
+        return c ? Plain{Plain::Number, QString::number(*c)} : Plain{};
+    }
+    case core::FieldKind::Value:
+    case core::FieldKind::Ratio: {
+        const auto v = sheet.value(f.name);
+        return v ? Plain{Plain::Number, exactNumber(*v)} : Plain{};
+    }
+    case core::FieldKind::Date: {
+        const QDate d = sheet.date(f.name);
+        return d.isValid() ? Plain{Plain::Text, d.toString(Qt::ISODate)} : Plain{};
+    }
+    }
+    return {};
+}
+
+QString jsonString(const QString& text)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString csvCell(const QString& text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString t = text;
+    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+QString isoDay(const QDateTime& dt)
+{
+    return dt.date().toString(Qt::ISODate);
+}
+
+QString asJson(const data::Session& s)
+{
+    QStringList members{QStringLiteral("\"od\": ") + jsonString(isoDay(s.period.start)),
+                        QStringLiteral("\"do\": ") + jsonString(isoDay(s.period.end))};
+    for (const core::FieldInfo& f : core::fields()) {
+        const Plain v = plainValue(s.sheet, f);
+        const QString value = v.kind == Plain::Empty    ? QStringLiteral("null")
+                              : v.kind == Plain::Number ? v.text
+                                                        : jsonString(v.text);
+        members << jsonString(f.name) + QStringLiteral(": ") + value;
+    }
+    return QStringLiteral("{\n  ") + members.join(QStringLiteral(",\n  ")) + QStringLiteral("\n}\n");
+}
+
+QString asCsv(const data::Session& s)
+{
+    QString out = QStringLiteral("pole,etykieta,wartość\n");
+    const auto row = [&out](const QString& name, const QString& label, const QString& value) {
+        out += csvCell(name) + QLatin1Char(',') + csvCell(label) + QLatin1Char(',') + csvCell(value) + QLatin1Char('\n');
+    };
+    row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), isoDay(s.period.start));
+    row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), isoDay(s.period.end));
+    for (const core::FieldInfo& f : core::fields())
+        row(f.name, core::fieldLabel(f.name), plainValue(s.sheet, f).text);
+    return out;
+}
+
+// As the window shows it: currency fields in the money format, the rest as their field shows them.
+QString shownValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
+{
+    if (f.currency && f.kind == core::FieldKind::Value) {
+        const auto v = sheet.value(f.name);
+        return v ? core::moneyText(*v) : QString();
+    }
+    return sheet.displayText(f.name);
+}
+
+QString asText(data::Session& s)
+{
+    QString out = QStringLiteral("Okres: %1 – %2\n").arg(s.period.startText, s.period.endText);
+    for (const auto& [tab, caption] : kTabs) {
+        out += QStringLiteral("\n[") + QString::fromUtf8(caption) + QStringLiteral("]\n");
+        for (const core::FieldInfo& f : core::fields())
+            if (f.tab == tab)
+                out += core::fieldLabel(f.name) + QStringLiteral(": ") + shownValue(s.sheet, f) + QLatin1Char('\n');
+        if (tab != core::Tab::KapitalPozyczkowy)
+            continue;
+        for (const data::DictEntry& group : s.groups) {
+            const period::GroupView v = period::pickGroup(s, group.nazwa);
+            for (const period::ComponentRow& r : v.rows)
+                out += QStringLiteral("Składnik: ") + group.nazwa + QStringLiteral(" | ") + r.skladnik
+                    + QStringLiteral(" | ") + (r.wartosc ? core::moneyText(*r.wartosc) : QString()) + QStringLiteral(" | ")
+                    + r.szczegoly + QLatin1Char('\n');
+        }
+        for (const import::CapitalSource& src : import::readSources(s))
+            out += QStringLiteral("Źródło kapitału: ") + src.nazwa + QStringLiteral(" | ") + core::moneyText(src.kwota)
+                + QLatin1Char('\n');
+    }
+    return out;
+}
+
+int runShow(const cli::CliArgs& args)
+{
+    if (args.positional.size() != 2)
+        throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
+    const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
+    if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
+        throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
+    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
+    if (!session)
+        return cli::kFailure;
+    cli::printOut(format == QLatin1String("json") ? asJson(*session)
+                  : format == QLatin1String("csv") ? asCsv(*session)
+                                                   : asText(*session));
+    return cli::kSuccess;
+}
+
+cli::CliRegistrar reg({"show", "OD DO [--format FORMAT]", "pokazuje dane zaimportowanego okresu",
+                       "Otwiera zaimportowany okres jak przycisk „Edycja okresu” i wypisuje wszystkie pola pięciu "
+                       "zakładek.\n\n"
+                       "Format text (domyślny) jest do czytania: etykiety pól i liczby tak, jak pokazuje je okno, "
+                       "a po nich składniki i źródła kapitału. Format json to jeden obiekt: klucze to nazwy pól "
+                       "okna (np. Jvl_mik), liczby są liczbami JSON zapisanymi dokładnie (kwoty z co najmniej "
+                       "dwoma miejscami po kropce), teksty napisami, puste pola wartością null; klucze od i do "
+                       "podają pierwszy i ostatni dzień okresu (RRRR-MM-DD). Format csv (UTF-8, przecinki, "
+                       "wiersz nagłówka) ma wiersz na pole: nazwa, etykieta, wartość w tej samej postaci co w json.",
+                       {QCommandLineOption(QStringLiteral("format"), QStringLiteral("text, json albo csv"),
+                                           QStringLiteral("FORMAT"))},
                        runShow});
 
 } // namespace

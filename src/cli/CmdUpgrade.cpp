@@ -1,6 +1,4 @@
 // tarvors-cli upgrade: the "Instalacja wersji" menu item without the window.
-#include <QTextStream>
-
 #include "cli/Commands.h"
 #include "data/Settings.h"
 #include "data/Upgrade.h"
@@ -26,21 +24,24 @@ void attachLoanAccountingIfPossible(data::Session& session)
             p.password = defaults.password;
         }
     }
-    QTextStream(stderr) << "Baza programu Tarvo niedostępna: " << p.databaseName()
-                        << " (pominięto jej uzupełnienie)\n";
+    cli::printErr(QStringLiteral("Baza programu Tarvo niedostępna: ") + p.databaseName()
+                  + QStringLiteral(" (pominięto jej uzupełnienie)\n"));
 }
 
-int runUpgrade(const QStringList& args)
+int runUpgrade(const cli::CliArgs& args)
 {
-    if (!args.isEmpty())
-        throw cli::UsageError{QStringLiteral("upgrade takes no arguments")};
+    if (!args.positional.isEmpty())
+        throw cli::UsageError{QStringLiteral("polecenie nie przyjmuje argumentów")};
     auto session = cli::openSession(false);
     attachLoanAccountingIfPossible(*session);
     data::runUpgrade(*session);
-    return 0;
+    return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"upgrade", "upgrade   bring the reporting database (and the loan-accounting one) to the current structure",
+cli::CliRegistrar reg({"upgrade", "", "uzupełnia strukturę starszych baz danych",
+                       "Doprowadza starszą bazę danych sprawozdań (i bazę programu Tarvo, gdy jest dostępna) do "
+                       "bieżącej struktury, jak pozycja menu „Instalacja wersji”.",
+                       {},
                        runUpgrade});
 
 } // namespace

@@ -1,13 +1,18 @@
 // Command registry of tarvors-cli. Each command lives in its own file and registers itself with a
 // static CliRegistrar, so adding a command never touches main.cpp:
 //
-//     static int runShow(const QStringList& args) { ... }
-//     static cli::CliRegistrar reg({"show", "show FROM TO   the period's figures", runShow});
+//     static int runShow(const cli::CliArgs& args) { ... }
+//     static cli::CliRegistrar reg({"show", "OD DO [--format FORMAT]", "liczby okresu", "...", {options}, runShow});
 //
-// args holds the words after the command name. A command returns the exit code; it may throw:
-// main prints the message of any std::exception / fb::Error on stderr and exits with 1.
+// main parses the command's options with QCommandLineParser ("-h"/"--help" on every command, "--"
+// ends the options), so a command sees only its positional words and its own options. A command
+// returns the exit code; it may throw: UsageError gives code 2, any std::exception / fb::Error 1,
+// with the message on stderr.
 #pragma once
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,10 +26,29 @@
 
 namespace cli {
 
+// Exit codes, as the README and the manual page list them.
+enum ExitCode : int {
+    kSuccess = 0,
+    kFailure = 1,       // the job failed; the message is on stderr
+    kUsage = 2,         // wrong arguments
+    kDeclined = 3,      // a question of the program was answered no: nothing was changed
+};
+
+// What a command is given: its positional words and its own options.
+struct CliArgs {
+    QStringList positional;
+    const QCommandLineParser* parser = nullptr;
+    bool isSet(const QString& name) const { return parser->isSet(name); }
+    QString value(const QString& name) const { return parser->value(name); }
+};
+
 struct CliCommand {
     const char* name;
-    const char* usage;      // one line: "name ARGS   what it does"
-    int (*run)(const QStringList& args);
+    const char* arguments;      // after the name in the synopsis: "OD DO [--overwrite]"
+    const char* summary;        // one line in the list of commands
+    const char* description;    // --help and the manual page; paragraphs separated by an empty line
+    QList<QCommandLineOption> options;      // besides -h/--help
+    int (*run)(const CliArgs& args);
 };
 
 struct CliRegistrar {
@@ -33,13 +57,19 @@ struct CliRegistrar {
 
 // Registered commands, in name order.
 const std::vector<CliCommand>& commands();
+const CliCommand* findCommand(const QString& name);
 
-// Thrown for wrong arguments: main prints the text and the command's usage, exit code 2.
+// Thrown for wrong arguments: main prints the text and the command's synopsis, exit code 2.
 struct UsageError {
     QString message;
 };
 
-// Message boxes on stderr ("caption: text"). Questions are answered by `answer`
+// The terminal: a progress line, rewritten in place, is ended before anything else is printed,
+// so every message starts on a line of its own.
+void printOut(const QString& text);     // stdout, as given
+void printErr(const QString& text);     // stderr, as given
+
+// Message boxes on stderr ("Ostrzeżenie [caption]: text"). Questions are answered by `answer`
 // (set from a command's flag such as --overwrite), and are printed with the answer.
 class StderrPrompter : public core::Prompter {
 public:
@@ -70,9 +100,9 @@ private:
     int last_ = -1;
 };
 
-// Session for a command: program folder, TR.ini settings, both databases attached the way the
-// program's start does it (configured credentials, then the installation's defaults), the
-// reporting transaction started; prompter and progress on stderr. Throws std::runtime_error
+// Session for a command: the program's folders, TR.ini settings, both databases attached the
+// way the program's start does it (configured credentials, then the installation's defaults),
+// the reporting transaction started; prompter and progress on stderr. Throws std::runtime_error
 // when the reporting database cannot be opened; the loan-accounting one is attached only when
 // needTarvo is true (then a failure throws too).
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions = false);

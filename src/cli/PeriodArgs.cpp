@@ -17,16 +17,4 @@ std::unique_ptr<data::Session> openPeriodOf(const QString& from, const QString& 
     return session;
 }
 
-QString takeOption(QStringList& args, const QString& name)
-{
-    const int i = int(args.indexOf(name));
-    if (i < 0)
-        return {};
-    if (i + 1 >= args.size())
-        throw UsageError{name + QStringLiteral(" needs a value")};
-    const QString value = args.at(i + 1);
-    args.remove(i, 2);
-    return value;
-}
-
 } // namespace cli

@@ -1,7 +1,7 @@
 // The period words of the commands that work on an imported period (show, export-xml, print).
 #pragma once
 
-#include <QStringList>
+#include <QString>
 
 #include <memory>
 
@@ -12,9 +12,5 @@ namespace cli {
 // Opens the period FROM TO (MM/YYYY each) as "Edycja okresu" does, on a new session with both
 // databases. Returns nothing when the opening stopped with a warning (already on stderr).
 std::unique_ptr<data::Session> openPeriodOf(const QString& from, const QString& to);
-
-// Takes the option `name` and its value out of args; empty when absent. Throws UsageError when
-// the value is missing.
-QString takeOption(QStringList& args, const QString& name);
 
 } // namespace cli

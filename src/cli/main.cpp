@@ -1,8 +1,8 @@
 // tarvors-cli: the program's main jobs without a window, on the same settings and code.
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTextStream>
 
 #include <atomic>
 #include <cstdio>
@@ -14,19 +14,15 @@
 #include <unistd.h>
 
 #include "cli/Commands.h"
+#include "cli/Help.h"
 #include "core/Formats.h"
 #include "core/Progress.h"
+#include "core/Translations.h"
 #include "fb/Fb.h"
 
 namespace {
 
-void printUsage(QTextStream& out)
-{
-    out << "usage: tarvors-cli COMMAND [ARGS]\n\ncommands:\n";
-    for (const cli::CliCommand& c : cli::commands())
-        out << "  " << c.usage << "\n";
-    out << "\nSettings come from TR.ini in the program folder (TARVORS_HOME overrides it).\n";
-}
+const QString kMoreHelp = QStringLiteral("Więcej: tarvors-cli --help\n");
 
 // The termination signal that arrived (0: none).
 std::atomic<int> receivedSignal = 0;
@@ -60,6 +56,45 @@ void watchTerminationSignals()
     });
 }
 
+
+// The command's own options and its positional words; --help answered here.
+int runCommand(const cli::CliCommand& command, const QStringList& words)
+{
+    const QString name = QString::fromUtf8(command.name);
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    parser.addOption(help);
+    parser.addOptions(command.options);
+    const auto usage = [&](const QString& message) {
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
+                          .arg(name, message, cli::plainText(cli::commandHelp(command)).section(QLatin1Char('\n'), 0, 0)));
+        return int(cli::kUsage);
+    };
+    // QCommandLineParser skips its first word, the program's name.
+    if (!parser.parse(QStringList{QStringLiteral("tarvors-cli")} + words))
+        return usage(parser.errorText());
+    if (parser.isSet(help)) {
+        cli::printOut(cli::plainText(cli::commandHelp(command)));
+        return cli::kSuccess;
+    }
+    try {
+        return command.run({parser.positionalArguments(), &parser});
+    } catch (const core::Cancelled&) {
+        const int signo = receivedSignal.load();
+        cli::printErr(QStringLiteral("\ntarvors-cli %1: przerwano (%2); praca nie została dokończona, niezatwierdzone "
+                                     "zmiany wycofano\n")
+                          .arg(name, QString::fromLatin1(signalName(signo))));
+        return 128 + signo;
+    } catch (const cli::UsageError& e) {
+        return usage(e.message);
+    } catch (const fb::Error& e) {
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, e.message()));
+    } catch (const std::exception& e) {
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, QString::fromUtf8(e.what())));
+    }
+    return cli::kFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,40 +114,48 @@ int main(int argc, char** argv)
     }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
+    core::installQtTranslations(app);
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) {
-        printUsage(err);
-        return 2;
+    // The program's own options come before the command; everything after the command's name
+    // is the command's.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    parser.addOption(help);
+    parser.addOption(version);
+    if (!parser.parse(app.arguments())) {
+        cli::printErr(QStringLiteral("tarvors-cli: ") + parser.errorText() + QLatin1Char('\n') + kMoreHelp);
+        return cli::kUsage;
     }
-    const QString name = args.first();
-    if (name == QLatin1String("help") || name == QLatin1String("--help") || name == QLatin1String("-h")) {
-        printUsage(out);
-        return 0;
+    if (parser.isSet(version)) {
+        cli::printOut(cli::versionLine() + QLatin1Char('\n'));
+        return cli::kSuccess;
     }
-    const auto& all = cli::commands();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const cli::CliCommand& c) { return name == QLatin1String(c.name); });
-    if (it == all.end()) {
-        err << "tarvors-cli: unknown command '" << name << "'\n\n";
-        printUsage(err);
-        return 2;
+    QStringList words = parser.positionalArguments();
+    if (parser.isSet(help)) {
+        cli::printOut(cli::plainText(cli::overviewHelp()));
+        return cli::kSuccess;
     }
-    try {
-        return it->run(args.mid(1));
-    } catch (const core::Cancelled&) {
-        const int signo = receivedSignal.load();
-        err << "\ntarvors-cli " << name << ": przerwano (" << signalName(signo)
-            << "); praca nie została dokończona, niezatwierdzone zmiany wycofano\n";
-        return 128 + signo;
-    } catch (const cli::UsageError& e) {
-        err << "tarvors-cli " << name << ": " << e.message << "\nusage: tarvors-cli " << it->usage << "\n";
-        return 2;
-    } catch (const fb::Error& e) {
-        err << "tarvors-cli " << name << ": " << e.message() << "\n";
-    } catch (const std::exception& e) {
-        err << "tarvors-cli " << name << ": " << QString::fromUtf8(e.what()) << "\n";
+    if (words.isEmpty()) {
+        cli::printErr(cli::plainText(cli::overviewHelp()));
+        return cli::kUsage;
     }
-    return 1;
+    const QString name = words.takeFirst();
+    if (name == QLatin1String("help")) {
+        // "help" alone lists the commands; "help COMMAND" is that command's help.
+        const cli::CliCommand* about = words.isEmpty() ? nullptr : cli::findCommand(words.first());
+        if (!words.isEmpty() && !about) {
+            cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(words.first()) + kMoreHelp);
+            return cli::kUsage;
+        }
+        cli::printOut(cli::plainText(about ? cli::commandHelp(*about) : cli::overviewHelp()));
+        return cli::kSuccess;
+    }
+    const cli::CliCommand* command = cli::findCommand(name);
+    if (!command) {
+        cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(name) + kMoreHelp);
+        return cli::kUsage;
+    }
+    return runCommand(*command, words);
 }

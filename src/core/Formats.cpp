@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,9 +20,9 @@ QString general15(double v)
         return QString::number(v);
     if (v == 0.0)
         return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);         // d.dddddddddddddde±XX, correctly rounded
-    QString s = QString::fromLatin1(buf);
+    // d.dddddddddddddde±XX, correctly rounded; Qt's form, not the C library's, which takes the
+    // decimal comma of a Polish locale.
+    QString s = QString::number(v, 'e', 14);
     const int ePos = s.indexOf(QLatin1Char('e'));
     const int exponent = s.mid(ePos + 1).toInt();
     QString mantissa = s.left(ePos);
@@ -73,8 +74,53 @@ QString longTimeFormatWithoutZone(const QLocale& locale)
 
 QChar localeDecimalSeparator()
 {
-    const QString point = QLocale::system().decimalPoint();
+    const QString point = QLocale().decimalPoint();
     return point.isEmpty() ? QLatin1Char('.') : point.at(0);
+}
+
+QString moneyText(Money m, const QLocale& locale)
+{
+    const qint64 cents = m.roundedTo(2).raw() / 100;
+    const bool negative = cents < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    QString whole = QString::number(magnitude / 100);
+    if (!(locale.numberOptions() & QLocale::OmitGroupSeparator)) {
+        const QString group = locale.groupSeparator();
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, group);
+    }
+    const QString point = locale.decimalPoint().isEmpty() ? QStringLiteral(".") : locale.decimalPoint();
+    return (negative ? locale.negativeSign() : QString()) + whole + point
+        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<Money> readAmount(const QString& text, const QLocale& locale)
+{
+    QString t = text.trimmed();
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    if (!locale.negativeSign().isEmpty() && locale.negativeSign() != QLatin1String("-") && t.startsWith(locale.negativeSign()))
+        t.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
+    // Blanks group digits in every locale and Money::parse skips them; another grouping character
+    // (',' in en_US, '.' in de_DE) is taken out only where it stands between groups of three.
+    const bool groupIsBlank = group.isEmpty() || group.at(0).isSpace();
+    if (!groupIsBlank && group != point && t.contains(group)) {
+        const qsizetype end = point.isEmpty() || !t.contains(point) ? t.size() : t.indexOf(point);
+        const QStringList parts = t.left(end).split(group);
+        QString lead = parts.first();
+        if (lead.startsWith(QLatin1Char('-')) || lead.startsWith(QLatin1Char('+')))
+            lead.remove(0, 1);
+        const auto digits = [](const QString& s) { return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }); };
+        // The first group may be longer: a digit typed in front of a shown "221,000.00".
+        bool grouping = !lead.isEmpty() && digits(lead);
+        for (qsizetype i = 1; grouping && i < parts.size(); ++i)
+            grouping = parts[i].size() == 3 && digits(parts[i]);
+        if (grouping)
+            t = parts.join(QString()) + t.mid(end);
+    }
+    if (!point.isEmpty() && point != QLatin1String(".") && point != QLatin1String(","))
+        t.replace(point, QStringLiteral("."));
+    return Money::parse(t);
 }
 
 QString amountForm(Money m)
@@ -152,14 +198,14 @@ QString periodText(const QDate& d)
 
 QString shortDateLongTime(const QDateTime& dt)
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + locale.toString(dt.time(), longTimeFormatWithoutZone(locale));
 }
 
 QString shortDate(const QDate& d)
 {
-    return QLocale::system().toString(d, QLocale::ShortFormat);
+    return QLocale().toString(d, QLocale::ShortFormat);
 }
 
 } // namespace core

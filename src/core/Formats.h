@@ -4,7 +4,10 @@
 #include <QChar>
 #include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
+
+#include <optional>
 
 #include "core/Money.h"
 
@@ -12,8 +15,23 @@ namespace core {
 
 inline constexpr const char* kAppTitle = "Prog 1.16.5";
 
-// Decimal separator of the user's locale (QLocale::system()).
+// Everything "in the user's format" follows QLocale(): the system's locale unless the program or a
+// test set another default.
+
+// Decimal separator of the user's locale.
 QChar localeDecimalSeparator();
+
+// Money format of the currency fields and the capital grids: the locale's digit grouping and
+// decimal point, two decimals, computed exactly: 1500 -> "1 500,00" (pl_PL, no-break space),
+// "1,500.00" (en_US).
+QString moneyText(Money m, const QLocale& locale = QLocale());
+
+// An amount as the user types it or sees it in a field of `locale`: with or without the locale's
+// grouping, with the locale's decimal point or either of '.' and ','. The grouping counts only
+// where it is followed by groups of three digits up to the point, so "1,5" is one and a half even
+// where ',' groups.
+// nullopt when the text is not an amount.
+std::optional<Money> readAmount(const QString& text, const QLocale& locale = QLocale());
 
 // XML/print amount form: shortest decimal with '.', no grouping, ".00" appended when whole:
 // 1500 -> "1500.00", 1234.5 -> "1234.5", 0.25 -> "0.25", -300 -> "-300.00".

@@ -156,12 +156,12 @@ void PeriodSheet::setFromText(const QString& field, const QString& text)
         QString t = text.trimmed();
         if (!f->suffix.isEmpty() && t.endsWith(f->suffix.trimmed()))
             t.chop(f->suffix.trimmed().size());
-        setValue(field, Money::parse(t));
+        setValue(field, readAmount(t));
         break;
     }
     case FieldKind::Date: {
         const QString t = text.trimmed();
-        QDate d = QLocale::system().toDate(t, QLocale::ShortFormat);
+        QDate d = QLocale().toDate(t, QLocale::ShortFormat);
         if (!d.isValid())
             d = QDate::fromString(t, Qt::ISODate);
         dates_[field] = d;

@@ -1,6 +1,7 @@
 #include "data/ConnectionStep.h"
 
 #include "core/Formats.h"
+#include "data/FirstStart.h"
 
 namespace data {
 
@@ -71,8 +72,9 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     const DeploymentDefaults defaults = options.defaults ? *options.defaults : DeploymentDefaults::load();
     QString iniPath = options.iniPath;
     if (iniPath.isEmpty()) {
-        const QString home = session.homeDir.isEmpty() ? homeDir() : session.homeDir;
-        iniPath = home + QStringLiteral("/TR.ini");
+        const ProgramFolders folders = session.folders.configDir.isEmpty() ? ProgramFolders::locate() : session.folders;
+        iniPath = folders.iniPath();
+        offerDefaultSettings(folders, prompter);
     }
 
     // Reporting database: host defaults to "localhost"; an empty host means a local file.

@@ -44,7 +44,7 @@ struct ButtonDecision {
 ButtonDecision buttonDecision(bool reportingFailed, bool loanAccountingFailed);
 
 struct ConnectionOptions {
-    QString iniPath;                                // empty: <program folder>/TR.ini
+    QString iniPath;                                // empty: TR.ini of session.folders
     std::optional<DeploymentDefaults> defaults;     // empty: DeploymentDefaults::load()
     QString title;                                  // empty: the application title "Prog 1.16.5"
     std::function<void(Session&)> updateCheck;      // step 9; empty: no check
@@ -58,7 +58,8 @@ struct ConnectionOutcome {
     bool loanAccountingFailed = false;
 };
 
-// Steps 1 to 5: reads the settings into session.settings, attaches session.db.ksu and
+// Steps 1 to 5: reads the settings into session.settings (an installed program without TR.ini
+// first offers to create it, see offerDefaultSettings), attaches session.db.ksu and
 // session.db.tarvo (configured credentials, then the defaults), reports each failure in the
 // error box "Błąd serwera" and applies the button decision.
 ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core::Prompter& prompter,

@@ -14,6 +14,7 @@
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "data/DataModule.h"
+#include "data/ProgramFolders.h"
 
 namespace data {
 
@@ -45,7 +46,7 @@ struct Session {
     std::vector<DictEntry> components;                  // component table of the picked group
     std::vector<ComponentEdit> pendingComponentEdits;   // grid edits not yet applied by Save all
     bool sourcesListOpen = false;   // IBQ_DKAP opened on the current period
-    QString homeDir;                // program folder
+    ProgramFolders folders;         // TR.ini, downloaded files, Eksport (empty: ProgramFolders::locate())
     core::Prompter* prompter = nullptr;
     core::Progress* progress = nullptr;
     // Requested when the program is ending (the window closed, a termination signal): the update

@@ -1,9 +1,6 @@
 #include "data/Settings.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "core/Codepage.h"
@@ -77,21 +74,6 @@ QString envText(const char* name)
 }
 
 } // namespace
-
-QString homeDir()
-{
-    QString dir = envText("TARVORS_HOME");
-    if (dir.isEmpty()) {
-        if (QCoreApplication::instance())
-            dir = QCoreApplication::applicationDirPath();
-        else
-            dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
-    }
-    dir = QDir::fromNativeSeparators(dir);
-    while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
-        dir.chop(1);
-    return dir;
-}
 
 DeploymentDefaults DeploymentDefaults::load()
 {

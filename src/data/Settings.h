@@ -7,10 +7,6 @@
 
 namespace data {
 
-// The program folder: base of TR.ini, Eksport, Wersja.txt and Slownik.txt. TARVORS_HOME
-// overrides the executable's folder. No trailing separator.
-QString homeDir();
-
 // Default user name and password of the installation: a settings file readable by its owner
 // only (TARVORS_DEPLOY_CONF, else /etc/tarvors/deployment.conf, keys "user" and "password" in
 // section "Defaults"), falling back to ISC_USER / ISC_PASSWORD. Never logged or shown.

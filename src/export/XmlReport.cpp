@@ -103,9 +103,9 @@ void writeComponents(Lines& x, data::Session& session)
 
 } // namespace
 
-QString reportFilePath(const QString& homeDir)
+QString reportFilePath(const QString& exportDir)
 {
-    return homeDir + QStringLiteral("/Eksport/plik.xml");
+    return exportDir + QStringLiteral("/plik.xml");
 }
 
 QString escapeText(const QString& s)

@@ -14,8 +14,8 @@ namespace xmlexport {
 
 inline const QString kSavedPrefix = QStringLiteral("Plik zapisany pomyślnie w ");
 
-// homeDir/Eksport/plik.xml
-QString reportFilePath(const QString& homeDir);
+// exportDir/plik.xml
+QString reportFilePath(const QString& exportDir);
 
 // The whole file: UTF-8 without a byte-order mark, every line ending in CR LF.
 QByteArray buildXml(data::Session& session);

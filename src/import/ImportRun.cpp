@@ -177,7 +177,7 @@ ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& od
 
         // The report PDF goes beside its place first; it takes the place of an older one only
         // once the period is stored, and a PDF that cannot be written stores nothing.
-        core::AtomicFile pdf(print::importPdfPath(s.homeDir, s.period.startText, s.period.endText));
+        core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, s.period.startText, s.period.endText));
         print::writePdf(s.reportDoc, false, pdf.device());
         pdf.flush();
         scope.commit();

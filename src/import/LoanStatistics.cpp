@@ -249,7 +249,7 @@ StatisticsOutcome StatisticsStep::run()
     fillErrorNames();
 
     StatisticsOutcome out;
-    out.pdfPath = print::importPdfPath(s_.homeDir, s_.period.startText, s_.period.endText);
+    out.pdfPath = print::importPdfPath(s_.folders.exportDir, s_.period.startText, s_.period.endText);
 
     // The error report is shown when it has anything to say.
     if (errorCount_ > 0 || mismatches_ > 0 || dictFailed_) {

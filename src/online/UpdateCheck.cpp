@@ -1,5 +1,6 @@
 #include "online/UpdateCheck.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -181,7 +182,8 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
     if (base.isEmpty())
         return;
     const std::stop_token stop = session.stop.get_token();
-    const QString home = session.homeDir.isEmpty() ? data::homeDir() : session.homeDir;
+    const QString home =
+        (session.folders.configDir.isEmpty() ? data::ProgramFolders::locate() : session.folders).dataDir;
     // Nothing is said once the program is ending.
     auto warn = [&](const QString& text, const QString& caption) {
         if (stop.stop_requested())
@@ -190,6 +192,9 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
     };
     try {
         HttpClient http(limits, stop);
+        // An installed program's data folder is made at its first check.
+        if (!home.isEmpty() && !QDir().mkpath(home))
+            throw CheckError("cannot create " + home.toStdString());
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
         download(http, base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
         const QStringList versionLines = readLines(versionPath);

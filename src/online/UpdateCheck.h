@@ -66,8 +66,8 @@ qint32 versionNumber(const QString& text);
 
 // The check itself. Base address from session.settings.updateBaseUrl ("UpdateUrl" in TR.ini,
 // ending with '/'); an empty address means no check and no message. Downloads
-// "pliki/test/Wersja.txt" and "pliki/test/Slownik.txt" into session.homeDir (else the program
-// folder), reads them back and warns about a newer version, a stale dictionary, or a failure
+// "pliki/test/Wersja.txt" and "pliki/test/Slownik.txt" into the data folder of
+// session.folders, reads them back and warns about a newer version, a stale dictionary, or a failure
 // (once, then the check ends; a time or size limit is a failure). Reads the dictionary through a
 // statement object of its own on the reporting transaction. Blocks the calling thread, including
 // while each message is shown. Once session.stop is requested it ends at once and says nothing.

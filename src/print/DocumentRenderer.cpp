@@ -490,9 +490,9 @@ void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)
         throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
 }
 
-QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText)
+QString importPdfPath(const QString& exportDir, const QString& startText, const QString& endText)
 {
-    return homeDir + QStringLiteral("/Eksport/IMP_") + startText + QLatin1Char('_') + endText +
+    return exportDir + QStringLiteral("/IMP_") + startText + QLatin1Char('_') + endText +
            QStringLiteral(".pdf");
 }
 

@@ -100,7 +100,7 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
 // Paints the document as PDF into an open device; throws std::runtime_error when painting fails.
 void writePdf(const core::Document& doc, bool errorReport, QIODevice& device);
 
-// The PDF file of an import: homeDir/Eksport/IMP_<start>_<end>.pdf.
-QString importPdfPath(const QString& homeDir, const QString& startText, const QString& endText);
+// The PDF file of an import: exportDir/IMP_<start>_<end>.pdf.
+QString importPdfPath(const QString& exportDir, const QString& startText, const QString& endText);
 
 } // namespace print

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -97,6 +98,15 @@ void AboutWindow::showFor(const data::Settings& settings)
     mProg_->appendPlainText(QStringLiteral("Host: ") + settings.host);
     raise();
     activateWindow();
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void AboutWindow::closeEvent(QCloseEvent* e)

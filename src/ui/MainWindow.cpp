@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@
 #include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
 #include "ui/XmlSafeInput.h"
+#include "ui/WindowSize.h"
 
 namespace ui {
 
@@ -174,7 +176,7 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
         options.stop = s.stop.get_token();
         data::runConnectionStep(s, view, boxes, options);
     };
-    resize(1264, 744 + menuBar()->sizeHint().height());
+    resize(fittedWindowSize(QSize(1264, 744 + menuBar()->sizeHint().height()), minimumSizeHint(), screen()));
 }
 
 MainWindow::~MainWindow()
@@ -369,7 +371,7 @@ QWidget* MainWindow::buildDaneFunduszu()
         b->setMinimumHeight(28);
         return b;
     };
-    rv->addWidget(makeButton("bb_zdane", "Zaimportuj dane"));
+    rv->addWidget(makeButton("bb_zdane", "&Zaimportuj dane"));
     auto* periods = new QGridLayout;
     periods->addWidget(boldLabel(QStringLiteral("od")), 0, 0, 1, 2);
     periods->addWidget(boldLabel(QStringLiteral("do")), 0, 2, 1, 2);
@@ -392,15 +394,15 @@ QWidget* MainWindow::buildDaneFunduszu()
         periods->addWidget(cb, 1, col++);
     }
     rv->addLayout(periods);
-    rv->addWidget(makeButton("bb_edycja", "Edycja okresu"));
+    rv->addWidget(makeButton("bb_edycja", "&Edycja okresu"));
     rv->addSpacing(16);
     rv->addWidget(boldLabel(QStringLiteral("Zapisywanie danych")));
-    rv->addWidget(makeButton("bb_zapisw", "Zapisz zmiany"));
-    QPushButton* zapis = makeButton("bb_zapis", "Zapisz do pliku");
+    rv->addWidget(makeButton("bb_zapisw", "Zapi&sz zmiany"));
+    QPushButton* zapis = makeButton("bb_zapis", "Zapisz do &pliku");
     zapis->setToolTip(QStringLiteral("Zapis i wysłanie danych do KSU"));
     rv->addWidget(zapis);
-    rv->addWidget(makeButton("bb_druk", "Drukuj dane"));
-    rv->addWidget(makeButton("bb_wyjscie", "Wyjście"));
+    rv->addWidget(makeButton("bb_druk", "&Drukuj dane"));
+    rv->addWidget(makeButton("bb_wyjscie", "&Wyjście"));
     rv->addStretch(1);
     top->addWidget(right, 1);
 
@@ -573,6 +575,7 @@ QWidget* MainWindow::buildDaneZbiorcze()
         }
         int col = 1;
         const int last = int(g.members.size()) + 1;
+        std::vector<QWidget*> counts, values;
         for (int m : g.members) {
             const core::Category& c = cats[m];
             auto* head = new QLabel(c.label);
@@ -593,6 +596,8 @@ QWidget* MainWindow::buildDaneZbiorcze()
             value->setFixedWidth(kSummaryColumn);
             grid->addWidget(count, 2, col);
             grid->addWidget(value, 3, col);
+            counts.push_back(count);
+            values.push_back(value);
             ++col;
         }
         auto* sumHead = boldLabel(QStringLiteral("Suma"));
@@ -611,6 +616,12 @@ QWidget* MainWindow::buildDaneZbiorcze()
         }
         grid->addWidget(cs, 2, last);
         grid->addWidget(vs, 3, last);
+        // Tab runs along the count row to its sum, then along the value row.
+        counts.push_back(cs);
+        counts.insert(counts.end(), values.begin(), values.end());
+        counts.push_back(vs);
+        for (size_t i = 1; i < counts.size(); ++i)
+            QWidget::setTabOrder(counts[i - 1], counts[i]);
         grid->setColumnStretch(last + 1, 1);
         cv->addWidget(box);
     }
@@ -668,7 +679,7 @@ QWidget* MainWindow::buildAktywneStracone()
 
 void MainWindow::buildMenu()
 {
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
+    QMenu* menu = menuBar()->addMenu(QStringLiteral("&Menu"));
     menu->setObjectName(QStringLiteral("Menu1"));
     auto add = [&](const char* name, const char* caption, void (MainWindow::*slot)()) {
         QAction* a = menu->addAction(QString::fromUtf8(caption));
@@ -676,11 +687,11 @@ void MainWindow::buildMenu()
         connect(a, &QAction::triggered, this, [this, slot] { guard([this, slot] { (this->*slot)(); }); });
         menuActions_.append(a);
     };
-    add("Oprogramie1", "O programie", &MainWindow::onOprogramie1Clicked);
-    add("Wczyt", "Wczytanie słownika składników", &MainWindow::onWczytClicked);
-    add("Instalacjawersji1", "Instalacja wersji", &MainWindow::onInstalacjaClicked);
+    add("Oprogramie1", "&O programie", &MainWindow::onOprogramie1Clicked);
+    add("Wczyt", "&Wczytanie słownika składników", &MainWindow::onWczytClicked);
+    add("Instalacjawersji1", "&Instalacja wersji", &MainWindow::onInstalacjaClicked);
     menu->addSeparator();
-    add("Zamknicieprogramu1", "Zamknięcie programu", &MainWindow::onZamkniecieClicked);
+    add("Zamknicieprogramu1", "&Zamknięcie programu", &MainWindow::onZamkniecieClicked);
 }
 
 void MainWindow::connectActions()
@@ -717,6 +728,18 @@ void MainWindow::connectActions()
         }
     }
     widget<QLineEdit>(QStringLiteral("e_nip_inst"))->installEventFilter(this);
+
+    // Ctrl+S and Ctrl+P click "Zapisz zmiany" and "Drukuj dane" from any tab, while they can be clicked.
+    for (const auto& [keys, name] : {std::pair{QKeySequence::Save, "bb_zapisw"}, std::pair{QKeySequence::Print, "bb_druk"}}) {
+        QPushButton* b = button(QString::fromLatin1(name));
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+        b->setToolTip(b->toolTip().isEmpty() ? QKeySequence(keys).toString(QKeySequence::NativeText)
+                                             : b->toolTip());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,11 +1,11 @@
 // The capital tab: group pick, components and capital sources. The work is period::Capital's;
 // these slots show its results in the grids and pass the user's choices to it.
 #include <QComboBox>
-#include <QLocale>
 #include <QModelIndex>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "core/Formats.h"
 #include "import/FundData.h"
 #include "period/Capital.h"
 #include "ui/AddComponentDialog.h"
@@ -21,10 +21,10 @@ namespace {
 enum ComponentColumn { cRodzaj = 0, cWartosc = 1, cIdSkl = 2, cSzczegoly = 3 };
 enum SourceColumn { sId = 0, sNazwa = 1, sKwota = 2 };
 
-// Amounts of the grids: thousands grouping and two decimals.
+// Amounts of the grids in the money format (the locale's grouping, two decimals).
 QString gridAmount(std::optional<core::Money> m)
 {
-    return m ? QLocale::system().toString(m->toDouble(), 'f', 2) : QString();
+    return m ? core::moneyText(*m) : QString();
 }
 
 QTableWidgetItem* readOnlyItem(const QString& text)

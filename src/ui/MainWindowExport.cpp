@@ -8,7 +8,7 @@ namespace ui {
 void MainWindow::onZapisClicked()
 {
     widgetsToSheet();
-    xmlexport::writeXml(session_, xmlexport::reportFilePath(session_.homeDir));
+    xmlexport::writeXml(session_, xmlexport::reportFilePath(session_.folders.exportDir));
 }
 
 void MainWindow::onDrukClicked()

@@ -11,7 +11,11 @@ namespace ui {
 // next time a period is shown.
 void MainWindow::onWczytClicked()
 {
-    data::loadDictionaryInteractive(session(), [this] { return QFileDialog::getOpenFileName(this); });
+    // The dialog opens where the update check keeps the downloaded Slownik.txt.
+    data::loadDictionaryInteractive(session(), [this] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
+                                            session().folders.dataDir);
+    });
 }
 
 // Figures of a period already shown are not reloaded; the user opens the period again.

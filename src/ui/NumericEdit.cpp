@@ -2,6 +2,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QValidator>
 
@@ -26,9 +27,16 @@ public:
             t = t.left(t.size() - bare.size());
         t = t.trimmed();
         static const QRegularExpression whole(QStringLiteral("^-?\\d*$"));
-        static const QRegularExpression decimal(QStringLiteral("^-?\\d*([.,]\\d{0,4})?$"));
-        const auto& re = kind_ == NumericEdit::Kind::Whole ? whole : decimal;
-        return re.match(t).hasMatch() ? Acceptable : Invalid;
+        if (kind_ == NumericEdit::Kind::Whole)
+            return whole.match(t).hasMatch() ? Acceptable : Invalid;
+        // Amounts may keep the grouping they are shown with (blanks, or the locale's own
+        // character, as in "1,500.00"), so that editing a shown amount is accepted.
+        const QLocale locale;
+        QString extra;
+        for (QChar c : locale.groupSeparator() + locale.decimalPoint())
+            extra += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
+        const QRegularExpression decimal(QStringLiteral("^-?[\\d\\s%1]*([.,%1]\\d{0,4})?$").arg(extra));
+        return decimal.match(t).hasMatch() ? Acceptable : Invalid;
     }
 
 private:
@@ -104,6 +112,8 @@ QString NumericEdit::format(Kind kind, std::optional<core::Money> v, const QStri
         return {};
     if (kind == Kind::Whole)
         return QString::number(v->roundedTo(0).raw() / core::Money::Scale) + suffix;
+    if (kind == Kind::Currency)
+        return core::moneyText(*v) + suffix;
     const qint64 cents = v->roundedTo(2).raw() / 100;
     const qint64 whole = (cents < 0 ? -cents : cents) / 100;
     const qint64 frac = (cents < 0 ? -cents : cents) % 100;
@@ -116,12 +126,15 @@ NumericEdit::Typed NumericEdit::read(Kind kind, const QString& text)
     QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    // Grouping blanks (the grids show amounts grouped, in Polish with no-break spaces) are no
-    // part of the number.
+    // What the number looks like without any grouping (blanks, or the locale's character as in
+    // "1,500.00"), to tell a number too long for any type from a text that is no number.
     t.removeIf([](QChar c) { return c.isSpace(); });
-    // A number too long for any type is still a number: too big or too small by its sign.
+    QString shape = t;
+    const QString group = QLocale().groupSeparator();
+    if (kind != Kind::Whole && !group.isEmpty() && group != QLocale().decimalPoint())
+        shape.remove(group);
     static const QRegularExpression numberShape(QStringLiteral("^([+-]?)(\\d+)([.,]\\d*)?$"));
-    const QRegularExpressionMatch m = numberShape.match(t);
+    const QRegularExpressionMatch m = numberShape.match(kind == Kind::Whole ? t : shape);
     const Reading outside = t.startsWith(QLatin1Char('-')) ? Reading::TooSmall : Reading::TooBig;
     if (kind == Kind::Whole) {
         if (!m.hasMatch() || m.hasCaptured(3))
@@ -136,7 +149,7 @@ NumericEdit::Typed NumericEdit::read(Kind kind, const QString& text)
             return {outside, std::nullopt};
         return {Reading::Number, core::Money::fromInt(n)};
     }
-    const std::optional<core::Money> v = core::Money::parse(t);
+    const std::optional<core::Money> v = core::readAmount(text);
     if (!v)
         return {m.hasMatch() ? outside : Reading::NotNumber, std::nullopt};
     // The column keeps two decimals, and 9999999999999.995 rounds past its largest value.

@@ -1,8 +1,13 @@
 #include "ui/ReportPreview.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPaintEngine>
 #include <QPrintPreviewDialog>
@@ -20,7 +25,12 @@
 
 namespace ui {
 
-void showReportPreview(const core::Document& doc, bool errorReport, QWidget* parent)
+QString withPdfEnding(const QString& file)
+{
+    return QFileInfo(file).suffix().isEmpty() ? file + QStringLiteral(".pdf") : file;
+}
+
+void showReportPreview(const core::Document& doc, bool errorReport, QWidget* parent, const QString& exportDir)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(print::DocumentRenderer::pageLayout());
@@ -50,10 +60,14 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
     auto* exportPdf = new QAction(QStringLiteral("Eksport do PDF"), &dialog);
     exportPdf->setObjectName(QStringLiteral("exportPdf"));
     QObject::connect(exportPdf, &QAction::triggered, &dialog, [&] {
-        const QString file = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Eksport do PDF"), QString(),
-                                                          QStringLiteral("Pliki PDF (*.pdf)"));
-        if (file.isEmpty())
+        QFileDialog ask(&dialog, QStringLiteral("Eksport do PDF"), exportDir, QStringLiteral("Pliki PDF (*.pdf)"));
+        ask.setObjectName(QStringLiteral("exportPdfFile"));
+        ask.setAcceptMode(QFileDialog::AcceptSave);
+        // A name typed without an ending gets ".pdf", before the dialog asks about overwriting.
+        ask.setDefaultSuffix(QStringLiteral("pdf"));
+        if (ask.exec() != QDialog::Accepted || ask.selectedFiles().isEmpty())
             return;
+        const QString file = withPdfEnding(ask.selectedFiles().first());
         try {
             print::writePdf(doc, errorReport, file);
         } catch (const std::exception& e) {
@@ -63,11 +77,21 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
     if (auto* bar = dialog.findChild<QToolBar*>())
         bar->addAction(exportPdf);
 
-    // The dialog picks its own zoom when it first lays out; 100 % is set once it is running.
+    // As large as the screen allows, so that a page at 100 % is seen whole or nearly so.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.resize(screen->availableGeometry().size() * 9 / 10);
+
+    // The dialog picks its own zoom when it first lays out; 100 % is set once it is running,
+    // the zoom box told, and the page shown from its top left corner.
     if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) {
         QTimer::singleShot(0, &dialog, [preview] {
             preview->setZoomMode(QPrintPreviewWidget::CustomZoom);
             preview->setZoomFactor(1.0);
+            emit preview->previewChanged();
+            if (auto* view = preview->findChild<QAbstractScrollArea*>()) {
+                view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+                view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
+            }
         });
     }
     dialog.exec();
@@ -75,8 +99,8 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
 
 void installReportPreview(data::Session& session, QWidget* parent)
 {
-    session.showReport = [parent](const core::Document& doc, bool errorReport) {
-        showReportPreview(doc, errorReport, parent);
+    session.showReport = [parent, &session](const core::Document& doc, bool errorReport) {
+        showReportPreview(doc, errorReport, parent, session.folders.exportDir);
     };
 }
 

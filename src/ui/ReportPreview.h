@@ -2,6 +2,8 @@
 // export and page set-up happen from it.
 #pragma once
 
+#include <QString>
+
 class QWidget;
 
 namespace core {
@@ -13,8 +15,12 @@ struct Session;
 
 namespace ui {
 
-// Shows the document at 100 % zoom and returns when the user closes the preview.
-void showReportPreview(const core::Document& doc, bool errorReport, QWidget* parent);
+// Shows the document at 100 % zoom and returns when the user closes the preview. Its PDF export
+// asks for a file name, in exportDir first.
+void showReportPreview(const core::Document& doc, bool errorReport, QWidget* parent, const QString& exportDir = {});
+
+// The name of an exported PDF: ".pdf" added when the name has no ending.
+QString withPdfEnding(const QString& file);
 
 // Points the session's report hook at the preview, with the given window as its parent.
 void installReportPreview(data::Session& session, QWidget* parent);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include <QRegularExpression>
 
 #include "core/Formats.h"
+#include "support/DefaultLocale.h"
 
 using namespace core;
 
@@ -75,14 +79,115 @@ TEST(Formats, PeriodTextPadsMonthAndDayOnly)
     EXPECT_EQ(periodText(QDate(985, 3, 7)), "985-03-07");
 }
 
+// The documents' "Data utworzenia" and "Data importowania" in the user's short date and long
+// time, without the time zone.
 TEST(Formats, ShortDateLongTimeShowsDateThenWallClockTimeWithoutZone)
 {
     const QDateTime dt(QDate(2013, 6, 30), QTime(13, 5, 9));
-    const QString s = shortDateLongTime(dt);
-    EXPECT_TRUE(s.startsWith(shortDate(dt.date()) + QLatin1Char(' '))) << s.toStdString();
-    EXPECT_TRUE(s.contains(QRegularExpression(QStringLiteral("(13|1):05:09")))) << s.toStdString();
-    EXPECT_FALSE(s.contains(QRegularExpression(QStringLiteral("[A-Z]{3,}$")))) << s.toStdString();
-    EXPECT_EQ(shortDate(dt.date()), QLocale::system().toString(dt.date(), QLocale::ShortFormat));
+    struct Case {
+        const char* locale;
+        const char* date;
+        const char* dateTime;
+    };
+    for (const Case& c : {Case{"pl_PL", "30.06.2013", "30.06.2013 13:05:09"},
+                          Case{"de_DE", "30.06.13", "30.06.13 13:05:09"},
+                          Case{"en_US", "6/30/13", "6/30/13 1:05:09\u202fPM"}}) {
+        testsupport::DefaultLocale locale(c.locale);
+        EXPECT_EQ(shortDate(dt.date()), QString::fromUtf8(c.date)) << c.locale;
+        const QString s = shortDateLongTime(dt);
+        EXPECT_TRUE(s == QString::fromUtf8(c.dateTime) || s == QString::fromUtf8(c.dateTime).replace(QChar(0x202f), ' '))
+            << c.locale << ": " << s.toStdString();
+    }
 }
 
+struct MoneyTextCase {
+    const char* locale;
+    const char* amount;
+    const char* shown;
+};
+
+class MoneyText : public ::testing::TestWithParam<MoneyTextCase> {};
+
+// The money format of each locale, computed exactly, and read back by the field that shows it.
+TEST_P(MoneyText, GroupsAsTheLocaleAndReadsBackToTheSameAmount)
+{
+    const MoneyTextCase& c = GetParam();
+    const QLocale locale{QString::fromLatin1(c.locale)};
+    const Money amount = m(c.amount);
+    EXPECT_EQ(moneyText(amount, locale), QString::fromUtf8(c.shown));
+    EXPECT_EQ(readAmount(moneyText(amount, locale), locale), amount.roundedTo(2));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Locales, MoneyText, ::testing::Values(
+    MoneyTextCase{"pl_PL", "1500", "1\u00a0500,00"},
+    MoneyTextCase{"pl_PL", "-1234567.891", "-1\u00a0234\u00a0567,89"},
+    MoneyTextCase{"pl_PL", "999.995", "1\u00a0000,00"},
+    MoneyTextCase{"pl_PL", "0", "0,00"},
+    MoneyTextCase{"pl_PL", "9999999999999.99", "9\u00a0999\u00a0999\u00a0999\u00a0999,99"},
+    MoneyTextCase{"en_US", "1500", "1,500.00"},
+    MoneyTextCase{"en_US", "-100", "-100.00"},
+    MoneyTextCase{"de_DE", "1234567.5", "1.234.567,50"},
+    MoneyTextCase{"fr_FR", "1500.25", "1\u202f500,25"},
+    MoneyTextCase{"C", "1500", "1500.00"}));
+// clang-format on
+
+struct ReadCase {
+    const char* locale;
+    const char* text;
+    const char* amount;     // nullptr: not an amount
+};
+
+class ReadAmount : public ::testing::TestWithParam<ReadCase> {};
+
+// What a user types or edits: the locale's grouping counts only in groups of three, so a comma
+// typed as a Polish decimal separator stays one even where the comma groups thousands.
+TEST_P(ReadAmount, TakesTheLocalesGroupingOnlyInGroupsOfThree)
+{
+    const ReadCase& c = GetParam();
+    const auto read = readAmount(QString::fromUtf8(c.text), QLocale(QString::fromLatin1(c.locale)));
+    if (!c.amount)
+        EXPECT_FALSE(read.has_value()) << c.locale << " " << c.text;
+    else
+        EXPECT_EQ(read, m(c.amount)) << c.locale << " " << c.text;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Texts, ReadAmount, ::testing::Values(
+    ReadCase{"en_US", "1,500.00", "1500"},
+    ReadCase{"en_US", "21,000.00", "21000"},
+    ReadCase{"en_US", "1,500", "1500"},
+    ReadCase{"en_US", "-1,234,567.5", "-1234567.5"},
+    ReadCase{"en_US", "1,5", "1.5"},
+    ReadCase{"en_US", "12,34", "12.34"},
+    ReadCase{"en_US", "1234,5", "1234.5"},
+    ReadCase{"en_US", "1,50,0.00", nullptr},
+    ReadCase{"en_US", "2221,000.00", "2221000"},
+    ReadCase{"de_DE", "2221.000,00", "2221000"},
+    ReadCase{"de_DE", "1.500,00", "1500"},
+    ReadCase{"de_DE", "1.500", "1500"},
+    ReadCase{"de_DE", "1.5", "1.5"},
+    ReadCase{"pl_PL", "1\u00a0500,00", "1500"},
+    ReadCase{"pl_PL", "1 500,5", "1500.5"},
+    ReadCase{"pl_PL", "1500.5", "1500.5"},
+    ReadCase{"pl_PL", "1,500", "1.5"},
+    ReadCase{"pl_PL", "1.500,00", nullptr},
+    ReadCase{"pl_PL", "abc", nullptr},
+    ReadCase{"pl_PL", "", nullptr}));
+// clang-format on
+
 } // namespace
+
+// The C library's number forms follow the process's locale (a Qt application sets it from the
+// environment): under pl_PL its printf writes a decimal comma. The texts must not change with it.
+TEST(GeneralNumberLocale, SameUnderAPolishCLocale)
+{
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "pl_PL.UTF-8"))
+        GTEST_SKIP() << "pl_PL.UTF-8 is not generated here";
+    const QString got = core::generalNumber(19000.5, QLatin1Char(','));
+    const QString amount = core::percentForm(12.35);
+    std::setlocale(LC_ALL, previous.c_str());
+    EXPECT_EQ(got, QStringLiteral("19000,5"));
+    EXPECT_EQ(amount, QStringLiteral("12.35"));
+}

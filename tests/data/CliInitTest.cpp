@@ -90,9 +90,9 @@ TEST_P(CliUsage, WrongUseExitsWithTwoAndSaysWhy)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, CliUsage, ::testing::Values(
-    UsageCase{"noCommand", {}, 2, "usage: tarvors-cli COMMAND"},
-    UsageCase{"unknownCommand", {"zrob"}, 2, "unknown command 'zrob'"},
-    UsageCase{"initTooManyArgs", {"init", "a.fdb", "b.fdb"}, 2, "usage: tarvors-cli init"}
+    UsageCase{"noCommand", {}, 2, "Użycie: tarvors-cli POLECENIE"},
+    UsageCase{"unknownCommand", {"zrob"}, 2, "nie ma polecenia „zrob”"},
+    UsageCase{"initTooManyArgs", {"init", "a.fdb", "b.fdb"}, 2, "Użycie: tarvors-cli init"}
 ), [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 

@@ -61,7 +61,7 @@ protected:
         fb::Database tarvo;
         tarvo.create(p);
         tarvo.detach();
-        session_.homeDir = dir_.path();
+        session_.folders = data::ProgramFolders::portableIn(dir_.path());
     }
 
     void TearDown() override

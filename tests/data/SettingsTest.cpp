@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
 #include <optional>
 
+#include "data/FirstStart.h"
+#include "data/ProgramFolders.h"
 #include "data/Settings.h"
+#include "support/RecordingPrompter.h"
 #include "support/TempDb.h"
 
 namespace {
@@ -38,6 +42,7 @@ private:
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
@@ -123,14 +128,112 @@ TEST(DeploymentDefaults, FallBackToIscVariablesKeyByKey)
     }
 }
 
-TEST(HomeDir, EnvironmentOverridesTheExecutablesFolder)
+// Where the program keeps its files, in each layout. The standard folders follow the XDG
+// variables and the user's own name for the documents folder.
+TEST(ProgramFolders, PortableWithTarvorsHomeOrTrIniBesideTheProgramElseTheUsersFolders)
 {
-    {
-        EnvGuard h("TARVORS_HOME", "/srv/tarvors/");
-        EXPECT_EQ(data::homeDir(), "/srv/tarvors");
+    testsupport::TempDir dir;
+    const QString exe = dir.filePath("bin");
+    const QString user = dir.filePath("user");
+    QDir().mkpath(exe);
+    QDir().mkpath(user + "/.config");
+    writeFile(user + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n");
+    EnvGuard home("HOME", user.toLocal8Bit().constData());
+    EnvGuard config("XDG_CONFIG_HOME", nullptr);
+    EnvGuard data("XDG_DATA_HOME", nullptr);
+
+    const data::ProgramFolders standard{user + "/.config/TarvoRS", user + "/.local/share/TarvoRS",
+                                        user + "/Dokumenty/TarvoRS/Eksport", false};
+    const data::ProgramFolders beside{exe, exe, exe + "/Eksport", true};
+    const data::ProgramFolders named{"/srv/tarvors", "/srv/tarvors", "/srv/tarvors/Eksport", true};
+    struct Case {
+        const char* tarvorsHome;
+        bool iniBeside;
+        data::ProgramFolders expected;
+    };
+    for (const Case& c : {Case{nullptr, false, standard}, Case{nullptr, true, beside}, Case{"", false, standard},
+                          Case{"/srv/tarvors/", false, named}, Case{"/srv/tarvors", true, named}}) {
+        EnvGuard h("TARVORS_HOME", c.tarvorsHome);
+        QFile::remove(exe + "/TR.ini");
+        if (c.iniBeside)
+            writeFile(exe + "/TR.ini", "[Settings]\n");
+        const data::ProgramFolders f = data::ProgramFolders::locate(exe);
+        EXPECT_EQ(f, c.expected) << (c.tarvorsHome ? c.tarvorsHome : "(unset)") << " ini beside: " << c.iniBeside
+                                 << " got " << f.configDir.toStdString() << " | " << f.exportDir.toStdString();
     }
-    EnvGuard h("TARVORS_HOME", nullptr);
-    EXPECT_EQ(data::homeDir(), QFileInfo("/proc/self/exe").canonicalFilePath().section('/', 0, -2));
+    EXPECT_EQ(standard.iniPath(), user + "/.config/TarvoRS/TR.ini");
+
+    EnvGuard xdg("XDG_CONFIG_HOME", dir.filePath("cfg").toLocal8Bit().constData());
+    EXPECT_EQ(data::ProgramFolders::standard().configDir, dir.filePath("cfg") + "/TarvoRS");
+}
+
+struct FirstStartCase {
+    const char* name;
+    bool portable;
+    bool iniExists;
+    std::vector<bool> answers;          // to the question; none when no question is expected
+    bool written;
+};
+
+class FirstStart : public ::testing::TestWithParam<FirstStartCase> {};
+
+TEST_P(FirstStart, OffersTheDefaultsOnlyToAnInstalledProgramWithoutTrIni)
+{
+    const FirstStartCase& c = GetParam();
+    testsupport::TempDir dir;
+    data::ProgramFolders folders = data::ProgramFolders::portableIn(dir.filePath("conf"));
+    folders.portable = c.portable;
+    if (c.iniExists)
+        writeFile(dir.filePath("conf/TR.ini"), "[Settings]\nHost=serwer\n");
+    testsupport::RecordingPrompter prompter(c.answers);
+
+    EXPECT_EQ(data::offerDefaultSettings(folders, prompter), c.written);
+    EXPECT_EQ(prompter.shown().size(), c.answers.size());
+    if (!c.answers.empty()) {
+        const auto& q = prompter.shown().front();
+        EXPECT_EQ(q.kind, testsupport::RecordingPrompter::Kind::Question);
+        EXPECT_EQ(q.caption, "Brak pliku ustawień");
+        EXPECT_TRUE(q.text.contains(dir.filePath("conf/TR.ini"))) << "says where it expects the file";
+        EXPECT_TRUE(q.text.contains("Host=localhost\rPath_ksu=c:\\TarvoRS\\BazaDanych\\baza.fdb")) << q.text.toStdString();
+    }
+    QFile ini(dir.filePath("conf/TR.ini"));
+    EXPECT_EQ(ini.exists(), c.written || c.iniExists);
+    if (c.written) {
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), data::defaultSettingsFile());
+        // Read back, the file gives what a missing one stands for; the credentials stay the installation's.
+        const data::Settings s = data::Settings::read(ini.fileName(), {"INSTALACJA", "tajne"});
+        EXPECT_EQ(s.host, "localhost");
+        EXPECT_EQ(s.tarvoHost, "localhost");
+        EXPECT_EQ(s.pathKsu, "c:\\TarvoRS\\BazaDanych\\baza.fdb");
+        EXPECT_EQ(s.path, "c:\\fundacja\\bazadanych\\fundacja.fdb");
+        EXPECT_EQ(s.user, "INSTALACJA");
+        EXPECT_EQ(s.password, "tajne");
+        EXPECT_FALSE(data::defaultSettingsFile().toLower().contains("user"));
+        EXPECT_FALSE(data::defaultSettingsFile().toLower().contains("password"));
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Layouts, FirstStart, ::testing::Values(
+    FirstStartCase{"installed_yes", false, false, {true}, true},
+    FirstStartCase{"installed_no", false, false, {false}, false},
+    FirstStartCase{"installed_with_ini", false, true, {}, false},
+    FirstStartCase{"portable_without_ini", true, false, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(FirstStart, AFolderThatCannotBeMadeIsSaidAndNothingIsWritten)
+{
+    testsupport::TempDir dir;
+    writeFile(dir.filePath("plik"), "x");
+    data::ProgramFolders folders = data::ProgramFolders::portableIn(dir.filePath("plik/TarvoRS"));
+    folders.portable = false;
+    testsupport::RecordingPrompter prompter({true});
+    EXPECT_FALSE(data::offerDefaultSettings(folders, prompter));
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown()[1].kind, testsupport::RecordingPrompter::Kind::Error);
+    EXPECT_TRUE(prompter.shown()[1].text.contains(dir.filePath("plik/TarvoRS"))) << prompter.shown()[1].text.toStdString();
 }
 
 } // namespace

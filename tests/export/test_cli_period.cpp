@@ -11,6 +11,11 @@
 
 #include <optional>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include "core/Catalogue.h"
 #include "data/Schema.h"
 #include "fb/Fb.h"
 #include "fixtures/LoanDb.h"
@@ -116,16 +121,85 @@ protected:
     QTemporaryDir home;
 };
 
-TEST_F(CliPeriod, ShowPrintsEveryFieldOfTheOpenedPeriod)
+// The text form for reading: the window's labels, numbers as the window shows them in the
+// user's locale (here Polish: a comma, grouping in money fields), the capital grids after the tab's fields.
+TEST_F(CliPeriod, ShowPrintsEveryFieldOfTheOpenedPeriodUnderItsLabel)
 {
     const CliResult r = cli({"show", "01/2013", "12/2013"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n');
-    for (const char* expected : {"e_nazwa_inst: Fundacja Łódzka", "Jvl_mik: 2", "Jvl_r: 7", "Jvl_sred: ",
-                                 "Przyr_spad: Wzrost & spadek", "skladnik: Kapitał | Dotacja | 300.5 | ",
-                                 "zrodlo: Bank | 5000.00"})
+    for (const char* expected : {"Okres: 2013-01-01 – 2013-12-31", "[Dane Funduszu]",
+                                 "Nazwa instytucji prowadzącej fundusz pożyczkowy: Fundacja Łódzka",
+                                 "Liczba pożyczek, mikro (Według typu przedsiębiorstwa): 2",
+                                 "Wartość pożyczek, mikro (Według typu przedsiębiorstwa): 1000,50",
+                                 "Liczba pożyczek, Suma (Według typu przedsiębiorstwa): 7",
+                                 "Liczba pożyczek, średnie (Według typu przedsiębiorstwa): ",
+                                 "Przyczyna przyrostu lub spadku kapitału: Wzrost & spadek",
+                                 "Składnik: Kapitał | Dotacja | 300,50 | ",
+                                 "Źródło kapitału: Bank | 5\u00a0000,00", "[Aktywne i stracone pożyczki]"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << r.out.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Podany okres był już importowany i można go edytować")));
+    for (const core::FieldInfo& f : core::fields())
+        EXPECT_EQ(r.out.count("\n" + core::fieldLabel(f.name) + ": "), 1) << f.name.toStdString();
+    EXPECT_LT(lines.indexOf("[Kapitał pożyczkowy]"), lines.indexOf(QString::fromUtf8("Składnik: Kapitał | Dotacja | 300,50 | ")));
+    EXPECT_EQ(r.err.count(QStringLiteral("Podany okres był już importowany i można go edytować")), 1);
+}
+
+// The JSON form for programs: one object, the window's field names, numbers written exactly.
+TEST_F(CliPeriod, ShowAsJsonIsOneObjectOfExactNumbers)
+{
+    const CliResult r = cli({"show", "01/2013", "12/2013", "--format", "json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(r.out.toUtf8(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString() << r.out.toStdString();
+    ASSERT_TRUE(doc.isObject());
+    const QJsonObject o = doc.object();
+    EXPECT_EQ(o.size(), qsizetype(core::fields().size() + 2));
+    EXPECT_EQ(o.value("od").toString(), "2013-01-01");
+    EXPECT_EQ(o.value("do").toString(), "2013-12-31");
+    EXPECT_EQ(o.value("e_nazwa_inst").toString(), QString::fromUtf8("Fundacja Łódzka"));
+    EXPECT_TRUE(o.value("Jvl_sred").isNull()) << "an empty field is null";
+    // The number texts themselves, as written (a JSON parser would read them through double).
+    for (const char* member : {"\"Jvl_mik\": 2,", "\"Jvw_mik\": 1000.50,", "\"Jvl_r\": 7,", "\"Jvw_r\": 1000.50,",
+                               "\"Prz_kw\": 100.00,", "\"cb_forma_inst\": \"Fundacja\","})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(member))) << member << "\n" << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith("{\n  \"od\": \"2013-01-01\",\n  \"do\": \"2013-12-31\",\n  \"e_nazwa_inst\""));
+}
+
+// The CSV form: a header, then one row per field: name, label, value (as in JSON).
+TEST_F(CliPeriod, ShowAsCsvHasARowPerField)
+{
+    const CliResult r = cli({"show", "01/2013", "12/2013", "--format", "csv"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList rows = r.out.split('\n');
+    ASSERT_EQ(rows.takeLast(), "");
+    EXPECT_EQ(rows.size(), int(core::fields().size()) + 3);
+    EXPECT_EQ(rows[0], QString::fromUtf8("pole,etykieta,wartość"));
+    for (const char* expected : {"od,Pierwszy dzień okresu,2013-01-01",
+                                 "Jvl_mik,\"Liczba pożyczek, mikro (Według typu przedsiębiorstwa)\",2",
+                                 "Jvw_mik,\"Wartość pożyczek, mikro (Według typu przedsiębiorstwa)\",1000.50",
+                                 "Jvl_sred,\"Liczba pożyczek, średnie (Według typu przedsiębiorstwa)\",",
+                                 "e_nazwa_inst,Nazwa instytucji prowadzącej fundusz pożyczkowy,Fundacja Łódzka"})
+        EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected << "\n" << r.out.toStdString();
+}
+
+// A period imported before is left as it is unless --overwrite says yes: the answer no ends
+// with code 3. With --overwrite the progress line ends before the outcome, which is said once.
+TEST_F(CliPeriod, ImportAnsweredNoEndsWithThreeAndProgressNeverShareALineWithAMessage)
+{
+    CliResult r = cli({"import", "01/2013", "12/2013"});
+    EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("  -> Nie\n"))) << r.err.toStdString();
+
+    r = cli({"import", "01/2013", "12/2013", "--overwrite"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("100%\n"))) << r.err.toStdString();
+    for (const QString& line : r.err.split('\n')) {
+        static const QRegularExpression progressOnly(QStringLiteral("^(\r\\s*\\d+%)+$"));
+        if (line.contains('%') && !line.startsWith(QStringLiteral("Informacja")))
+            EXPECT_TRUE(progressOnly.match(line).hasMatch()) << "a message on a progress line: " << line.toStdString();
+    }
+    EXPECT_EQ((r.out + r.err).count(QStringLiteral("Plik z importem zapisany w")), 1) << r.err.toStdString();
 }
 
 TEST_F(CliPeriod, ExportXmlWritesTheFileWhereAsked)
@@ -208,7 +282,9 @@ TEST_F(CliPeriod, FailuresEndWithANonZeroCode)
         {{"show", "01/2014", "12/2014"}, 1, "Podany okres, nie został jeszcze zaimportowany !"},
         {{"export-xml", "05/2013", "04/2013"}, 1, "Błędnie podany okres sprawozdawczy"},
         {{"print", "01/2013", "12/2013"}, 2, "--pdf"},
-        {{"show", "13/2013", "12/2013"}, 2, "month"},
+        {{"show", "13/2013", "12/2013"}, 2, "miesiąc spoza zakresu"},
+        {{"show", "01/2013", "12/2013", "--format", "xml"}, 2, "nieznany format „xml”"},
+        {{"show", "01/2013", "12/2013", "--nowa"}, 2, "nowa"},
     };
     for (const Case& c : cases) {
         const CliResult r = cli(c.args);

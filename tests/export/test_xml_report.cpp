@@ -247,7 +247,7 @@ TEST(XmlReportCheck, MalformedContentIsNamedWithItsLine)
 
 TEST_F(XmlReport, MalformedContentIsNotWrittenAndTheEarlierFileStays)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     xmlexport::writeXml(session, path);
     const QByteArray before = readAll(path);
     try {
@@ -259,7 +259,7 @@ TEST_F(XmlReport, MalformedContentIsNotWrittenAndTheEarlierFileStays)
                       .arg(QDir::toNativeSeparators(path)));
     }
     EXPECT_EQ(readAll(path), before);
-    EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
+    EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
 }
 
 // A full disk, short of root: a child whose file size limit lies inside the new file, with
@@ -267,8 +267,8 @@ TEST_F(XmlReport, MalformedContentIsNotWrittenAndTheEarlierFileStays)
 // smaller than a write buffer, so its failure shows only when the buffer goes to the disk.
 TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
-    ASSERT_TRUE(QDir().mkpath(session.homeDir + "/Eksport"));
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
+    ASSERT_TRUE(QDir().mkpath(session.folders.exportDir));
     const QByteArray old(3000, 'o');
     {
         QFile f(path);
@@ -309,7 +309,7 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 3) << "0: success claimed, 4: a message not for the user";
         EXPECT_EQ(readAll(path), old);
-        EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
+        EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
     }
     xmlexport::saveReportFile(large, path);   // with room, the same content goes in whole
     EXPECT_EQ(readAll(path), large);
@@ -317,8 +317,8 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
 
 TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
-    ASSERT_FALSE(QDir(session.homeDir + "/Eksport").exists());
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
+    ASSERT_FALSE(QDir(session.folders.exportDir).exists());
 
     session.sheet.setCount("Jvl_mik", 1);
     xmlexport::writeXml(session, path);
@@ -329,7 +329,7 @@ TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
     const QByteArray second = readAll(path);
     EXPECT_EQ(second, xmlexport::buildXml(session));
     EXPECT_FALSE(second.contains("<ilosc>1</ilosc>"));
-    EXPECT_EQ(QDir(session.homeDir + "/Eksport").entryList(QDir::Files), QStringList{"plik.xml"});
+    EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files), QStringList{"plik.xml"});
     const auto infos = prompter.shownOf(Kind::Information);
     ASSERT_EQ(infos.size(), 2u);
     EXPECT_EQ(infos[1].text, QStringLiteral("Plik zapisany pomyślnie w ") + QDir::toNativeSeparators(path));
@@ -369,8 +369,8 @@ private:
 
 TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
 {
-    const QString folder = session.homeDir + "/Eksport";
-    const QString path = xmlexport::reportFilePath(session.homeDir);
+    const QString folder = session.folders.exportDir;
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     ASSERT_TRUE(QDir().mkpath(folder));
     {
         QFile old(path);
@@ -395,7 +395,7 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
 
 TEST_F(XmlReport, DatabaseErrorLeavesThePreviousFileAlone)
 {
-    const QString path = xmlexport::reportFilePath(session.homeDir);
+    const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     xmlexport::writeXml(session, path);
     const QByteArray before = readAll(path);
     prompter.clear();

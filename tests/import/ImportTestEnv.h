@@ -75,7 +75,7 @@ struct Env {
         s.db.attachTarvo(loan.params());
         s.prompter = &prompter;
         s.progress = &progress;
-        s.homeDir = dir.path();
+        s.folders = data::ProgramFolders::portableIn(dir.path());
         setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
     }
 

@@ -49,7 +49,7 @@ struct CheckFixture {
         data::createReportingSchema(file.db());
         file.db().detach();
         session.prompter = &prompter;
-        session.homeDir = home.path();
+        session.folders = data::ProgramFolders::portableIn(home.path());
         session.settings.updateBaseUrl = server.baseUrl();
         session.db.attachKsu(file.params());
         publish("1.16.5\r\n", kPublished);
@@ -257,7 +257,11 @@ TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
 {
     CheckFixture f;
     f.storeNames(kPublishedNames);
-    f.session.homeDir = f.home.filePath(QStringLiteral("missing/folder"));
+    // A folder that cannot be made: its parent is a file.
+    QFile blocker(f.home.filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    f.session.folders = data::ProgramFolders::portableIn(f.home.filePath(QStringLiteral("plik/folder")));
     online::runUpdateCheck(f.session);
     EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
 }

@@ -23,7 +23,7 @@ public:
         data::createReportingSchema(tmp.db());
         session.db.attachKsu(tmp.params());
         session.prompter = &prompter;
-        session.homeDir = tmp.dirPath();
+        session.folders = data::ProgramFolders::portableIn(tmp.dirPath());
     }
 
     // A statement in a transaction of its own, committed.

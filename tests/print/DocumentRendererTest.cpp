@@ -303,7 +303,7 @@ TEST_F(PrintPdf, LongHeaderListIsPrintedWhole)
 
 TEST_F(PrintPdf, MissingFolderIsCreated)
 {
-    const QString pdf = print::importPdfPath(path(QStringLiteral("home")), QStringLiteral("2013-01-01"),
+    const QString pdf = print::importPdfPath(path(QStringLiteral("home/Eksport")), QStringLiteral("2013-01-01"),
                                              QStringLiteral("2013-06-30"));
     ASSERT_FALSE(QFileInfo::exists(path(QStringLiteral("home"))));
 
@@ -523,7 +523,7 @@ TEST(PrintLayout, TitleWrapsToANarrowerPage)
 
 TEST(ImportPdfPath, NamesTheFileAfterThePeriod)
 {
-    EXPECT_EQ(print::importPdfPath(QStringLiteral("/opt/tarvors"), QStringLiteral("2013-01-01"),
+    EXPECT_EQ(print::importPdfPath(QStringLiteral("/opt/tarvors/Eksport"), QStringLiteral("2013-01-01"),
                                    QStringLiteral("2013-06-30")),
               QStringLiteral("/opt/tarvors/Eksport/IMP_2013-01-01_2013-06-30.pdf"));
 }

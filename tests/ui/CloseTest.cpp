@@ -53,7 +53,7 @@ protected:
     QAction* menuItem(const QString& text)
     {
         for (QAction* a : window->menuBar()->actions().front()->menu()->actions())
-            if (a->text() == text)
+            if (QString(a->text()).remove('&') == text)
                 return a;
         return nullptr;
     }

@@ -58,7 +58,7 @@ TEST_P(RealConnectionStep, WindowShowsTheOutcome)
     uitest::ScriptedPrompter prompter;
     {
         data::Session session;
-        session.homeDir = home.path();
+        session.folders = data::ProgramFolders::portableIn(home.path());
         session.prompter = &prompter;
         ui::MainWindow window(session);
         QSignalSpy done(&window, &ui::MainWindow::connectionStepFinished);

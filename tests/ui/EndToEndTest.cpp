@@ -52,8 +52,8 @@ protected:
 
         session.db.attachKsu(ksu);
         session.db.attachTarvo(loan.params());
-        session.homeDir = dir.filePath("home");
-        QDir().mkpath(session.homeDir);
+        session.folders = data::ProgramFolders::portableIn(dir.filePath("home"));
+        QDir().mkpath(session.folders.configDir);
         session.prompter = &prompter;
         session.showReport = [this](const core::Document& doc, bool errorReport) {
             (errorReport ? errorReports : summaries).push_back(doc);
@@ -216,7 +216,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     pickPeriod();
     window->button("bb_zdane")->click();
     ASSERT_TRUE(session.period.loaded) << prompter.texts().join(" | ").toStdString();
-    const QString pdf = QDir(session.homeDir).filePath("Eksport/IMP_2013-01-01_2013-06-30.pdf");
+    const QString pdf = QDir(session.folders.exportDir).filePath("IMP_2013-01-01_2013-06-30.pdf");
     EXPECT_TRUE(lastBox().startsWith("Dane zaimportowane")) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().endsWith(QDir::toNativeSeparators(pdf))) << lastBox().toStdString();
     EXPECT_TRUE(QFileInfo(pdf).isFile() && QFileInfo(pdf).size() > 0) << pdf.toStdString();
@@ -288,7 +288,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     // 4. XML.
     prompter.clear();
     window->button("bb_zapis")->click();
-    const QString xmlPath = QDir(session.homeDir).filePath("Eksport/plik.xml");
+    const QString xmlPath = QDir(session.folders.exportDir).filePath("plik.xml");
     EXPECT_TRUE(lastBox().startsWith("Plik zapisany pomyślnie w ")) << lastBox().toStdString();
     const XmlFigures xml = readXml(xmlPath);
     for (const core::Category* c : compared) {

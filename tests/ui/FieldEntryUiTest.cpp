@@ -431,7 +431,7 @@ TEST_F(FieldEntry, SavingFromTheMenuWhileStillTypingRefusesTheNumberFirst)
     prompter.answer({true, false});     // save: yes; leave: no
     QAction* closing = nullptr;
     for (QAction* a : window->menuBar()->actions().front()->menu()->actions())
-        if (a->text() == QStringLiteral("Zamknięcie programu"))
+        if (a->objectName() == QStringLiteral("Zamknicieprogramu1"))
             closing = a;
     ASSERT_TRUE(closing);
     closing->trigger();

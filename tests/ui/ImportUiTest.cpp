@@ -33,7 +33,7 @@ protected:
         second.payoutDate = QDate(2013, 3, 10);
         loan.addContract(second);
         session.db.attachTarvo(loan.params());
-        session.homeDir = dir.path();
+        session.folders = data::ProgramFolders::portableIn(dir.path());
         session.prompter = &prompter;
         session.showReport = [this](const core::Document&, bool) { ++reportsShown; };
         window = std::make_unique<ui::MainWindow>(session);

@@ -2,6 +2,7 @@
 // buttons, menu and period widgets; the button states of a new window.
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include "core/Catalogue.h"
 #include "ui/AnswerList.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowSize.h"
 #include "ui/NumericEdit.h"
 #include "UiTestSupport.h"
 
@@ -120,7 +122,13 @@ TEST_F(LayoutTest, WindowHasItsNameCaptionTabsAndClientSize)
     }
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(tabs->widget(1)->toolTip(), "Aby usunąc nalezy wybrac pozycje z listy i nacisnac przycisk");
-    EXPECT_EQ(window->centralWidget()->size(), QSize(1264, 744));
+    // The designed client area of 1264 x 744 at most; on a smaller screen (the offscreen one is
+    // 800 x 600) the unmaximised window takes what the screen leaves, but not less than it needs.
+    const QSize central = window->centralWidget()->size();
+    EXPECT_LE(central.width(), 1264);
+    EXPECT_LE(central.height(), 744);
+    const QSize room = window->screen()->availableGeometry().size() - ui::kFrameAllowance;
+    EXPECT_EQ(window->size(), window->size().boundedTo(room).expandedTo(window->minimumSizeHint()));
     EXPECT_EQ(window->font().pointSize(), 8);
 }
 
@@ -355,6 +363,7 @@ TEST_P(Buttons, CaptionTabAndOnlyExitEnabledAtCreation)
 {
     auto* b = window->findChild<QPushButton*>(QString::fromLatin1(GetParam().name));
     ASSERT_TRUE(b);
+    // The caption as written, with its mnemonic ('&' before the letter Alt picks).
     EXPECT_EQ(b->text(), QString::fromUtf8(GetParam().caption));
     EXPECT_TRUE(isAncestor(tabPage(GetParam().tab), b));
     EXPECT_EQ(b->isEnabled(), QByteArray(GetParam().name) == "bb_wyjscie");
@@ -362,12 +371,12 @@ TEST_P(Buttons, CaptionTabAndOnlyExitEnabledAtCreation)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(All, Buttons, ::testing::Values(
-    ButtonCase{"bb_zdane", "Zaimportuj dane", "Ts_dane_inst"},
-    ButtonCase{"bb_edycja", "Edycja okresu", "Ts_dane_inst"},
-    ButtonCase{"bb_zapisw", "Zapisz zmiany", "Ts_dane_inst"},
-    ButtonCase{"bb_zapis", "Zapisz do pliku", "Ts_dane_inst"},
-    ButtonCase{"bb_druk", "Drukuj dane", "Ts_dane_inst"},
-    ButtonCase{"bb_wyjscie", "Wyjście", "Ts_dane_inst"},
+    ButtonCase{"bb_zdane", "&Zaimportuj dane", "Ts_dane_inst"},
+    ButtonCase{"bb_edycja", "&Edycja okresu", "Ts_dane_inst"},
+    ButtonCase{"bb_zapisw", "Zapi&sz zmiany", "Ts_dane_inst"},
+    ButtonCase{"bb_zapis", "Zapisz do &pliku", "Ts_dane_inst"},
+    ButtonCase{"bb_druk", "&Drukuj dane", "Ts_dane_inst"},
+    ButtonCase{"bb_wyjscie", "&Wyjście", "Ts_dane_inst"},
     ButtonCase{"bb_dskl", "Dodaj ", "Ts_kap_poz"},
     ButtonCase{"bb_uskl", "Usuń", "Ts_kap_poz"},
     ButtonCase{"bb_Dzrod", "Dodaj ", "Ts_kap_poz"},
@@ -383,17 +392,17 @@ TEST_F(LayoutTest, MenuItemsInOrder)
 {
     const QList<QAction*> top = window->menuBar()->actions();
     ASSERT_EQ(top.size(), 1);
-    EXPECT_EQ(top[0]->text(), "Menu");
+    EXPECT_EQ(top[0]->text(), "&Menu");
     const QList<QAction*> items = top[0]->menu()->actions();
     ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->objectName(), "Oprogramie1");
-    EXPECT_EQ(items[0]->text(), "O programie");
+    EXPECT_EQ(items[0]->text(), "&O programie");
     EXPECT_EQ(items[1]->objectName(), "Wczyt");
-    EXPECT_EQ(items[1]->text(), "Wczytanie słownika składników");
+    EXPECT_EQ(items[1]->text(), "&Wczytanie słownika składników");
     EXPECT_EQ(items[2]->objectName(), "Instalacjawersji1");
-    EXPECT_EQ(items[2]->text(), "Instalacja wersji");
+    EXPECT_EQ(items[2]->text(), "&Instalacja wersji");
     EXPECT_TRUE(items[3]->isSeparator());
-    EXPECT_EQ(items[4]->text(), "Zamknięcie programu");
+    EXPECT_EQ(items[4]->text(), "&Zamknięcie programu");
     for (QAction* a : items)
         EXPECT_TRUE(a->isEnabled()) << "the menu is usable at once";
 }

@@ -13,6 +13,7 @@
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
 #include "UiTestSupport.h"
+#include "support/DefaultLocale.h"
 
 using ui::NumericEdit;
 
@@ -24,6 +25,7 @@ QString sep(const char* text)
 }
 
 struct FormatCase {
+    const char* locale;
     NumericEdit::Kind kind;
     const char* held;               // nullptr: empty
     const char* suffix;
@@ -32,27 +34,65 @@ struct FormatCase {
 
 class Format : public ::testing::TestWithParam<FormatCase> {};
 
+// Currency fields in the money format of the locale (grouping, two decimals); other value fields
+// with two decimals and the locale's separator, no grouping; counts as digits.
 TEST_P(Format, ShowsTwoDecimalsOrWholeNumberWithSuffix)
 {
     const FormatCase c = GetParam();
+    testsupport::DefaultLocale locale(c.locale);
     NumericEdit e(c.kind);
     e.setSuffix(QString::fromLatin1(c.suffix));
     e.setMoney(c.held ? core::Money::parse(QString::fromLatin1(c.held)) : std::nullopt);
-    EXPECT_EQ(e.text(), sep(c.shown));
+    EXPECT_EQ(e.text(), QString::fromUtf8(c.shown));
 }
+
+constexpr auto kCurrency = NumericEdit::Kind::Currency;
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, Format, ::testing::Values(
-    FormatCase{NumericEdit::Kind::Decimal, nullptr, "", ""},
-    FormatCase{NumericEdit::Kind::Decimal, "0", "", "0.00"},
-    FormatCase{NumericEdit::Kind::Decimal, "1234.5678", "", "1234.57"},
-    FormatCase{NumericEdit::Kind::Decimal, "-0.5", "", "-0.50"},
-    FormatCase{NumericEdit::Kind::Currency, "1500", "", "1500.00"},
-    FormatCase{NumericEdit::Kind::Decimal, "12.5", " %", "12.50 %"},
-    FormatCase{NumericEdit::Kind::Decimal, nullptr, " %", ""},
-    FormatCase{NumericEdit::Kind::Whole, "7", "", "7"},
-    FormatCase{NumericEdit::Kind::Whole, "-3", "", "-3"}));
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, nullptr, "", ""},
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, "0", "", "0,00"},
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, "1234.5678", "", "1234,57"},
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, "-0.5", "", "-0,50"},
+    FormatCase{"pl_PL", kCurrency, "1500", "", "1\u00a0500,00"},
+    FormatCase{"pl_PL", kCurrency, "-1234567.891", "", "-1\u00a0234\u00a0567,89"},
+    FormatCase{"pl_PL", kCurrency, "999", "", "999,00"},
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, "12.5", " %", "12,50 %"},
+    FormatCase{"pl_PL", NumericEdit::Kind::Decimal, nullptr, " %", ""},
+    FormatCase{"pl_PL", NumericEdit::Kind::Whole, "7", "", "7"},
+    FormatCase{"pl_PL", NumericEdit::Kind::Whole, "-3", "", "-3"},
+    FormatCase{"en_US", kCurrency, "1500", "", "1,500.00"},
+    FormatCase{"en_US", NumericEdit::Kind::Decimal, "1500", "", "1500.00"},
+    FormatCase{"C", kCurrency, "1500", "", "1500.00"}));
 // clang-format on
+
+struct EditCase {
+    const char* locale;
+    const char* typed;      // typed in front of what the field shows
+    const char* held;
+};
+
+class EditShown : public ::testing::TestWithParam<EditCase> {};
+
+// Editing what a currency field shows, grouping included, is taken in any locale.
+TEST_P(EditShown, CurrencyFieldTakesItsOwnFormatBack)
+{
+    const EditCase c = GetParam();
+    testsupport::DefaultLocale locale(c.locale);
+    NumericEdit e(kCurrency);
+    e.setMoney(core::Money::fromInt(1500));
+    e.show();
+    e.setFocus();
+    e.setCursorPosition(0);
+    QTest::keyClicks(&e, QString::fromUtf8(c.typed));
+    EXPECT_EQ(e.money(), core::Money::parse(QString::fromLatin1(c.held))) << e.text().toStdString();
+    e.clearFocus();
+    EXPECT_EQ(e.text(), core::moneyText(*core::Money::parse(QString::fromLatin1(c.held))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EditShown,
+                         ::testing::Values(EditCase{"pl_PL", "2", "21500"}, EditCase{"en_US", "2", "21500"},
+                                           EditCase{"de_DE", "2", "21500"}, EditCase{"en_US", "-", "-1500"}));
 
 TEST(NumericEdit, HoldsFourDecimalsWhileShowingTwo)
 {

@@ -22,6 +22,7 @@
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
 #include "ui/SourceDialog.h"
+#include "support/DefaultLocale.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
@@ -288,7 +289,7 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
 {
     window->numeric("Jvl_mik")->setCount(42);
     window->button("bb_zapis")->click();
-    QFile xml(session.homeDir + "/Eksport/plik.xml");
+    QFile xml(session.folders.exportDir + "/plik.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     EXPECT_TRUE(xml.readAll().contains("<ilosc>42</ilosc>"));
     ASSERT_FALSE(prompter.shown().empty());
@@ -330,7 +331,7 @@ TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
     EXPECT_EQ(text("select NAZWA from DANE_KAP where ZRODLO=0 and ID_OK=2"), powod);
 
     QTest::mouseClick(window->button("bb_zapis"), Qt::LeftButton);
-    QFile xml(session.homeDir + "/Eksport/plik.xml");
+    QFile xml(session.folders.exportDir + "/plik.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(xml.readAll());
     EXPECT_TRUE(written.contains(inne));
@@ -382,6 +383,39 @@ TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
     EXPECT_EQ(cell(grid(), 0, 1), shown);
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
     EXPECT_EQ(text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1"), "1000.00");
+}
+
+// An amount edited in the grid as the grid shows it, grouping included, is taken in any locale
+// (in en_US a shown "1,000.00" was once silently put back when edited).
+TEST_F(CapitalUi, GridAmountEditedAsShownIsTakenInAnyLocale)
+{
+    window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+    struct Case {
+        const char* locale;
+        const char* shown;
+        const char* stored;         // after typing "2" in front of it
+        const char* shownAfter;
+    };
+    for (const Case& c : {Case{"en_US", "1,000.00", "21000.00", "21,000.00"},
+                          Case{"pl_PL", "21\u00a0000,00", "221000.00", "221\u00a0000,00"},
+                          Case{"de_DE", "221.000,00", "2221000.00", "2.221.000,00"}}) {
+        testsupport::DefaultLocale locale(c.locale);
+        pickGroup(QStringLiteral("Kapitał własny"));
+        EXPECT_EQ(cell(grid(), 0, 1), QString::fromUtf8(c.shown)) << c.locale;
+        grid()->setFocus(Qt::MouseFocusReason);
+        grid()->setCurrentCell(0, 1);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClicks(editor, "2");
+        QTest::keyClick(editor, Qt::Key_Return);
+        const QString stored = QString::fromLatin1(c.stored);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1") == stored; }))
+            << c.locale << ": " << text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1").toStdString();
+        EXPECT_EQ(cell(grid(), 0, 1), QString::fromUtf8(c.shownAfter)) << c.locale;
+    }
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 // The add dialog's free-text detail holds back typing at its column's 100 characters and refuses

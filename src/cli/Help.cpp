@@ -1,0 +1,212 @@
+#include "cli/Help.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "core/Formats.h"
+
+namespace cli {
+
+namespace {
+
+constexpr int kWidth = 100;
+
+const char* const kLead =
+    "Wykonuje główne prace programu TarvoRS bez okna: tworzy bazę danych sprawozdań, importuje okres z "
+    "bazy programu Tarvo, pokazuje dane okresu, zapisuje plik XML sprawozdania i wydruk danych jako PDF. "
+    "Korzysta z tych samych ustawień (TR.ini) i tego samego kodu co program z oknem.";
+
+QString optionTerm(const QCommandLineOption& o)
+{
+    QStringList names;
+    for (const QString& n : o.names())
+        names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+    QString term = names.join(QStringLiteral(", "));
+    if (!o.valueName().isEmpty())
+        term += QLatin1Char(' ') + o.valueName();
+    return term;
+}
+
+QString synopsisOf(const CliCommand& c)
+{
+    QString s = QStringLiteral("tarvors-cli ") + QString::fromUtf8(c.name);
+    if (c.arguments && *c.arguments)
+        s += QLatin1Char(' ') + QString::fromUtf8(c.arguments);
+    return s;
+}
+
+// Lines of at most `width` characters, broken at blanks.
+QStringList wrap(const QString& text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            lines << line;
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+
+QString troff(QString text)
+{
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\e"));
+    text.replace(QLatin1Char('-'), QStringLiteral("\\-"));
+    if (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('\'')))
+        text.prepend(QStringLiteral("\\&"));
+    return text;
+}
+
+void appendSection(QString& out, const HelpSection& s, const char* macro)
+{
+    out += QString::fromLatin1(macro) + QLatin1Char(' ') + troff(s.title.toUpper()) + QLatin1Char('\n');
+    for (const QString& p : s.paragraphs)
+        out += QStringLiteral(".PP\n") + troff(p) + QLatin1Char('\n');
+    for (const auto& [term, text] : s.items)
+        out += QStringLiteral(".TP\n.B ") + troff(term) + QLatin1Char('\n') + troff(text) + QLatin1Char('\n');
+}
+
+} // namespace
+
+QString versionLine()
+{
+    // The version of the title "Prog 1.16.5", which the program records and the update check compares.
+    const QString title = QString::fromLatin1(core::kAppTitle);
+    return QStringLiteral("tarvors-cli ") + title.section(QLatin1Char(' '), -1);
+}
+
+HelpPage overviewHelp()
+{
+    HelpPage page;
+    page.synopsis = {QStringLiteral("tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]"),
+                     QStringLiteral("tarvors-cli POLECENIE --help"), QStringLiteral("tarvors-cli --help | --version")};
+    page.lead = QString::fromUtf8(kLead);
+
+    HelpSection list{QStringLiteral("Polecenia"), {}, {}};
+    for (const CliCommand& c : commands())
+        list.items.emplace_back(synopsisOf(c).mid(12), QString::fromUtf8(c.summary));
+    page.sections.push_back(list);
+
+    page.sections.push_back({QStringLiteral("Opcje"),
+                             {},
+                             {{QStringLiteral("-h, --help"),
+                               QStringLiteral("wyświetla tę pomoc; po nazwie polecenia pomoc tego polecenia")},
+                              {QStringLiteral("-v, --version"), QStringLiteral("wyświetla wersję programu")}}});
+    page.sections.push_back(
+        {QStringLiteral("Okresy i pytania"),
+         {QStringLiteral("Miesiące podaje się jako MM/RRRR, np. 01/2013; okres obejmuje całe miesiące od OD do DO."),
+          QStringLiteral("Na pytania, które zadałby program z oknem, odpowiadają opcje polecenia (np. --overwrite); bez "
+                         "takiej opcji odpowiedzią jest „Nie”. Komunikaty i postęp pracy są wypisywane na standardowe "
+                         "wyjście błędów, wyniki na standardowe wyjście.")},
+         {}});
+    page.sections.push_back(
+        {QStringLiteral("Kody wyjścia"),
+         {},
+         {{QStringLiteral("0"), QStringLiteral("praca wykonana")},
+          {QStringLiteral("1"), QStringLiteral("błąd; komunikat jest na standardowym wyjściu błędów")},
+          {QStringLiteral("2"), QStringLiteral("błędne argumenty lub opcje")},
+          {QStringLiteral("3"), QStringLiteral("na pytanie programu odpowiedziano „Nie”; nic nie zmieniono")}}});
+    page.sections.push_back(
+        {QStringLiteral("Pliki"),
+         {QStringLiteral("Gdy obok programu leży plik TR.ini albo ustawiona jest zmienna TARVORS_HOME, wszystkie pliki są "
+                         "w tym jednym folderze programu. Program zainstalowany w systemie korzysta z folderów "
+                         "użytkownika:")},
+         {{QStringLiteral("~/.config/TarvoRS/TR.ini"), QStringLiteral("ustawienia połączeń z bazami danych")},
+          {QStringLiteral("~/.local/share/TarvoRS"), QStringLiteral("pobrane pliki Wersja.txt i Slownik.txt")},
+          {QStringLiteral("<Dokumenty>/TarvoRS/Eksport"),
+           QStringLiteral("plik XML sprawozdania (plik.xml) i raporty importu (IMP_*.pdf); <Dokumenty> to folder "
+                          "dokumentów użytkownika")}}});
+    page.sections.push_back(
+        {QStringLiteral("Środowisko"),
+         {},
+         {{QStringLiteral("TARVORS_HOME"), QStringLiteral("folder programu: TR.ini, Eksport, Wersja.txt, Slownik.txt")},
+          {QStringLiteral("TARVORS_DEPLOY_CONF"),
+           QStringLiteral("plik domyślnego użytkownika i hasła bazy danych zamiast /etc/tarvors/deployment.conf")},
+          {QStringLiteral("FIREBIRD_LOCK"), QStringLiteral("folder blokad silnika Firebird (domyślnie /tmp/firebird)")}}});
+    return page;
+}
+
+HelpPage commandHelp(const CliCommand& command)
+{
+    HelpPage page;
+    page.synopsis = {synopsisOf(command)};
+    const QStringList paragraphs = QString::fromUtf8(command.description).split(QStringLiteral("\n\n"));
+    page.lead = paragraphs.first();
+    if (paragraphs.size() > 1)
+        page.sections.push_back({QString(), paragraphs.mid(1), {}});
+    HelpSection options{QStringLiteral("Opcje"), {}, {}};
+    for (const QCommandLineOption& o : command.options)
+        options.items.emplace_back(optionTerm(o), o.description());
+    options.items.emplace_back(QStringLiteral("-h, --help"), QStringLiteral("wyświetla tę pomoc"));
+    page.sections.push_back(options);
+    return page;
+}
+
+QString plainText(const HelpPage& page)
+{
+    QString out;
+    for (int i = 0; i < page.synopsis.size(); ++i)
+        out += (i == 0 ? QStringLiteral("Użycie: ") : QStringLiteral("        ")) + page.synopsis[i] + QLatin1Char('\n');
+    out += QLatin1Char('\n') + wrap(page.lead, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    for (const HelpSection& s : page.sections) {
+        out += QLatin1Char('\n');
+        if (!s.title.isEmpty())
+            out += s.title + QStringLiteral(":\n");
+        for (const QString& p : s.paragraphs)
+            out += wrap(p, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+        int termWidth = 0;
+        for (const auto& item : s.items)
+            termWidth = std::max(termWidth, int(item.first.size()));
+        termWidth = std::min(termWidth, 32);
+        for (const auto& [term, text] : s.items) {
+            const QString indent(2 + termWidth + 3, QLatin1Char(' '));
+            const QStringList lines = wrap(text, kWidth - int(indent.size()));
+            if (term.size() > termWidth) {
+                out += QStringLiteral("  ") + term + QLatin1Char('\n');
+                for (const QString& l : lines)
+                    out += indent + l + QLatin1Char('\n');
+                continue;
+            }
+            for (int i = 0; i < lines.size(); ++i)
+                out += (i == 0 ? QStringLiteral("  ") + term.leftJustified(termWidth + 3) : indent) + lines[i]
+                    + QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+QString manPage()
+{
+    const HelpPage overview = overviewHelp();
+    const QString version = versionLine().section(QLatin1Char(' '), 1);
+    QString out = QStringLiteral(".\\\" Generated from the help of tarvors-cli; edit that, not this file.\n");
+    out += QStringLiteral(".TH TARVORS\\-CLI 1 \"\" \"TarvoRS %1\" \"Polecenia użytkownika\"\n").arg(version);
+    out += QStringLiteral(".SH NAZWA\ntarvors\\-cli \\- sprawozdanie funduszu pożyczkowego bez okna programu TarvoRS\n");
+    out += QStringLiteral(".SH SKŁADNIA\n");
+    for (const QString& line : overview.synopsis)
+        out += QStringLiteral(".B ") + troff(line) + QStringLiteral("\n.br\n");
+    out += QStringLiteral(".SH OPIS\n") + troff(overview.lead) + QLatin1Char('\n');
+    out += QStringLiteral(".SH POLECENIA\n");
+    for (const CliCommand& c : commands()) {
+        const HelpPage page = commandHelp(c);
+        out += QStringLiteral(".SS ") + troff(page.synopsis.first().mid(12)) + QLatin1Char('\n');
+        out += troff(page.lead) + QLatin1Char('\n');
+        for (const HelpSection& s : page.sections) {
+            for (const QString& p : s.paragraphs)
+                out += QStringLiteral(".PP\n") + troff(p) + QLatin1Char('\n');
+            for (const auto& [term, text] : s.items)
+                out += QStringLiteral(".TP\n.B ") + troff(term) + QLatin1Char('\n') + troff(text) + QLatin1Char('\n');
+        }
+    }
+    // The overview's sections after its list of commands, which the section above replaces.
+    for (size_t i = 1; i < overview.sections.size(); ++i)
+        appendSection(out, overview.sections[i], ".SH");
+    return out;
+}
+
+} // namespace cli
