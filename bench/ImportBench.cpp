@@ -122,7 +122,7 @@ int runImportBench(const QString& loanDbPath, int year)
     QElapsedTimer t;
     t.start();
     const import::ImportOutcome out =
-        import::runImport(s, QStringLiteral("01"), QString::number(year), QStringLiteral("12"), QString::number(year));
+        import::runImport(s, core::Period::fromMonths(1, year, 12, year));
     const double importSeconds = t.nsecsElapsed() / 1e9;
 
     const double scanSeconds = timeScan(s.db.loanAccounting(), nullptr);

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "core/PeriodState.h"
+#include "core/Period.h"
 #include "fb/Fb.h"
 #include "import/LoanStatisticsSources.h"
 
@@ -46,14 +46,14 @@ const char* const kS4 =
 // clang-format on
 
 // Rows as "c0|c1|..." with NULL read as the sources read it (0 for the numeric columns given).
-QStringList literal(fb::Transaction& tr, const char* sql, const core::PeriodState& p, QSet<int> zeroNull, double* secs)
+QStringList literal(fb::Transaction& tr, const char* sql, const core::Period& p, QSet<int> zeroNull, double* secs)
 {
     QElapsedTimer t;
     t.start();
     QStringList out;
     fb::Query q(tr, QString::fromLatin1(sql));
-    q.bindDate(0, p.start.date());
-    q.bindDate(1, p.end.date());
+    q.bindDate(0, p.first());
+    q.bindDate(1, p.last());
     q.execute();
     while (q.next()) {
         QStringList cols;
@@ -94,9 +94,7 @@ int verifySources(const QString& loanDbPath, int year)
     db.attach(params);
     fb::Transaction tr(db);
 
-    core::PeriodState p;
-    p.start = QDateTime(QDate(year, 1, 1), QTime(0, 0));
-    p.end = QDateTime(QDate(year, 12, 31), QTime(23, 59, 59, 999));
+    const core::Period p = core::Period::ofDays(QDate(year, 1, 1), QDate(year, 12, 31));
 
     QElapsedTimer t;
     t.start();

@@ -187,16 +187,21 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     return session;
 }
 
-Month parseMonth(const QString& text)
+std::optional<core::Period> periodOf(const QString& from, const QString& to)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch())
-        throw UsageError{QStringLiteral("to nie jest miesiąc w postaci MM/RRRR: ") + text};
-    const int month = m.captured(1).toInt();
-    if (month < 1 || month > 12)
-        throw UsageError{QStringLiteral("miesiąc spoza zakresu 01–12: ") + text};
-    return {month, m.captured(2).toInt()};
+    auto month = [](const QString& text) {
+        const auto m = re.match(text.trimmed());
+        if (!m.hasMatch())
+            throw UsageError{QStringLiteral("to nie jest miesiąc w postaci MM/RRRR: ") + text};
+        const int mm = m.captured(1).toInt();
+        if (mm < 1 || mm > 12)
+            throw UsageError{QStringLiteral("miesiąc spoza zakresu 01–12: ") + text};
+        return std::pair{mm, m.captured(2).toInt()};
+    };
+    const auto [fromMonth, fromYear] = month(from);
+    const auto [toMonth, toYear] = month(to);
+    return core::Period::fromMonths(fromMonth, fromYear, toMonth, toYear);
 }
 
 } // namespace cli

@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
 #include "export/XmlReport.h"
+#include "period/PeriodData.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ int runExportXml(const cli::CliArgs& args)
     auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!session)
         return cli::kFailure;
-    xmlexport::writeXml(*session, file.isEmpty() ? xmlexport::reportFilePath(session->folders.exportDir) : file);
+    const QString path = file.isEmpty() ? xmlexport::reportFilePath(session->folders.exportDir) : file;
+    session->prompter->information(xmlexport::writeXml(period::reportValues(*session), path));
     return cli::kSuccess;
 }
 

@@ -27,22 +27,18 @@ void printErrorReport(const core::Document& doc)
     cli::printErr(text);
 }
 
-QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 int runImport(const cli::CliArgs& args)
 {
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
     const bool overwrite = args.isSet(QStringLiteral("overwrite"));
-    const cli::Month from = cli::parseMonth(args.positional[0]);
-    const cli::Month to = cli::parseMonth(args.positional[1]);
+    const std::optional<core::Period> period = cli::periodOf(args.positional[0], args.positional[1]);
 
     auto session = cli::openSession(true, overwrite);
     session->showReport = [](const core::Document& doc, bool) { printErrorReport(doc); };
 
     // The outcome's message has been shown by the run itself ("Informacja: ..."), once.
-    const import::ImportOutcome out = import::runImport(*session, twoDigits(from.month), QString::number(from.year),
-                                                        twoDigits(to.month), QString::number(to.year));
+    const import::ImportOutcome out = import::runImport(*session, period);
     switch (out.result) {
     case import::ImportResult::New:
     case import::ImportResult::Overwritten: return cli::kSuccess;

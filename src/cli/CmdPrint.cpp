@@ -3,6 +3,7 @@
 
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
+#include "period/PeriodData.h"
 #include "print/DocumentRenderer.h"
 #include "print/Summary.h"
 
@@ -16,8 +17,7 @@ int runPrint(const cli::CliArgs& args)
     auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!session)
         return cli::kFailure;
-    print::buildSummary(*session);
-    print::writePdf(session->reportDoc, false, file);
+    print::writePdf(print::buildSummary(period::reportValues(*session, period::Sources::Stored)), false, file);
     cli::printOut(QStringLiteral("Zapisano: ") + QDir::toNativeSeparators(file) + QLatin1Char('\n'));
     return cli::kSuccess;
 }

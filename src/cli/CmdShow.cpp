@@ -8,7 +8,6 @@
 #include "cli/PeriodArgs.h"
 #include "core/Catalogue.h"
 #include "core/Formats.h"
-#include "import/FundData.h"
 #include "period/Capital.h"
 
 namespace {
@@ -93,15 +92,10 @@ QString csvCell(const QString& text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
-QString isoDay(const QDateTime& dt)
-{
-    return dt.date().toString(Qt::ISODate);
-}
-
 QString asJson(const data::Session& s)
 {
-    QStringList members{QStringLiteral("\"od\": ") + jsonString(isoDay(s.period.start)),
-                        QStringLiteral("\"do\": ") + jsonString(isoDay(s.period.end))};
+    QStringList members{QStringLiteral("\"od\": ") + jsonString(s.period.period.firstText()),
+                        QStringLiteral("\"do\": ") + jsonString(s.period.period.lastText())};
     for (const core::FieldInfo& f : core::fields()) {
         const Plain v = plainValue(s.sheet, f);
         const QString value = v.kind == Plain::Empty    ? QStringLiteral("null")
@@ -118,8 +112,8 @@ QString asCsv(const data::Session& s)
     const auto row = [&out](const QString& name, const QString& label, const QString& value) {
         out += csvCell(name) + QLatin1Char(',') + csvCell(label) + QLatin1Char(',') + csvCell(value) + QLatin1Char('\n');
     };
-    row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), isoDay(s.period.start));
-    row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), isoDay(s.period.end));
+    row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), s.period.period.firstText());
+    row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), s.period.period.lastText());
     for (const core::FieldInfo& f : core::fields())
         row(f.name, core::fieldLabel(f.name), plainValue(s.sheet, f).text);
     return out;
@@ -137,7 +131,7 @@ QString shownValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
 
 QString asText(data::Session& s)
 {
-    QString out = QStringLiteral("Okres: %1 – %2\n").arg(s.period.startText, s.period.endText);
+    QString out = QStringLiteral("Okres: %1 – %2\n").arg(s.period.period.firstText(), s.period.period.lastText());
     for (const auto& [tab, caption] : kTabs) {
         out += QStringLiteral("\n[") + QString::fromUtf8(caption) + QStringLiteral("]\n");
         for (const core::FieldInfo& f : core::fields())
@@ -152,7 +146,7 @@ QString asText(data::Session& s)
                     + QStringLiteral(" | ") + (r.wartosc ? core::moneyText(*r.wartosc) : QString()) + QStringLiteral(" | ")
                     + r.szczegoly + QLatin1Char('\n');
         }
-        for (const import::CapitalSource& src : import::readSources(s))
+        for (const core::CapitalSource& src : period::sources(s))
             out += QStringLiteral("Źródło kapitału: ") + src.nazwa + QStringLiteral(" | ") + core::moneyText(src.kwota)
                 + QLatin1Char('\n');
     }

@@ -22,6 +22,7 @@
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
+#include "core/Period.h"
 #include "data/Session.h"
 
 namespace cli {
@@ -107,11 +108,9 @@ private:
 // needTarvo is true (then a failure throws too).
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions = false);
 
-// Parses "MM/YYYY" (month 1..12); throws UsageError otherwise.
-struct Month {
-    int month;
-    int year;
-};
-Month parseMonth(const QString& text);
+// The period of FROM and TO ("MM/YYYY" each, month 1..12; UsageError otherwise): nullopt when the
+// months form no valid period (a year outside the lists, FROM after TO), which the command then
+// tells as the window does.
+std::optional<core::Period> periodOf(const QString& from, const QString& to);
 
 } // namespace cli

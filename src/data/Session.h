@@ -10,29 +10,17 @@
 
 #include "core/Document.h"
 #include "core/PeriodSheet.h"
-#include "core/PeriodState.h"
+#include "core/CapitalValues.h"
+#include "core/Period.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
+#include "data/CapitalRows.h"
 #include "data/DataModule.h"
 #include "data/ProgramFolders.h"
 
 namespace data {
 
-// One row of the component dictionary (SLOWNIKI).
-struct DictEntry {
-    qint32 kod = 0;
-    QString nazwa;
-    qint32 grupa = 0;
-    qint32 rodzaj = 0;
-};
-
-// A pending edit of the component grid (the cached update of ibq_kapital): the row's values as
-// edited, keyed by the ID_SKL it was read with; Save all applies them when a group is picked.
-struct ComponentEdit {
-    qint32 idSkl = 0;
-    std::optional<core::Money> wartosc;
-    QString szczegoly;
-};
+using core::DictEntry;
 
 struct Session {
     DataModule db;

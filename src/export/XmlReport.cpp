@@ -9,10 +9,6 @@
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "core/XmlText.h"
-#include "data/CapitalComponents.h"
-#include "data/Session.h"
-#include "fb/Fb.h"
-#include "import/FundData.h"
 
 namespace xmlexport {
 
@@ -66,11 +62,9 @@ QString flag(const core::Rule& rule, const QString& text)
     return QStringLiteral("false");
 }
 
-void writeSources(Lines& x, data::Session& session)
+void writeSources(Lines& x, const std::vector<core::CapitalSource>& sources)
 {
-    if (!session.sourcesListOpen)
-        return;
-    for (const import::CapitalSource& s : import::readSources(session)) {
+    for (const core::CapitalSource& s : sources) {
         x.open(QStringLiteral("zrodlo_kapitalu_pozyczkowego"));
         x.leaf(QStringLiteral("opis"), s.nazwa);
         x.leaf(QStringLiteral("wartosc"), core::amountForm(s.kwota));
@@ -78,11 +72,11 @@ void writeSources(Lines& x, data::Session& session)
     }
 }
 
-void writeComponents(Lines& x, data::Session& session)
+void writeComponents(Lines& x, const std::vector<core::CapitalGroup>& groups)
 {
-    for (const data::GroupComponents& g : data::componentsByGroup(session)) {
+    for (const core::CapitalGroup& g : groups) {
         for (qint64 kind = 1; kind <= 3; ++kind) {
-            for (const data::ComponentRow& c : g.rows) {
+            for (const core::CapitalComponent& c : g.rows) {
                 if (c.rodzaj != kind)
                     continue;
                 x.open(QStringLiteral("skladnik_kapitalu_pozyczkowego"), g.group.nazwa);
@@ -133,16 +127,16 @@ QString escapeAttribute(const QString& s)
     return out;
 }
 
-QByteArray buildXml(data::Session& session)
+QByteArray buildXml(const core::ReportValues& v)
 {
-    const core::PeriodSheet& sheet = session.sheet;
+    const core::PeriodSheet& sheet = v.sheet;
     Lines x;
     x.line(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\" ?>"));
     x.open(QStringLiteral("sprawozdanie"));
 
     x.open(QStringLiteral("naglowek"));
-    x.leaf(QStringLiteral("poczatek_okresu_sprawozdawczego"), session.period.startText);
-    x.leaf(QStringLiteral("koniec_okresu_sprawozdawczego"), session.period.endText);
+    x.leaf(QStringLiteral("poczatek_okresu_sprawozdawczego"), v.period.firstText());
+    x.leaf(QStringLiteral("koniec_okresu_sprawozdawczego"), v.period.lastText());
     x.close(QStringLiteral("naglowek"));
 
     x.open(QStringLiteral("dane_zbiorcze"));
@@ -173,8 +167,8 @@ QByteArray buildXml(data::Session& session)
     x.open(QStringLiteral("kapital_pozyczkowy"));
     x.leaf(QStringLiteral("zmiana_wartosc"), amount(sheet, QStringLiteral("Prz_kw")));
     x.leaf(QStringLiteral("zmiana_przyczyna"), sheet.text(QStringLiteral("Przyr_spad")));
-    writeSources(x, session);
-    writeComponents(x, session);
+    writeSources(x, v.capital.sources);
+    writeComponents(x, v.capital.groups);
     x.close(QStringLiteral("kapital_pozyczkowy"));
 
     x.open(QStringLiteral("zasady_gospodarowania"));
@@ -216,12 +210,10 @@ void saveReportFile(const QByteArray& content, const QString& path)
     file.commit();
 }
 
-void writeXml(data::Session& session, const QString& path)
+QString writeXml(const core::ReportValues& values, const QString& path)
 {
-    // Everything is read before the file is touched: a database error leaves the old file alone.
-    const QByteArray content = buildXml(session);
-    saveReportFile(content, path);
-    session.prompter->information(kSavedPrefix + QDir::toNativeSeparators(path));
+    saveReportFile(buildXml(values), path);
+    return kSavedPrefix + QDir::toNativeSeparators(path);
 }
 
 } // namespace xmlexport

@@ -1,14 +1,12 @@
 // The XML report file submitted to KSU ("Zapisz do pliku"): the period's figures as the sheet
 // holds them at the moment of writing, the capital sources list and the period's capital
-// components read from the reporting database.
+// components as the caller read them.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
-namespace data {
-struct Session;
-}
+#include "core/ReportValues.h"
 
 namespace xmlexport {
 
@@ -18,12 +16,12 @@ inline const QString kSavedPrefix = QStringLiteral("Plik zapisany pomyślnie w "
 QString reportFilePath(const QString& exportDir);
 
 // The whole file: UTF-8 without a byte-order mark, every line ending in CR LF.
-QByteArray buildXml(data::Session& session);
+QByteArray buildXml(const core::ReportValues& values);
 
-// Writes buildXml() to `path` with saveReportFile(), then the information "Plik zapisany
-// pomyślnie w " + the path as the system writes it. Throws std::runtime_error with a message for
-// the user on a file error, fb::Error on a database error; no message of success then.
-void writeXml(data::Session& session, const QString& path);
+// Writes buildXml() to `path` with saveReportFile() and returns the information to show:
+// "Plik zapisany pomyślnie w " + the path as the system writes it. Throws std::runtime_error with
+// a message for the user on a file error; nothing to tell of success then.
+QString writeXml(const core::ReportValues& values, const QString& path);
 
 // The file's content, parsed back first, written beside `path`, checked on the disk and renamed
 // over it: a malformed content, a full disk or a folder that cannot be written leave an earlier

@@ -9,6 +9,7 @@
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "core/PeriodSheet.h"
+#include "data/PeriodRows.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
@@ -102,12 +103,12 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
     core::Progress& progress = s.progressOrNull();
     fb::Transaction& tr = s.db.loanAccounting();
 
-    const QDate start = s.period.start.date();
-    const QDate end = s.period.end.date();
+    const QDate start = s.period.period.first();
+    const QDate end = s.period.period.last();
 
     doc.clearGrid();
-    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + s.period.startText + QStringLiteral("' do '")
-                      + s.period.endText + QStringLiteral("'"));
+    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + s.period.period.firstText()
+                      + QStringLiteral("' do '") + s.period.period.lastText() + QStringLiteral("'"));
     doc.addHeaderLine(QStringLiteral("Data importowania: ") + core::shortDateLongTime(QDateTime::currentDateTime()));
     doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QString::fromUtf8(core::kAppTitle));
 
@@ -179,7 +180,7 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
         fb::Query q(tr, QString::fromLatin1(kArrears));
         w.heading(QStringLiteral("Kwota pożyczki spłacanej terminowo"));
         for (Listed& l : active) {
-            q.bindInt(0, l.id).bindTimestamp(1, s.period.end);
+            q.bindInt(0, l.id).bindTimestamp(1, s.period.period.end());
             q.execute();
             // Whole days; an answer given as a decimal is rounded, not cut (30.6 days is 31).
             l.days = q.next() ? int(std::llround(q.real(0))) : 0;
@@ -260,22 +261,7 @@ void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) 
 }
 
 void storeActiveLostRow(data::Session& s) {
-    const core::PeriodSheet& sh = s.sheet;
-    fb::Query q(s.db.reporting(),
-                QStringLiteral("insert into AKT_STR (ID_OK,PA_L,PA_W,ST_L,ST_W,PO_31_180_L,PO_31_180_W,PS_L,PS_W,WSDO_L,"
-                               "WSDO_W,PO_180_L,PO_180_W,PW_L,PW_W) values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7,:d8,:d9,"
-                               ":d10,:d11,:d12,:d13,:d14);"));
-    auto count = [&](const char* field) { return sh.countOrZero(QString::fromLatin1(field)); };
-    auto value = [&](const char* field) { return sh.valueOrZero(QString::fromLatin1(field)); };
-    q.bindInt(0, s.period.currentIdInt());
-    q.bindInt(1, count("Jvl_poz_akt")).bindMoney(2, value("Jvw_poz_akt"));
-    q.bindInt(3, count("Jvl_splac_term")).bindMoney(4, value("Jvw_splac_term"));
-    q.bindInt(5, count("Jvl_po_31_180")).bindMoney(6, value("Jvw_po_31_180"));
-    q.bindInt(7, count("Jvl_poz_strac")).bindMoney(8, value("Jv_poz_strac"));
-    q.bindMoney(9, value("Jvl_wspol_strat")).bindMoney(10, value("Jvw_wspol_strat"));
-    q.bindInt(11, count("Jvl_po_180")).bindMoney(12, value("Jvw_po_180"));
-    q.bindInt(13, count("Jvl_pw")).bindMoney(14, value("Jvw_pw"));
-    q.execute();
+    data::insertActiveLost(s.db.reporting(), s.period.currentId, s.sheet);
     s.db.commitReporting();
 }
 

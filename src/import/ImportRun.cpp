@@ -5,14 +5,16 @@
 #include <optional>
 
 #include "core/AtomicFile.h"
+#include "data/CapitalRows.h"
+#include "data/Dictionary.h"
+#include "data/Periods.h"
 #include "data/Session.h"
+#include "data/VersionRule.h"
 #include "data/WriteScope.h"
 #include "fb/Fb.h"
 #include "import/ActiveLost.h"
 #include "import/FundData.h"
 #include "import/LoanStatistics.h"
-#include "import/VersionRule.h"
-#include "period/Periods.h"
 #include "print/DocumentRenderer.h"
 
 namespace import {
@@ -25,24 +27,10 @@ const QString kOverwriteText =
     QStringLiteral("Podany okres został już wcześniej zaimportowany. Przykryc dany okres ?");
 const QString kOverwriteCaption = QStringLiteral("Pytanie");
 
-// Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
-const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP", "OKRES"};
-
 void clearHeaders(data::Session& s)
 {
     s.errorDoc.clearHeader();
     s.reportDoc.clearHeader();
-}
-
-void deletePeriodRows(data::Session& s)
-{
-    const int id = s.period.currentIdInt();
-    for (const char* table : kPeriodTables) {
-        fb::Query q(s.db.reporting(), QStringLiteral("delete from %1 where ID_OK=:d0").arg(QLatin1String(table)));
-        q.bindInt(0, id);
-        q.execute();
-    }
-    s.db.commitReporting();
 }
 
 } // namespace
@@ -58,33 +46,7 @@ QString outcomeHead(bool overwritten, int errorCount)
 
 void carryOverCapitalComponents(data::Session& s)
 {
-    fb::Transaction& tr = s.db.reporting();
-    fb::Query prev(tr, QStringLiteral("select * from KAPITAL_FUND where ID_OK=:d0 order by id_skl;"));
-    prev.bindInt(0, s.period.previousIdInt());
-    prev.execute();
-
-    // Each new row takes the highest id plus one; the rows are added one after the other, so
-    // the highest id is read once and counted on.
-    fb::Query top(tr, QStringLiteral("select max(id_skl) from kapital_fund"));
-    top.execute();
-    qint64 nextId = (top.next() ? top.integer(0) : 0) + 1;
-    top.close();
-
-    fb::Query ins(tr, QStringLiteral("insert into KAPITAL_FUND (Id_skl,Id_ok,Skladnik,Wartosc,Nazwa_r,Grupa,Rodzaj,"
-                                     "Szczegoly) values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7);"));
-    const int current = s.period.currentIdInt();
-    while (prev.next()) {
-        ins.bindInt(0, nextId++);
-        ins.bindInt(1, current);
-        ins.bindText(2, prev.text(QStringLiteral("SKLADNIK")));
-        ins.bindMoney(3, prev.money(QStringLiteral("WARTOSC")));
-        ins.bindInt(4, prev.integer(QStringLiteral("NAZWA_R")));
-        ins.bindInt(5, prev.integer(QStringLiteral("GRUPA")));
-        ins.bindInt(6, prev.integer(QStringLiteral("RODZAJ")));
-        ins.bindText(7, prev.text(QStringLiteral("SZCZEGOLY")));
-        ins.execute();
-        s.db.commitReporting();
-    }
+    data::copyComponents(s.db.reporting(), s.period.previousId, s.period.currentId);
 }
 
 namespace {
@@ -117,8 +79,7 @@ struct ShownState {
 
 } // namespace
 
-ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& odrok, const QString& domc,
-                        const QString& dorok)
+ImportOutcome runImport(data::Session& s, const std::optional<core::Period>& picked)
 {
     core::Progress& progress = s.progressOrNull();
     ImportOutcome out;
@@ -128,45 +89,51 @@ ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& od
     s.db.reconnectTarvo();
     clearHeaders(s);
     s.pickedGroup.clear();
-    applyVersionRule(s);
+    data::applyVersionRule(s.db.loanAccounting(), s.prompter);
     s.period.loaded = false;
 
-    if (!period::checkPeriodSelection(odmc, odrok, domc, dorok)) {
+    if (!picked) {
         if (s.prompter)
             s.prompter->warning(kBadPeriodText, kBadPeriodCaption);
         out.result = ImportResult::Refused;
         return out;
     }
-    period::computePeriodDates(s, odmc, odrok, domc, dorok);
+    s.period.period = *picked;
 
     try {
         // One transaction for the whole run, holding the database's write lock: a failure or a
         // killed process at any point leaves every table as it was.
         data::WriteScope scope(s.db);
 
-        const std::optional<int> existing = period::findPeriod(s);
+        fb::Transaction& tr = scope.transaction();
+        const std::optional<int> existing = data::findPeriod(tr, *picked);
         if (existing) {
             const bool yes = s.prompter && s.prompter->question(kOverwriteText, kOverwriteCaption);
             if (!yes) {
                 out.result = ImportResult::Declined;
                 return out;
             }
-            s.period.currentId = QString::number(*existing);
+            s.period.currentId = *existing;
         }
+        auto createPeriod = [&] {
+            const data::CreatedPeriod created = data::createPeriod(tr, *picked);
+            s.period.currentId = created.id;
+            s.period.previousId = created.previousId;
+        };
 
         StatisticsOutcome stats;
         if (!existing) {
-            period::createPeriod(s);
-            period::loadGroupTable(s);
+            createPeriod();
+            s.groups = data::groupTable(tr);
             carryOverRules(s);
             const int row = importActiveLost(s);
             importFundData(s);
             stats = runLoanStatistics(s, row);
         } else {
-            deletePeriodRows(s);
-            period::createPeriod(s);
+            data::deletePeriodRows(tr, s.period.currentId);
+            createPeriod();
             importFundData(s);
-            period::loadGroupTable(s);
+            s.groups = data::groupTable(tr);
             carryOverRules(s);
             const int row = importActiveLost(s);
             stats = runLoanStatistics(s, row);
@@ -177,7 +144,7 @@ ImportOutcome runImport(data::Session& s, const QString& odmc, const QString& od
 
         // The report PDF goes beside its place first; it takes the place of an older one only
         // once the period is stored, and a PDF that cannot be written stores nothing.
-        core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, s.period.startText, s.period.endText));
+        core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, picked->firstText(), picked->lastText()));
         print::writePdf(s.reportDoc, false, pdf.device());
         pdf.flush();
         scope.commit();

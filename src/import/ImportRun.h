@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
+
+#include "core/Period.h"
 
 namespace data {
 struct Session;
@@ -38,13 +41,13 @@ public:
     explicit ImportFailed(const std::exception& cause);
 };
 
-// Runs the import of the period picked in the four period lists. Messages go through the
+// Runs the import of the period picked in the four period lists (nullopt: the selection is no
+// valid period, which the run tells after its first steps as the period warning). Messages go through the
 // session's prompter, progress to its progress. The run is one transaction of the reporting
 // database, committed when every step and the report PDF succeeded: any error (or a killed
 // process) leaves the database and the Eksport folder as they were, the session's period and
 // sheet are put back, and ImportFailed says why. data::BusyError too is an ImportFailed then.
-ImportOutcome runImport(data::Session& session, const QString& odmc, const QString& odrok, const QString& domc,
-                        const QString& dorok);
+ImportOutcome runImport(data::Session& session, const std::optional<core::Period>& picked);
 
 // Copies the previous period's capital components to the current one, each with the next free
 // ID_SKL, committing after every row.

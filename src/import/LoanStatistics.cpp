@@ -12,7 +12,7 @@
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "import/LoanStatisticsSources.h"
-#include "import/PozyczkiRow.h"
+#include "data/PeriodRows.h"
 #include "print/DocumentRenderer.h"
 
 namespace import {
@@ -191,10 +191,10 @@ StatisticsOutcome StatisticsStep::run()
 {
     // A fresh look at the loan-accounting database; the error report starts over.
     s_.db.reconnectTarvo();
-    src_.emplace(s_.db.loanAccounting(), s_.period);
+    src_.emplace(s_.db.loanAccounting(), s_.period.period);
     s_.errorDoc.clearGrid();
     s_.errorDoc.addHeaderLine(QStringLiteral("Raport błędów wynikających z braku danych za okres od '")
-                              + s_.period.startText + QStringLiteral("' do '") + s_.period.endText
+                              + s_.period.period.firstText() + QStringLiteral("' do '") + s_.period.period.lastText()
                               + QStringLiteral("'"));
     // Checks that only add header lines to the error report.
     checkDictionaries();
@@ -249,7 +249,7 @@ StatisticsOutcome StatisticsStep::run()
     fillErrorNames();
 
     StatisticsOutcome out;
-    out.pdfPath = print::importPdfPath(s_.folders.exportDir, s_.period.startText, s_.period.endText);
+    out.pdfPath = print::importPdfPath(s_.folders.exportDir, s_.period.period.firstText(), s_.period.period.lastText());
 
     // The error report is shown when it has anything to say.
     if (errorCount_ > 0 || mismatches_ > 0 || dictFailed_) {
@@ -264,7 +264,7 @@ StatisticsOutcome StatisticsStep::run()
 
     progress(70);
     fillStatisticsFields(st_, s_.sheet);
-    storePozyczkiRow(s_);
+    data::insertStatistics(s_.db.reporting(), s_.period.currentId, s_.sheet);
 
     out.stats = st_;
     out.errorCount = errorCount_;

@@ -81,8 +81,8 @@ QString clientName(const std::optional<QString>& status, const std::optional<QSt
     return nazwanip;
 }
 
-LoanSources::LoanSources(fb::Transaction& tr, const core::PeriodState& period)
-    : tr_(tr), start_(period.start.date()), end_(period.end.date())
+LoanSources::LoanSources(fb::Transaction& tr, const core::Period& period)
+    : tr_(tr), start_(period.first()), end_(period.last())
 {
 }
 

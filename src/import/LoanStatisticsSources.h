@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "core/Money.h"
-#include "core/PeriodState.h"
+#include "core/Period.h"
 
 namespace fb {
 class Transaction;
@@ -69,7 +69,7 @@ struct ActivityCode {
 
 class LoanSources {
 public:
-    LoanSources(fb::Transaction& tr, const core::PeriodState& period);
+    LoanSources(fb::Transaction& tr, const core::Period& period);
 
     // A dictionary lacks codes when it has no entries or an entry without a code.
     bool dictionaryLacksCodes(int parent);

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/Money.h"
+#include "data/CapitalRows.h"
 
 namespace data {
 struct Session;
-struct ComponentEdit;
 }
 
 namespace period {
@@ -31,18 +31,7 @@ inline const QString kRemovedText = QStringLiteral("Usunięto składnik.");
 // Component kinds of the dictionary (RODZAJ).
 enum ComponentKind : int { ValueOnly = 1, ListDetail = 2, TextDetail = 3 };
 
-// One KAPITAL_FUND row as the component grid shows it.
-struct ComponentRow {
-    qint32 idSkl = 0;
-    qint32 idOk = 0;
-    QString skladnik;
-    std::optional<core::Money> wartosc;
-    qint32 nazwaR = 0;
-    qint32 grupa = 0;
-    qint32 rodzaj = 0;
-    QString szczegoly;
-    QString rodzajNazwa;        // "Rodzaj ": the last dictionary row's name whose code is NAZWA_R
-};
+using ComponentRow = data::ComponentRow;
 
 // What the component grid and "Suma:" show for the picked group.
 struct GroupView {
@@ -93,9 +82,10 @@ std::optional<GroupView> removeComponent(data::Session& session, std::optional<q
 std::optional<core::Money> componentValueChanged(data::Session& session, const data::ComponentEdit& edited);
 void componentDetailChanged(data::Session& session, const data::ComponentEdit& edited);
 
-// Capital sources (DANE_KAP rows with ZRODLO 1) of the current period; the list itself is
-// import::readSources. The source dialog's "Zapisz": a new source, or the source `id` changed. The sources list is
-// refreshed afterwards.
+// Capital sources (DANE_KAP rows with ZRODLO 1) of the current period as the sources grid lists
+// them (none while the list is not open). The source dialog's "Zapisz": a new source, or the
+// source `id` changed. The sources list is refreshed afterwards.
+std::vector<core::CapitalSource> sources(data::Session& session);
 void addSource(data::Session& session, const QString& name, std::optional<core::Money> amount);
 void editSource(data::Session& session, qint32 id, const QString& name, std::optional<core::Money> amount);
 // "Usuń" of the sources: no question; ids not above 0 do nothing. Returns true when a row was deleted.

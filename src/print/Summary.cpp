@@ -2,9 +2,6 @@
 
 #include "core/Catalogue.h"
 #include "core/Formats.h"
-#include "data/CapitalComponents.h"
-#include "data/Session.h"
-#include "fb/Fb.h"
 
 namespace print {
 
@@ -72,15 +69,15 @@ void writeRules(core::Document& doc, const core::PeriodSheet& sheet)
 }
 
 // The components of every dictionary group; returns the row after the last one written.
-int writeComponents(core::Document& doc, data::Session& session, int row)
+int writeComponents(core::Document& doc, const std::vector<core::CapitalGroup>& groups, int row)
 {
-    for (const data::GroupComponents& g : data::componentsByGroup(session)) {
+    for (const core::CapitalGroup& g : groups) {
         doc.setCell(0, row + 1, g.group.nazwa);
         doc.setCell(1, row + 2, QStringLiteral("Składnik"));
         doc.setCell(2, row + 2, QStringLiteral("Wartość"));
         doc.setCell(3, row + 2, QStringLiteral("Szczegóły"));
         row += 3;
-        for (const data::ComponentRow& c : g.rows) {
+        for (const core::CapitalComponent& c : g.rows) {
             if (c.rodzaj < 1 || c.rodzaj > 3)
                 continue;
             doc.setCell(1, row, c.skladnik);
@@ -92,9 +89,9 @@ int writeComponents(core::Document& doc, data::Session& session, int row)
     return row;
 }
 
-void writeChangeAndSources(core::Document& doc, data::Session& session, int row)
+void writeChangeAndSources(core::Document& doc, const core::PeriodSheet& sheet,
+                           const std::vector<core::CapitalSource>& sources, int row)
 {
-    const core::PeriodSheet& sheet = session.sheet;
     doc.setCell(0, row + 2, QStringLiteral("DANE DOT. KAP."));
     doc.setCell(0, row + 3, QStringLiteral("Przyrost(+)\rSpadek(-)"));
     doc.setCell(1, row + 3, QStringLiteral("Przyczyna"));
@@ -105,7 +102,7 @@ void writeChangeAndSources(core::Document& doc, data::Session& session, int row)
     doc.setCell(1, row + 7, QStringLiteral("Nazwa"));
     doc.setCell(2, row + 7, QStringLiteral("Kwota"));
     row += 8;
-    for (const data::CapitalSource& source : data::readCapitalSources(session)) {
+    for (const core::CapitalSource& source : sources) {
         doc.setCell(1, row, source.nazwa);
         doc.setCell(2, row, core::amountForm(source.kwota));
         ++row;
@@ -114,24 +111,23 @@ void writeChangeAndSources(core::Document& doc, data::Session& session, int row)
 
 } // namespace
 
-void buildSummary(data::Session& session, const QDateTime& now)
+core::Document buildSummary(const core::ReportValues& v, const QDateTime& now)
 {
-    core::Document& doc = session.reportDoc;
-    doc.clearGrid();
-    doc.clearHeader();
-    doc.addHeaderLine(QStringLiteral("Dane sprawozdania za okres '") + session.period.startText
-                      + QStringLiteral("' do '") + session.period.endText + QLatin1Char('\''));
+    core::Document doc;
+    doc.addHeaderLine(QStringLiteral("Dane sprawozdania za okres '") + v.period.firstText() + QStringLiteral("' do '")
+                      + v.period.lastText() + QLatin1Char('\''));
     doc.addHeaderLine(QStringLiteral("Data utworzenia: ") + core::shortDateLongTime(now));
     doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QLatin1String(core::kAppTitle));
 
     doc.setCell(0, 0, QStringLiteral("DANE ZBIORCZE"));
-    writeStatistics(doc, session.sheet);
-    writeActiveLost(doc, session.sheet);
-    writeRules(doc, session.sheet);
+    writeStatistics(doc, v.sheet);
+    writeActiveLost(doc, v.sheet);
+    writeRules(doc, v.sheet);
     doc.setCell(0, kCapitalTitleRow, QStringLiteral("KAPITAŁ POŻYCZKOWY"));
 
-    const int row = writeComponents(doc, session, kCapitalTitleRow + 1);
-    writeChangeAndSources(doc, session, row);
+    const int row = writeComponents(doc, v.capital.groups, kCapitalTitleRow + 1);
+    writeChangeAndSources(doc, v.sheet, v.capital.sources, row);
+    return doc;
 }
 
 } // namespace print

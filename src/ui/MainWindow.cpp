@@ -904,8 +904,8 @@ void MainWindow::showPeriodCaptions()
     for (const auto& [od, doo] : pairs) {
         auto* lo = widget<QLabel>(QString::fromLatin1(od));
         auto* ld = widget<QLabel>(QString::fromLatin1(doo));
-        lo->setText(period::captionFrom(session_.period));
-        ld->setText(period::captionTo(session_.period));
+        lo->setText(period::captionFrom(session_.period.period));
+        ld->setText(period::captionTo(session_.period.period));
         lo->setVisible(true);
         ld->setVisible(true);
     }

@@ -6,7 +6,6 @@
 #include <QTableWidget>
 
 #include "core/Formats.h"
-#include "import/FundData.h"
 #include "period/Capital.h"
 #include "ui/AddComponentDialog.h"
 #include "ui/MainWindow.h"
@@ -217,10 +216,10 @@ void MainWindow::refreshSourcesGrid()
     grid2_->setRowCount(0);
     if (!session_.sourcesListOpen)
         return;
-    const std::vector<import::CapitalSource> sources = import::readSources(session_);
+    const std::vector<core::CapitalSource> sources = period::sources(session_);
     grid2_->setRowCount(int(sources.size()));
     for (int r = 0; r < int(sources.size()); ++r) {
-        const import::CapitalSource& s = sources[size_t(r)];
+        const core::CapitalSource& s = sources[size_t(r)];
         grid2_->setItem(r, sId, readOnlyItem(QString::number(s.id)));
         grid2_->setItem(r, sNazwa, readOnlyItem(s.nazwa));
         grid2_->setItem(r, sKwota, amountItem(s.kwota, false));

@@ -1,5 +1,6 @@
 // The XML report file and the printed summary.
 #include "export/XmlReport.h"
+#include "period/PeriodData.h"
 #include "print/Summary.h"
 #include "ui/MainWindow.h"
 
@@ -8,13 +9,15 @@ namespace ui {
 void MainWindow::onZapisClicked()
 {
     widgetsToSheet();
-    xmlexport::writeXml(session_, xmlexport::reportFilePath(session_.folders.exportDir));
+    // Everything is read before the file is touched: a database error leaves the old file alone.
+    const core::ReportValues values = period::reportValues(session_);
+    prompter().information(xmlexport::writeXml(values, xmlexport::reportFilePath(session_.folders.exportDir)));
 }
 
 void MainWindow::onDrukClicked()
 {
     widgetsToSheet();
-    print::buildSummary(session_);
+    session_.reportDoc = print::buildSummary(period::reportValues(session_, period::Sources::Stored));
     if (session_.showReport)
         session_.showReport(session_.reportDoc, false);
 }

@@ -20,7 +20,7 @@ void MainWindow::onZdaneClicked()
     setBusy(true);
     import::ImportOutcome outcome;
     try {
-        outcome = import::runImport(session_, odmc, odrok, domc, dorok);
+        outcome = import::runImport(session_, core::Period::fromSelection(odmc, odrok, domc, dorok));
     } catch (...) {
         // What the finished steps stored stays, and the window shows it.
         setBusy(false);

@@ -19,7 +19,7 @@ void MainWindow::onEdycjaClicked()
     setBusy(true);
     period::OpenOutcome outcome;
     try {
-        outcome = period::openPeriod(session_, odmc, odrok, domc, dorok, [this] {
+        outcome = period::openPeriod(session_, core::Period::fromSelection(odmc, odrok, domc, dorok), [this] {
             // Shown before the message that the period can be edited.
             sheetToWidgets();
             showPeriodCaptions();

@@ -15,6 +15,7 @@
 
 #include "core/Catalogue.h"
 #include "export/XmlReport.h"
+#include "period/PeriodData.h"
 #include "period/ReportingTestDb.h"
 
 using testsupport::money;
@@ -56,6 +57,10 @@ void expectGolden(const QByteArray& actual, const QString& goldenName)
 
 class XmlReport : public ::testing::Test, public testsupport::ReportingTestDb {
 protected:
+    // The file of the shown period, as the window and the command line make it.
+    QByteArray xml() { return xmlexport::buildXml(period::reportValues(session)); }
+    void writeXml(const QString& path) { prompter.information(xmlexport::writeXml(period::reportValues(session), path)); }
+
     void SetUp() override
     {
         period(2, QDate(2013, 1, 1), QDate(2013, 12, 31));
@@ -129,20 +134,20 @@ protected:
 TEST_F(XmlReport, PeriodWithEveryKindOfContentMatchesTheGoldenFile)
 {
     fillEverything();
-    expectGolden(xmlexport::buildXml(session), QStringLiteral("full.xml"));
+    expectGolden(xml(), QStringLiteral("full.xml"));
 }
 
 TEST_F(XmlReport, EmptyPeriodWithoutSourcesListOrGroupsMatchesTheGoldenFile)
 {
     // Nothing typed anywhere; the sources exist but their list was never opened.
     source(2, QStringLiteral("Niepokazane"), money("1"));
-    expectGolden(xmlexport::buildXml(session), QStringLiteral("empty.xml"));
+    expectGolden(xml(), QStringLiteral("empty.xml"));
 }
 
 TEST_F(XmlReport, FileIsUtf8WithoutBomAndEveryLineEndsInCrLf)
 {
     fillEverything();
-    const QByteArray bytes = xmlexport::buildXml(session);
+    const QByteArray bytes = xml();
     ASSERT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n"));
     ASSERT_TRUE(bytes.endsWith("</sprawozdanie>\r\n"));
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
@@ -206,7 +211,7 @@ TEST_F(XmlReport, CharactersXmlCannotHoldAreWrittenAsSpaces)
     session.groups = {{10, withChars("Grupa", {0x02}, "własna"), 0, 0}};
     component(1, 2, withChars("Dotacja", {0xFFFF}, ""), money("5"), 11, 10, 3, withChars("", {0x00, 0xFFFE}, "opis"));
 
-    const QByteArray bytes = xmlexport::buildXml(session);
+    const QByteArray bytes = xml();
 
     EXPECT_EQ(readBack(bytes, "zmiana_przyczyna"), QStringList{"Zmiana  kapitału"});
     EXPECT_EQ(readBack(bytes, "zg_inne"), QStringList{"Inne zasady\tz tabulatorem"});
@@ -248,7 +253,7 @@ TEST(XmlReportCheck, MalformedContentIsNamedWithItsLine)
 TEST_F(XmlReport, MalformedContentIsNotWrittenAndTheEarlierFileStays)
 {
     const QString path = xmlexport::reportFilePath(session.folders.exportDir);
-    xmlexport::writeXml(session, path);
+    writeXml(path);
     const QByteArray before = readAll(path);
     try {
         xmlexport::saveReportFile("<sprawozdanie>\r\n<a>\x01</a>\r\n</sprawozdanie>\r\n", path);
@@ -275,7 +280,7 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(old);
     }
-    const QByteArray plain = xmlexport::buildXml(session);
+    const QByteArray plain = xml();
     QByteArray large = plain;   // a report with many sources
     while (large.size() < 40000)
         large.insert(large.indexOf("</kapital_pozyczkowy>"),
@@ -321,13 +326,13 @@ TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
     ASSERT_FALSE(QDir(session.folders.exportDir).exists());
 
     session.sheet.setCount("Jvl_mik", 1);
-    xmlexport::writeXml(session, path);
+    writeXml(path);
     ASSERT_TRUE(readAll(path).contains("<ilosc>1</ilosc>"));
     session.sheet.setCount("Jvl_mik", 2);
-    xmlexport::writeXml(session, path);
+    writeXml(path);
 
     const QByteArray second = readAll(path);
-    EXPECT_EQ(second, xmlexport::buildXml(session));
+    EXPECT_EQ(second, xml());
     EXPECT_FALSE(second.contains("<ilosc>1</ilosc>"));
     EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files), QStringList{"plik.xml"});
     const auto infos = prompter.shownOf(Kind::Information);
@@ -382,7 +387,7 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
         GTEST_SKIP() << "cannot make a folder unwritable here";
 
     try {
-        xmlexport::writeXml(session, path);
+        writeXml(path);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         const QString message = QString::fromUtf8(e.what());
@@ -396,7 +401,7 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
 TEST_F(XmlReport, DatabaseErrorLeavesThePreviousFileAlone)
 {
     const QString path = xmlexport::reportFilePath(session.folders.exportDir);
-    xmlexport::writeXml(session, path);
+    writeXml(path);
     const QByteArray before = readAll(path);
     prompter.clear();
     exec("drop table KAPITAL_FUND");
@@ -406,7 +411,7 @@ TEST_F(XmlReport, DatabaseErrorLeavesThePreviousFileAlone)
     session.groups = {{1, "Grupa", 0, 0}};
     session.sheet.setCount("Jvl_mik", 9);
 
-    EXPECT_THROW(xmlexport::writeXml(session, path), fb::Error);
+    EXPECT_THROW(writeXml(path), fb::Error);
     EXPECT_EQ(readAll(path), before);
     EXPECT_TRUE(prompter.shown().empty());
 }

@@ -83,12 +83,9 @@ struct Env {
     // the last day of to's month.
     void setPeriod(QDate from, QDate to, int currentId, int previousId) {
         core::PeriodState& p = s.period;
-        p.start = QDateTime(from, QTime(0, 0));
-        p.end = QDateTime(to, QTime(23, 59, 59, 999));
-        p.startText = core::periodText(from);
-        p.endText = core::periodText(to);
-        p.currentId = QString::number(currentId);
-        p.previousId = QString::number(previousId);
+        p.period = core::Period::ofDays(from, to);
+        p.currentId = currentId;
+        p.previousId = previousId;
     }
 
     // Runs a statement on the reporting database (setting up earlier periods) and commits.

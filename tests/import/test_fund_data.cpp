@@ -1,6 +1,8 @@
 // Fund operator data, rules and capital change and sources of an imported period.
 #include <gtest/gtest.h>
 
+#include "data/CapitalRows.h"
+#include "data/PeriodRows.h"
 #include "import/FundData.h"
 #include "import/ImportTestEnv.h"
 
@@ -185,7 +187,7 @@ TEST(CapitalChange, FirstImportCreatesAnEmptyChangeRowAndNoSources) {
     EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QString());
     EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), core::Money());
     EXPECT_TRUE(env.s.sourcesListOpen);
-    EXPECT_TRUE(import::readSources(env.s).empty());
+    EXPECT_TRUE(data::capitalSources(env.s.db.reporting(), env.s.period.currentId).empty());
 }
 
 TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
@@ -208,7 +210,7 @@ TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
     EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QStringLiteral("Dotacja z urzędu marszałkowskiego"));
     EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), fixtures::money(-1500.5));
 
-    const auto sources = import::readSources(env.s);
+    const auto sources = data::capitalSources(env.s.db.reporting(), env.s.period.currentId);
     ASSERT_EQ(sources.size(), 2u);
     for (const auto& src : sources)
         EXPECT_FALSE(oldIds.contains(QString::number(src.id))) << src.id;
@@ -223,9 +225,9 @@ TEST(CapitalChange, StoredChangeRowIsShownAgain) {
     import::carryOverCapitalChangeAndSources(env.s);
     env.s.sheet.setText("Przyr_spad", QStringLiteral("Spłaty pożyczek"));
     env.s.sheet.setValue("Prz_kw", fixtures::money(2500.75));
-    import::storeChangeRow(env.s);
+    data::storeCapitalChange(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
     env.s.sheet.clear();
-    import::showChangeRow(env.s);
+    data::loadCapitalChange(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
     EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QStringLiteral("Spłaty pożyczek"));
     EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), fixtures::money(2500.75));
     EXPECT_EQ(env.rows("select count(*) from DANE_KAP where ZRODLO=0"), QStringList{"1"});

@@ -30,7 +30,7 @@ struct RunEnv : Env {
     ImportOutcome import(const char* from, const char* to)
     {
         const QString f = QString::fromLatin1(from), t = QString::fromLatin1(to);
-        return runImport(s, f.left(2), f.mid(3), t.left(2), t.mid(3));
+        return runImport(s, core::Period::fromSelection(f.left(2), f.mid(3), t.left(2), t.mid(3)));
     }
     // Every row of the seven period tables, for before/after comparisons.
     QStringList everything()
@@ -74,8 +74,8 @@ TEST_P(Selection, RefusedWithTheWarningAndNothingWritten)
     RunEnv env;
     env.loan.addContract(ContractSpec{});
     const SelectionCase c = GetParam();
-    const ImportOutcome out = runImport(env.s, QString::fromLatin1(c.odmc), QString::fromLatin1(c.odrok),
-                                        QString::fromLatin1(c.domc), QString::fromLatin1(c.dorok));
+    const ImportOutcome out = runImport(env.s, core::Period::fromSelection(QString::fromLatin1(c.odmc), QString::fromLatin1(c.odrok),
+                                                                           QString::fromLatin1(c.domc), QString::fromLatin1(c.dorok)));
     if (c.accepted) {
         EXPECT_EQ(out.result, ImportResult::New);
         EXPECT_TRUE(env.s.period.loaded);
@@ -111,8 +111,8 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
 
     EXPECT_EQ(out.result, ImportResult::New);
     EXPECT_EQ(out.errorCount, 0);
-    EXPECT_EQ(env.s.period.currentId, QStringLiteral("1"));
-    EXPECT_EQ(env.s.period.previousId, QStringLiteral("0"));
+    EXPECT_EQ(env.s.period.currentId, 1);
+    EXPECT_EQ(env.s.period.previousId, 0);
     EXPECT_TRUE(env.s.period.loaded);
     EXPECT_TRUE(env.s.pickedGroup.isEmpty());
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK, DOK from OKRES")),
@@ -165,8 +165,8 @@ TEST(ImportRun, OverlappingPeriodIsNewTheSameOneAsks)
     env.loan.addContract(ContractSpec{});
     EXPECT_EQ(env.import("01/2013", "03/2013").result, ImportResult::New);
     EXPECT_EQ(env.import("01/2013", "06/2013").result, ImportResult::New);
-    EXPECT_EQ(env.s.period.currentId, QStringLiteral("2"));
-    EXPECT_EQ(env.s.period.previousId, QStringLiteral("1"));
+    EXPECT_EQ(env.s.period.currentId, 2);
+    EXPECT_EQ(env.s.period.previousId, 1);
     EXPECT_TRUE(env.prompter.shownOf(Kind::Question).empty());
 
     env.prompter.setAnswers({false});
@@ -231,8 +231,8 @@ TEST(ImportRun, OverwritingTheNewestKeepsItsId)
     const ImportOutcome out = env.import("04/2013", "06/2013");
 
     EXPECT_EQ(out.result, ImportResult::Overwritten);
-    EXPECT_EQ(env.s.period.currentId, QStringLiteral("2"));
-    EXPECT_EQ(env.s.period.previousId, QStringLiteral("1"));
+    EXPECT_EQ(env.s.period.currentId, 2);
+    EXPECT_EQ(env.s.period.previousId, 1);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK from OKRES order by ID_OK")),
               QStringList({"1|2013-01-01", "2|2013-04-01"}));
     // Rules, change and components of period 1; period 2's own rows are gone.
@@ -257,8 +257,8 @@ TEST(ImportRun, OverwritingAnOlderPeriodMovesItBehindTheNewest)
     const ImportOutcome out = env.import("01/2013", "03/2013");
 
     EXPECT_EQ(out.result, ImportResult::Overwritten);
-    EXPECT_EQ(env.s.period.currentId, QStringLiteral("3"));
-    EXPECT_EQ(env.s.period.previousId, QStringLiteral("2"));
+    EXPECT_EQ(env.s.period.currentId, 3);
+    EXPECT_EQ(env.s.period.previousId, 2);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK from OKRES order by ID_OK")),
               QStringList({"2|2013-04-01", "3|2013-01-01"}));
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, INNE from ZASADY order by ID_OK")),

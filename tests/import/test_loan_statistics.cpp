@@ -15,7 +15,7 @@
 #include "import/ImportTestEnv.h"
 #include "import/LoanStatistics.h"
 #include "import/LoanStatisticsSources.h"
-#include "import/PozyczkiRow.h"
+#include "data/PeriodRows.h"
 
 using namespace import;
 using core::Money;
@@ -477,7 +477,7 @@ TEST(StatisticsFields, ValuesAreRoundedHalfEvenToFourPlaces)
 
 TEST(PozyczkiRow, InsertListsEveryCategoryInColumnOrder)
 {
-    const QString sql = pozyczkiInsertSql();
+    const QString sql = data::statisticsInsertSql();
     EXPECT_TRUE(sql.startsWith(QStringLiteral(
         "insert into POZYCZKI (ID_OK,MIKRO_LS,MIKRO_WS,MALE_LS,MALE_WS,SREDNIE_LS,SREDNIE_WS,INNE_LS,INNE_WS,EKO_LS,EKO_WS,"
         "OBROT_LS,OBROT_WS,INWES_LS,INWES_WS,IO_LS,IO_WS,RO_LS,RO_WS,GOR_LS,GOR_WS,PRZET_LS,PRZET_WS,DZIAL_LS,DZIAL_WS,"
@@ -494,7 +494,7 @@ TEST(PozyczkiRow, EmptyFieldsAreStoredAsZero)
     env.s.sheet.clear();
     env.s.sheet.setValue(QStringLiteral("w_gor"), *Money::parse("1234.56"));
     env.s.sheet.setCount(QStringLiteral("l_gor"), 3);
-    storePozyczkiRow(env.s);
+    data::insertStatistics(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, GOR_LS, GOR_WS, MIKRO_LS, MIKRO_WS from POZYCZKI")),
               QStringList{QStringLiteral("1|3|1234.56|0|0")});
 }
@@ -625,8 +625,8 @@ QStringList literal(Env& env, const char* sql)
 {
     QStringList out;
     fb::Query q(env.s.db.loanAccounting(), QString::fromLatin1(sql));
-    q.bindDate(0, env.s.period.start.date());
-    q.bindDate(1, env.s.period.end.date());
+    q.bindDate(0, env.s.period.period.first());
+    q.bindDate(1, env.s.period.period.last());
     q.execute();
     while (q.next()) {
         QStringList cols;
@@ -679,7 +679,7 @@ TEST(Sources, SameRowsInTheSameOrderAsTheOneStatementForms)
 {
     Env env;
     addVariedFund(env.loan);
-    LoanSources src(env.s.db.loanAccounting(), env.s.period);
+    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
     src.loadPeriodAmounts();
 
     auto base = [](const SourceRow& r) { return r.idText + u'|' + r.amount.toPlainString(); };
@@ -734,7 +734,7 @@ TEST(Sources, SeveralApplicationsGiveOneRowWithItsOwnAmount)
     c.areas = {3, 2, std::nullopt};
     c.amount = Money::fromInt(7000);
     env.loan.addContract(c);
-    LoanSources src(env.s.db.loanAccounting(), env.s.period);
+    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
     src.loadPeriodAmounts();
     ASSERT_EQ(src.statusRows().size(), 1);
     EXPECT_EQ(src.statusRows()[0].amount, Money::fromInt(7000));
@@ -759,7 +759,7 @@ TEST(Sources, FirstTrancheRule)
     undated.tranches = std::vector<Tranche>{{QDate(), Money::fromInt(1)}, {{2013, 2, 1}, Money::fromInt(1)}};
     const int d = env.loan.addContract(undated);
 
-    LoanSources src(env.s.db.loanAccounting(), env.s.period);
+    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
     src.loadFirstTranches();
     EXPECT_TRUE(src.isNew(a));
     EXPECT_FALSE(src.isNew(b));

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 
 #include "export/XmlReport.h"
+#include "period/PeriodData.h"
 #include "import/ImportRun.h"
 #include "import/ImportTestEnv.h"
 #include "import/LoanStatisticsSources.h"
@@ -75,7 +76,7 @@ TEST(NoneText, PolishNamesReachEveryOutputUnchanged)
     const int bank = env.loan.addContract(firm("SPÓŁDZIELCZY BANK RÓŻAN", true));
     env.loan.addContract(person("Jan", "Kowalski", false));
 
-    const import::ImportOutcome out = import::runImport(env.s, "01", "2013", "06", "2013");
+    const import::ImportOutcome out = import::runImport(env.s, core::Period::fromMonths(1, 2013, 6, 2013));
     ASSERT_EQ(out.result, import::ImportResult::New);
 
     // The window's fields and the stored row.
@@ -91,7 +92,7 @@ TEST(NoneText, PolishNamesReachEveryOutputUnchanged)
 
     // The XML file is well formed and carries the period's texts unchanged.
     env.s.sheet.setText("e_zinne", QString::fromUtf8("Zasady Łódzkie"));
-    const QByteArray xml = xmlexport::buildXml(env.s);
+    const QByteArray xml = xmlexport::buildXml(period::reportValues(env.s));
     QXmlStreamReader reader(xml);
     QString inne;
     while (!reader.atEnd()) {

@@ -2,7 +2,7 @@
 // conversion error of a text without digits.
 #include <gtest/gtest.h>
 
-#include "import/VersionRule.h"
+#include "data/VersionRule.h"
 #include "import/ImportTestEnv.h"
 
 using testsupport::RecordingPrompter;
@@ -15,7 +15,7 @@ struct VersionCase {
 class VersionRuleCases : public ::testing::TestWithParam<VersionCase> {};
 
 TEST_P(VersionRuleCases, Decides) {
-    EXPECT_EQ(import::versionPasses(QString::fromUtf8(GetParam().w)), GetParam().passes) << GetParam().w;
+    EXPECT_EQ(data::versionPasses(QString::fromUtf8(GetParam().w)), GetParam().passes) << GetParam().w;
 }
 
 // N is made of the first two digits wherever they stand, so "4.16P" reads 41 and every 4.1x
@@ -41,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VersionRule, TextWithoutDigitsIsAConversionError) {
     for (const char* w : {"", "wersja", "P.R"}) {
         try {
-            import::versionPasses(QString::fromLatin1(w));
+            data::versionPasses(QString::fromLatin1(w));
             ADD_FAILURE() << "no error for '" << w << "'";
         } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "'' is not a valid integer value");
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("nie zawiera numeru"))) << e.what();
         }
     }
 }
@@ -59,7 +59,7 @@ class ApplyVersionRule : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(ApplyVersionRule, WarnsThroughThePrompterAndGoesOn) {
     importtest::Env env;
     env.loan.setVersion(GetParam().wersja);
-    import::applyVersionRule(env.s);
+    data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter);
     const auto warnings = env.prompter.shownOf(RecordingPrompter::Kind::Warning);
     ASSERT_EQ(env.prompter.shown().size(), warnings.size());
     if (GetParam().warned) {
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Firma, ApplyVersionRule,
 TEST(ApplyVersionRule, MissingVersionStopsTheCaller) {
     importtest::Env env;
     env.loan.setVersion(std::nullopt);
-    EXPECT_THROW(import::applyVersionRule(env.s), std::runtime_error);
+    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter), std::runtime_error);
     env.loan.execute(QStringLiteral("delete from firma"));
-    EXPECT_THROW(import::applyVersionRule(env.s), std::runtime_error);
+    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter), std::runtime_error);
     EXPECT_TRUE(env.prompter.shown().empty());
 }

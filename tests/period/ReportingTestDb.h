@@ -74,9 +74,9 @@ public:
     // Makes `id` the shown period of the session (as an opening leaves it).
     void show(int id, const QString& startText, const QString& endText)
     {
-        session.period.currentId = QString::number(id);
-        session.period.startText = startText;
-        session.period.endText = endText;
+        session.period.currentId = id;
+        session.period.period = core::Period::ofDays(QDate::fromString(startText, Qt::ISODate),
+                                                     QDate::fromString(endText, Qt::ISODate));
         session.period.loaded = true;
     }
 

@@ -2,7 +2,7 @@
 // capital sources, on a real reporting database.
 #include <gtest/gtest.h>
 
-#include "import/FundData.h"
+#include "data/Dictionary.h"
 #include "period/Capital.h"
 #include "period/Periods.h"
 #include "period/ReportingTestDb.h"
@@ -28,7 +28,7 @@ protected:
         dictionary(QStringLiteral("Bank"), 121, 12, 0);
         dictionary(QStringLiteral("Skarb Państwa"), 122, 12, 0);
         dictionary(QStringLiteral("Wkład"), 21, 20, 1);
-        period::loadGroupTable(session);
+        session.groups = data::groupTable(session.db.reporting());
     }
 
     QString row(int idSkl)
@@ -191,7 +191,7 @@ TEST_F(Capital, SourcesAreAddedChangedAndRemovedWithoutAQuestion)
     period::addSource(session, QStringLiteral("Bank Gospodarstwa"), money("20000.5"));
     period::addSource(session, "Gmina", std::nullopt);
     EXPECT_TRUE(session.sourcesListOpen);
-    auto list = import::readSources(session);
+    auto list = period::sources(session);
     ASSERT_EQ(list.size(), 2u);
     EXPECT_GT(list[0].id, 0);
     EXPECT_EQ(list[0].kwota, money("20000.5"));
@@ -202,7 +202,7 @@ TEST_F(Capital, SourcesAreAddedChangedAndRemovedWithoutAQuestion)
     period::editSource(session, qint32(list[1].id), "Gmina Wiejska", money("750"));
     EXPECT_TRUE(period::removeSource(session, qint32(list[0].id)));
     EXPECT_FALSE(period::removeSource(session, 0));
-    list = import::readSources(session);
+    list = period::sources(session);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].nazwa, "Gmina Wiejska");
     EXPECT_EQ(list[0].kwota, money("750"));

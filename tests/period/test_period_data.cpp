@@ -8,7 +8,7 @@
 #include "core/Catalogue.h"
 #include "data/Upgrade.h"
 #include "fixtures/LoanDb.h"
-#include "import/VersionRule.h"
+#include "data/VersionRule.h"
 #include "period/PeriodData.h"
 #include "period/ReportingTestDb.h"
 #include "support/OlderReportingDb.h"
@@ -82,7 +82,7 @@ protected:
 
     period::OpenOutcome open2013()
     {
-        return period::openPeriod(session, "01", "2013", "12", "2013");
+        return period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013"));
     }
 
     fixtures::LoanDb loan;
@@ -97,13 +97,13 @@ TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
     session.errorDoc.addHeaderLine("stare");
     size_t shownWhenLoaded = 99;
 
-    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013", [&] { shownWhenLoaded = prompter.shown().size(); }),
+    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013"), [&] { shownWhenLoaded = prompter.shown().size(); }),
               period::OpenOutcome::Opened);
 
     const core::PeriodSheet& s = session.sheet;
-    EXPECT_EQ(session.period.currentId, "2");
-    EXPECT_EQ(session.period.startText, "2013-01-01");
-    EXPECT_EQ(session.period.endText, "2013-12-31");
+    EXPECT_EQ(session.period.currentId, 2);
+    EXPECT_EQ(session.period.period.firstText(), "2013-01-01");
+    EXPECT_EQ(session.period.period.lastText(), "2013-12-31");
     EXPECT_TRUE(session.period.loaded);
     EXPECT_TRUE(session.pickedGroup.isEmpty());
     EXPECT_TRUE(session.reportDoc.headerLines().isEmpty());
@@ -171,7 +171,7 @@ TEST_F(PeriodData, NullStatisticsValuesLoadAsZeroAndCountsStayEmpty)
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
     EXPECT_EQ(s.count("Jvl_sred"), 0);
 
-    ASSERT_EQ(period::openPeriod(session, "01", "2014", "12", "2014"), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2014", "12", "2014")), period::OpenOutcome::Opened);
     EXPECT_FALSE(s.value("Jvw_obr").has_value());
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
 }
@@ -218,16 +218,16 @@ TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
     session.pickedGroup = "Fundusze";
     prompter.clear();
 
-    EXPECT_EQ(period::openPeriod(session, "01", "2014", "06", "2014"), period::OpenOutcome::NotImported);
+    EXPECT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2014", "06", "2014")), period::OpenOutcome::NotImported);
 
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Podany okres, nie został jeszcze zaimportowany !"));
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
     EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Edytowane");
-    EXPECT_EQ(session.period.currentId, "2");
-    EXPECT_EQ(session.period.startText, "2013-01-01");
-    EXPECT_EQ(session.period.endText, "2013-12-31");
+    EXPECT_EQ(session.period.currentId, 2);
+    EXPECT_EQ(session.period.period.firstText(), "2013-01-01");
+    EXPECT_EQ(session.period.period.lastText(), "2013-12-31");
     EXPECT_FALSE(session.period.loaded);
     EXPECT_TRUE(session.pickedGroup.isEmpty());
 }
@@ -235,11 +235,11 @@ TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
 TEST_F(PeriodData, BadSelectionWarnsBeforeAnyLookup)
 {
     importedYear2013();
-    EXPECT_EQ(period::openPeriod(session, "05", "2013", "04", "2013"), period::OpenOutcome::BadSelection);
+    EXPECT_EQ(period::openPeriod(session, core::Period::fromSelection("05", "2013", "04", "2013")), period::OpenOutcome::BadSelection);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Błędnie podany okres sprawozdawczy"));
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
-    EXPECT_TRUE(session.period.currentId.isEmpty());
+    EXPECT_EQ(session.period.currentId, 0);
     EXPECT_FALSE(session.period.loaded);
 }
 
@@ -249,7 +249,7 @@ TEST_F(PeriodData, OldLoanAccountingVersionWarnsAndTheOpeningGoesOn)
     loan.setVersion(QStringLiteral("1.5A"));     // N = 15: too old
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
     ASSERT_EQ(prompter.shown().size(), 2u);
-    EXPECT_EQ(prompter.shown()[0].caption, import::kVersionWarningCaption);
+    EXPECT_EQ(prompter.shown()[0].caption, data::kVersionWarningCaption);
     EXPECT_EQ(prompter.shown()[1].text, period::kOpenedText);
 }
 
@@ -405,7 +405,7 @@ TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
     session.prompter = &prompter;
     session.db.attachKsu(file.params());
     session.db.attachTarvo(loan.params());
-    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013"), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013")), period::OpenOutcome::Opened);
     EXPECT_EQ(session.sheet.text("e_nazwa_inst"), QString::fromUtf8("Fundacja Łódzka"));
     EXPECT_EQ(session.sheet.text("e_zinne"), QString::fromUtf8("Zasady Żółte"));
 
@@ -451,7 +451,7 @@ TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
     data::runUpgrade(session);
     ASSERT_TRUE(prompter.shown().empty());
 
-    ASSERT_EQ(period::openPeriod(session, "01", "2013", "12", "2013"), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013")), period::OpenOutcome::Opened);
     session.sheet.setText("Przyr_spad", QStringLiteral("nowa dotacja"));
     session.sheet.setValue("Prz_kw", money("30000000.5"));
     period::saveAll(session);

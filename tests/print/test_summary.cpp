@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include "core/Formats.h"
+#include "period/PeriodData.h"
 #include "period/ReportingTestDb.h"
 #include "print/DocumentRenderer.h"
 #include "print/PrintTestSupport.h"
@@ -71,7 +72,7 @@ protected:
 TEST_F(Summary, FixedRowsCarryTheSheetAsShown)
 {
     fill();
-    print::buildSummary(session);
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
     const std::vector<Cell> cells{
         {0, 0, "DANE ZBIORCZE"},
         {0, 1, "TYP PRZED."},
@@ -142,7 +143,7 @@ TEST_F(Summary, NoCapitalGroupPutsChangeAndSourcesRightAfterTheTitle)
     source(2, QStringLiteral("Bank"), money("20000.5"));
     source(2, QStringLiteral("Gmina"), money("750"));
     source(1, QStringLiteral("Inny okres"), money("1"));
-    print::buildSummary(session);
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
 
     const std::vector<Cell> cells{
         {0, 68, "DANE DOT. KAP."},
@@ -177,7 +178,7 @@ TEST_F(Summary, GroupsPrintNameAndHeadingsAndSkipUnknownKinds)
     component(4, 2, QStringLiteral("Cztery"), money("5"), 15, 10, 4, "");
     component(5, 2, QStringLiteral("Pożyczka"), money("25000"), 12, 10, 2, QStringLiteral("Bank"));
     component(6, 1, QStringLiteral("Inny okres"), money("1"), 11, 30, 1, "");
-    print::buildSummary(session);
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
 
     // Rows in the order returned (by id here), kinds 0 and 4 leave no row.
     const std::vector<Cell> cells{
@@ -212,9 +213,9 @@ TEST_F(Summary, PrintingTwiceGivesTheSameGridAndOnlyTheTimeDiffers)
     session.reportDoc.setCell(12, 120, "z importu");
     session.reportDoc.addHeaderLine("z importu");
     const QDateTime first(QDate(2014, 2, 3), QTime(9, 5, 7));
-    print::buildSummary(session, first);
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored), first);
     const core::Document once = session.reportDoc;
-    print::buildSummary(session, first.addSecs(60));
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored), first.addSecs(60));
 
     ASSERT_EQ(session.reportDoc.rowCount(), once.rowCount());
     ASSERT_EQ(session.reportDoc.columnCount(), once.columnCount());
@@ -237,7 +238,7 @@ TEST_F(Summary, PrintedSummaryPageImageForReview)
     session.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0}};
     component(1, 2, QStringLiteral("Dotacja"), money("1000.5"), 11, 10, 1, "");
     source(2, QStringLiteral("Bank"), money("20000.5"));
-    print::buildSummary(session);
+    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
 
     // The PDF and the PNG of its first page stay in the build folder for a look by eye.
     const QString prefix = QStringLiteral(TARVORS_BINARY_DIR "/summary-sample");

@@ -344,7 +344,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     fb::Database other;
     other.attach(ksu);
     fb::Transaction tr(other);
-    const int id = session.period.currentIdInt();
+    const int id = session.period.currentId;
     {
         fb::Query q(tr, "select count(*) from POZYCZKI where id_ok=:d0");
         q.bindInt(0, id);

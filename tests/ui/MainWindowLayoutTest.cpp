@@ -449,8 +449,7 @@ TEST_F(LayoutTest, PeriodCaptionsHiddenUntilShownThenReadOdAndDo)
         ASSERT_TRUE(l) << n;
         EXPECT_TRUE(l->isHidden()) << n;
     }
-    session->period.startText = "2013-01-01";
-    session->period.endText = "2013-12-31";
+    session->period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
     window->showPeriodCaptions();
     for (const char* n : names) {
         auto* l = window->findChild<QLabel*>(QString::fromLatin1(n));

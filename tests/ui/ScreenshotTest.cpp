@@ -26,8 +26,7 @@ TEST(Screenshots, EveryTabAndTheAboutWindow)
     session.settings.host = "localhost";
     session.settings.path = "/srv/tarvo/fundacja.fdb";
     session.settings.pathKsu = "/srv/tarvors/baza.fdb";
-    session.period.startText = "2013-01-01";
-    session.period.endText = "2013-12-31";
+    session.period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
     ui::MainWindow window(session);
     window.setConnectionStep({});
     // Some figures, so the fields show how numbers sit in them.

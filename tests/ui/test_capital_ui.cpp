@@ -356,7 +356,7 @@ TEST_F(CapitalUi, PeriodTypedWithoutLeadingZeroOpensThatPeriod)
     ASSERT_FALSE(prompter.shown().empty());
     EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Podany okres był już importowany i można go edytować"));
     EXPECT_EQ(window->widget<QLabel>("Ld_od")->text(), "od 2013-01-01");
-    EXPECT_EQ(session.period.currentId, "2");
+    EXPECT_EQ(session.period.currentId, 2);
 }
 
 TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
@@ -416,6 +416,38 @@ TEST_F(CapitalUi, GridAmountEditedAsShownIsTakenInAnyLocale)
         EXPECT_EQ(cell(grid(), 0, 1), QString::fromUtf8(c.shownAfter)) << c.locale;
     }
     EXPECT_TRUE(prompter.shown().empty());
+}
+
+// A value typed into the grid is stored when it is typed: it is there after the program has
+// ended (its connection let go without a commit) and another one has opened the database.
+TEST_F(CapitalUi, GridEditOutlivesTheProgram)
+{
+    window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+    pickGroup(QStringLiteral("Kapitał własny"));
+    grid()->setFocus(Qt::MouseFocusReason);
+    grid()->setCurrentCell(0, 1);
+    QTest::keyClick(grid(), Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "4321,5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->numeric("JvValidateEdit7")->money() == money("4572"); }));
+
+    // The program ends without saving: the window goes, the connections are let go.
+    window.reset();
+    session.db.disconnectAll();
+
+    fb::Database other;
+    other.attach(tmp.params());
+    {
+        fb::Transaction tr(other);
+        fb::Query q(tr, QStringLiteral("select WARTOSC from KAPITAL_FUND where ID_SKL=1"));
+        q.execute();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(0), QStringLiteral("4321.5"));
+    }
+    other.detach();
 }
 
 // The add dialog's free-text detail holds back typing at its column's 100 characters and refuses

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "period/Periods.h"
+#include "core/Period.h"
 
-using namespace period;
+using core::Period;
 
 namespace {
 
@@ -16,7 +16,7 @@ class PeriodSelection : public ::testing::TestWithParam<SelectionCase> {};
 TEST_P(PeriodSelection, ComparesMonthsAndYearsAsNumbers)
 {
     const SelectionCase& c = GetParam();
-    EXPECT_EQ(checkPeriodSelection(c.odmc, c.odrok, c.domc, c.dorok), c.valid)
+    EXPECT_EQ(Period::fromSelection(c.odmc, c.odrok, c.domc, c.dorok).has_value(), c.valid)
         << c.odmc << "/" << c.odrok << " - " << c.domc << "/" << c.dorok;
 }
 
@@ -50,60 +50,41 @@ TEST(PeriodSelectionYears, UpToNextYearAndNoFurther)
 {
     const QString next = QString::number(QDate::currentDate().year() + 1);
     const QString afterNext = QString::number(QDate::currentDate().year() + 2);
-    EXPECT_TRUE(checkPeriodSelection("01", next, "12", next));
-    EXPECT_FALSE(checkPeriodSelection("01", next, "01", afterNext));
+    EXPECT_TRUE(Period::fromSelection("01", next, "12", next).has_value());
+    EXPECT_FALSE(Period::fromSelection("01", next, "01", afterNext).has_value());
 }
 // clang-format on
 
 TEST(PeriodDates, WholeYear)
 {
-    core::PeriodState st;
-    computePeriodDates(st, "01", "2013", "12", "2013");
-    EXPECT_EQ(st.start, QDateTime(QDate(2013, 1, 1), QTime(0, 0)));
-    EXPECT_EQ(st.end, QDateTime(QDate(2013, 12, 31), QTime(23, 59, 59, 999)));
-    EXPECT_EQ(st.startText, "2013-01-01");
-    EXPECT_EQ(st.endText, "2013-12-31");
-    EXPECT_EQ(captionFrom(st), "od 2013-01-01");
-    EXPECT_EQ(captionTo(st), "do 2013-12-31");
+    const Period p = *Period::fromSelection("01", "2013", "12", "2013");
+    EXPECT_EQ(p.start(), QDateTime(QDate(2013, 1, 1), QTime(0, 0)));
+    EXPECT_EQ(p.end(), QDateTime(QDate(2013, 12, 31), QTime(23, 59, 59, 999)));
+    EXPECT_EQ(p.firstText(), "2013-01-01");
+    EXPECT_EQ(p.lastText(), "2013-12-31");
 }
 
 TEST(PeriodDates, LastDayOfTheToMonthIncludingLeapYears)
 {
     const std::vector<std::tuple<const char*, const char*, const char*>> cases{
         {"02", "2012", "2012-02-29"}, {"02", "2013", "2013-02-28"}, {"02", "2000", "2000-02-29"},
-        {"02", "1900", "1900-02-28"}, {"04", "2013", "2013-04-30"}, {"6", "2013", "2013-06-30"}};
+        {"02", "1988", "1988-02-29"}, {"04", "2013", "2013-04-30"}, {"6", "2013", "2013-06-30"}};
     for (const auto& [month, year, endText] : cases) {
-        core::PeriodState st;
-        computePeriodDates(st, "01", year, month, year);
-        EXPECT_EQ(st.endText, endText) << month << "/" << year;
-        EXPECT_EQ(st.end.time(), QTime(23, 59, 59, 999));
-        EXPECT_EQ(st.startText, QString::fromLatin1(year) + "-01-01");
+        const Period p = *Period::fromSelection("01", year, month, year);
+        EXPECT_EQ(p.lastText(), endText) << month << "/" << year;
+        EXPECT_EQ(p.end().time(), QTime(23, 59, 59, 999));
+        EXPECT_EQ(p.firstText(), QString::fromLatin1(year) + "-01-01");
     }
 }
 
-TEST(PeriodDates, UnusableTextIsRejectedAndLeavesTheStateAlone)
+// The command line's months and a stored period give the same value as the lists.
+TEST(PeriodDates, EveryEdgeGivesTheSameValue)
 {
-    core::PeriodState st;
-    computePeriodDates(st, "03", "2013", "03", "2013");
-    EXPECT_THROW(computePeriodDates(st, "xx", "2013", "03", "2013"), std::invalid_argument);
-    EXPECT_THROW(computePeriodDates(st, "03", "2013", "13", "2013"), std::invalid_argument);
-    EXPECT_EQ(st.startText, "2013-03-01");
-    EXPECT_EQ(st.endText, "2013-03-31");
+    EXPECT_EQ(Period::fromMonths(3, 2013, 5, 2013), Period::fromSelection("3", "2013", "05", "2013"));
+    EXPECT_EQ(*Period::fromMonths(3, 2013, 5, 2013), Period::ofDays(QDate(2013, 3, 1), QDate(2013, 5, 31)));
+    EXPECT_FALSE(Period::fromMonths(13, 2013, 5, 2013).has_value());
+    EXPECT_FALSE(Period().isValid());
 }
 
-TEST(PeriodLists, MonthsAndYears)
-{
-    const QStringList months = monthItems();
-    ASSERT_EQ(months.size(), 12);
-    EXPECT_EQ(months.first(), "01");
-    EXPECT_EQ(months.at(8), "09");
-    EXPECT_EQ(months.last(), "12");
-
-    const QStringList years = yearItems(2026);
-    EXPECT_EQ(years.first(), "1985");
-    EXPECT_EQ(years.last(), "2027");
-    EXPECT_EQ(years.size(), 2027 - 1985 + 1);
-    EXPECT_EQ(yearItems().last(), QString::number(QDate::currentDate().year() + 1));
-}
 
 } // namespace

@@ -4,9 +4,14 @@
 
 #include <QString>
 
-namespace data { struct Session; }
+namespace core {
+class Prompter;
+}
+namespace fb {
+class Transaction;
+}
 
-namespace import {
+namespace data {
 
 inline const QString kVersionWarningCaption = QStringLiteral("Ostrzeżenie");
 inline const QString kVersionWarningText = QStringLiteral(
@@ -16,11 +21,13 @@ inline const QString kVersionWarningText = QStringLiteral(
 // True when the version text W passes: N = the first two decimal digits of W read as a number
 // (other characters skipped), L = W's character at position length-2 counted from 1; passes when
 // N > 16, or N = 16 and L is one of P..Z (P, R, S, T, U, V, W, X, Y, Z).
-// Throws std::runtime_error("'' is not a valid integer value") when W holds no decimal digit.
+// Throws std::runtime_error when W holds no decimal digit (the conversion error of a bad number).
 bool versionPasses(const QString& w);
 
-// Reads "select wersja from firma;" on the loan-accounting connection and shows the version
-// warning through the session's prompter when the version does not pass. The caller goes on.
-void applyVersionRule(data::Session& session);
+// The version of the firm record ("select wersja from firma;"), empty when there is no row.
+QString loanAccountingVersion(fb::Transaction& loanAccounting);
 
-} // namespace import
+// Reads the version and shows the version warning when it does not pass. The caller goes on.
+void applyVersionRule(fb::Transaction& loanAccounting, core::Prompter* prompter);
+
+} // namespace data
