@@ -9,8 +9,7 @@
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "core/PeriodSheet.h"
-#include "data/PeriodRows.h"
-#include "data/Session.h"
+#include "core/Progress.h"
 #include "fb/Fb.h"
 
 namespace import {
@@ -45,14 +44,6 @@ const char* const kContracts =
 // Days of capital arrears of one contract at a moment.
 const char* const kArrears = "select * from zaleglosci_aktualne (0,:d0,:d1,0)";
 
-struct Listed {
-    QString contract;       // the identifier's own text
-    QString amountText;     // the balance's shortest decimal text, with the locale's decimal separator
-    double amount = 0;
-    qint64 id = 0;
-    int days = 0;           // arrears at the period end (active contracts)
-};
-
 // How many of a contract's umowy rows admit it to each set. A join repeats the balance once
 // per admitting row, so a count above 1 multiplies it, as summing the joined rows would.
 struct Admitted {
@@ -71,48 +62,13 @@ QString amountText(core::Money m) {
     return t;
 }
 
-class SectionWriter {
-public:
-    explicit SectionWriter(core::Document& doc) : doc_(doc) {}
-
-    void heading(const QString& text) { row(QStringLiteral("Nr umowy"), text); }
-    void row(const QString& c0, const QString& c1) {
-        doc_.setCell(doc_.setCell(0, row_, c0), row_, c1);
-        ++row_;
-    }
-    // "Razem" and the total; the next heading follows on the third row after it.
-    int total(double value) {
-        const int at = row_;
-        row(QStringLiteral("Razem"), core::generalNumber(value));
-        row_ = at + 3;
-        return at;
-    }
-    void skipTo(int r) { row_ = r; }
-    int current() const { return row_; }
-
-private:
-    core::Document& doc_;
-    int row_ = 0;
-};
-
 } // namespace
 
-ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
-    ActiveLostFigures f;
-    core::Document& doc = s.reportDoc;
-    core::Progress& progress = s.progressOrNull();
-    fb::Transaction& tr = s.db.loanAccounting();
-
-    const QDate start = s.period.period.first();
-    const QDate end = s.period.period.last();
-
-    doc.clearGrid();
-    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + s.period.period.firstText()
-                      + QStringLiteral("' do '") + s.period.period.lastText() + QStringLiteral("'"));
-    doc.addHeaderLine(QStringLiteral("Data importowania: ") + core::shortDateLongTime(QDateTime::currentDateTime()));
-    doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QString::fromUtf8(core::kAppTitle));
-
-    SectionWriter w(doc);
+ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& period, core::Progress& progress) {
+    ActiveLostResult r;
+    ActiveLostFigures& f = r.figures;
+    const QDate start = period.first();
+    const QDate end = period.last();
 
     std::unordered_map<qint64, Admitted> admitted;
     {
@@ -132,7 +88,7 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
     // One pass over the balances (ascending contract) sorts every contract into the sets that
     // admit it; a set lists those with a balance above zero. The lost total takes every lost
     // contract, whatever its balance.
-    std::vector<Listed> active, terminated, lost;
+    std::vector<ListedContract> active;
     core::Money lostTotalExact;
     {
         fb::Query q(tr, QString::fromLatin1(kBalances));
@@ -149,101 +105,67 @@ ActiveLostFigures computeActiveLost(data::Session& s, int* nextFreeRow) {
             const core::Money balance = q.money(1);
             // toDouble() divides the exact scaled sum once, giving the very double that reading
             // the sum as a number gives; the totals add these in row order as before.
-            const auto list = [&](std::vector<Listed>& into, qint64 times) {
+            const auto list = [&](std::vector<ListedContract>& into, qint64 times) {
                 const core::Money sum = core::Money::fromRaw(balance.raw() * times);
                 if (times > 0 && sum > core::Money())
-                    into.push_back(Listed{q.text(0), amountText(sum), sum.toDouble(), id});
+                    into.push_back(ListedContract{q.text(0), amountText(sum), sum.toDouble(), id, 0});
             };
             list(active, it->second.active);
-            list(terminated, it->second.terminated);
-            list(lost, it->second.lost);
+            list(r.terminated, it->second.terminated);
+            list(r.lost, it->second.lost);
             lostTotalExact += core::Money::fromRaw(balance.raw() * it->second.lost);
         }
     }
 
-    auto listedSection = [&](const QString& heading, const std::vector<Listed>& rows, qint32& count, double& value) {
-        w.heading(heading);
-        for (const Listed& l : rows) {
+    auto total = [](const std::vector<ListedContract>& rows, qint32& count, double& value) {
+        for (const ListedContract& l : rows) {
             ++count;
             value += l.amount;
-            w.row(l.contract, l.amountText);
-            progress.pulse();
         }
-        return w.total(value);
     };
-    listedSection(QStringLiteral("Kwota pożyczki aktywnej"), active, f.activeCount, f.activeValue);
+    total(active, f.activeCount, f.activeValue);
     progress.setValue(13);
 
     // On time: the arrears procedure is asked once per active contract; its answer serves the
     // three arrears sections.
     {
         fb::Query q(tr, QString::fromLatin1(kArrears));
-        w.heading(QStringLiteral("Kwota pożyczki spłacanej terminowo"));
-        for (Listed& l : active) {
-            q.bindInt(0, l.id).bindTimestamp(1, s.period.period.end());
+        for (ListedContract& l : active) {
+            q.bindInt(0, l.id).bindTimestamp(1, period.end());
             q.execute();
             // Whole days; an answer given as a decimal is rounded, not cut (30.6 days is 31).
             l.days = q.next() ? int(std::llround(q.real(0))) : 0;
             q.close();
-            if (l.days <= 30) {
-                ++f.onTimeCount;
-                f.onTimeValue += l.amount;
-                w.row(l.contract, l.amountText);
-            }
             progress.pulse();
         }
-        w.total(f.onTimeValue);
     }
-    progress.setValue(17);
-
-    auto arrearsSection = [&](const QString& heading, int from, int to, qint32& count, double& value) {
-        w.heading(heading);
-        for (const Listed& l : active) {
-            if (l.days >= from && l.days <= to) {
-                ++count;
-                value += l.amount;
-                w.row(l.contract, l.amountText);
-            }
-            progress.pulse();
-        }
-        w.total(value);
+    auto band = [&](int from, int to, std::vector<ListedContract>& into, qint32& count, double& value) {
+        for (const ListedContract& l : active)
+            if (l.days >= from && l.days <= to)
+                into.push_back(l);
+        total(into, count, value);
     };
-    arrearsSection(QStringLiteral("Kwota pożyczki o opóźnieniu w spłacie 31-90 dni"), 31, 90, f.late31to90Count,
-                   f.late31to90Value);
+    band(INT32_MIN, 30, r.onTime, f.onTimeCount, f.onTimeValue);
+    progress.setValue(17);
+    band(31, 90, r.late31to90, f.late31to90Count, f.late31to90Value);
     progress.setValue(21);
-    arrearsSection(QStringLiteral("Kwota pożyczki o opóźnieniu w spłacie 90 dni"), 91, INT32_MAX, f.lateOver90Count,
-                   f.lateOver90Value);
+    band(91, INT32_MAX, r.lateOver90, f.lateOver90Count, f.lateOver90Value);
     progress.setValue(25);
+    r.active = std::move(active);
 
-    listedSection(QStringLiteral("Kwota pożyczki wypowiedzianej"), terminated, f.terminatedCount, f.terminatedValue);
+    total(r.terminated, f.terminatedCount, f.terminatedValue);
     progress.setValue(29);
-    const int r = listedSection(QStringLiteral("Kwota pożyczki straconej"), lost, f.lostCount, f.lostValue);
+    total(r.lost, f.lostCount, f.lostValue);
     progress.setValue(32);
 
-    const qint64 lostIds = qint64(lost.size());
+    r.lostIds = qint64(r.lost.size());
     if (f.activeCount != 0)
-        f.lossRatioByCount = double(lostIds) / double(f.activeCount) * 100.0;
-
-    const double lostTotal = lostTotalExact.toDouble();
+        f.lossRatioByCount = double(r.lostIds) / double(f.activeCount) * 100.0;
+    r.lostTotal = lostTotalExact.toDouble();
     if (f.activeValue != 0)
-        f.lossRatioByValue = lostTotal / f.activeValue * 100.0;
-
-    auto put = [&](int row, const QString& c0, const QString& c1) { doc.setCell(doc.setCell(0, row, c0), row, c1); };
-    put(r + 3, QString(), QStringLiteral("Współczynnik strat w danym okresie"));
-    put(r + 4, QString(), QStringLiteral("Liczba"));
-    put(r + 5, QStringLiteral("dzielna"), QString::number(lostIds));
-    put(r + 6, QStringLiteral("dzielnik"), QString::number(f.activeCount));
-    put(r + 7, QStringLiteral("Wynik"), core::generalNumber(core::roundHalfEven(f.lossRatioByCount, 2)) + u'%');
-    put(r + 8, QString(), QStringLiteral("Wartość"));
-    put(r + 9, QStringLiteral("dzielna"), core::generalNumber(lostTotal));
-    put(r + 10, QStringLiteral("dzielnik"), core::generalNumber(f.activeValue));
-    put(r + 11, QStringLiteral("Wynik"), core::generalNumber(core::roundHalfEven(f.lossRatioByValue, 2)));
-    put(r + 14, QString(), QStringLiteral("Współczynnik strat w całym okresie"));
+        f.lossRatioByValue = r.lostTotal / f.activeValue * 100.0;
     progress.setValue(36);
-
-    if (nextFreeRow)
-        *nextFreeRow = r + 18;
-    return f;
+    return r;
 }
 
 void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) {
@@ -260,22 +182,8 @@ void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) 
     sheet.setValue(rows[6].valueField, core::Money::fromDouble(core::roundHalfEven(f.lossRatioByValue, 2)));
 }
 
-void storeActiveLostRow(data::Session& s) {
-    data::insertActiveLost(s.db.reporting(), s.period.currentId, s.sheet);
-    s.db.commitReporting();
-}
-
 QStringList postingStatements() {
     return {QString::fromLatin1(kBalances)};
-}
-
-int importActiveLost(data::Session& s) {
-    int next = 0;
-    const ActiveLostFigures f = computeActiveLost(s, &next);
-    fillActiveLostFields(s.sheet, f);
-    storeActiveLostRow(s);
-    s.progressOrNull().setValue(40);
-    return next;
 }
 
 } // namespace import

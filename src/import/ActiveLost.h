@@ -1,13 +1,22 @@
 // Active, overdue, terminated and lost loans at the end of the imported period, the loss ratio,
-// and the first section of the import report document that lists every contract behind them.
+// and every contract behind them (the first section of the import report document lists them).
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 
-namespace core { class PeriodSheet; }
-namespace data { struct Session; }
+#include <cstdint>
+#include <vector>
+
+#include "core/Period.h"
+
+namespace core {
+class PeriodSheet;
+class Progress;
+}
+namespace fb {
+class Transaction;
+}
 
 namespace import {
 
@@ -28,19 +37,30 @@ struct ActiveLostFigures {
     double lossRatioByValue = 0;       // percent
 };
 
-// Computes the figures from the loan-accounting database for session.period and writes the
-// report section into session.reportDoc (grid cleared, three header lines added). Returns the
-// figures; *nextFreeRow receives the row at which the loan statistics section starts.
-ActiveLostFigures computeActiveLost(data::Session& session, int* nextFreeRow = nullptr);
+// One contract of a section, as the report lists it.
+struct ListedContract {
+    QString contract;       // the identifier's own text
+    QString amountText;     // its balance, shortest decimal text with the locale's separator
+    double amount = 0;
+    qint64 id = 0;
+    int days = 0;           // arrears at the period end (active contracts)
+};
+
+// The step's result: the figures and the contracts of each section, in listing order.
+struct ActiveLostResult {
+    ActiveLostFigures figures;
+    std::vector<ListedContract> active, onTime, late31to90, lateOver90, terminated, lost;
+    qint64 lostIds = 0;         // the loss ratio's working: contracts lost in the period
+    double lostTotal = 0;       // and their balance total, whatever the sign of each
+};
+
+// Computes the figures of the period from the loan-accounting database. Progress 13 to 36 as
+// the sections complete; pulses between rows.
+ActiveLostResult computeActiveLost(fb::Transaction& loanAccounting, const core::Period& period,
+                                   core::Progress& progress);
 
 // The 14 fields of tab "Aktywne i stracone pożyczki": values at 4 decimals, ratios at 2.
 void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f);
-
-// Inserts the current period's AKT_STR row from the window fields and commits.
-void storeActiveLostRow(data::Session& session);
-
-// The import step: compute, fill the fields, store. Returns the next free report row.
-int importActiveLost(data::Session& session);
 
 // The statements of this step that read dekret (the balances of every contract; parameter:
 // end). Exposed for plan checks.

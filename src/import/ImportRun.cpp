@@ -14,7 +14,9 @@
 #include "fb/Fb.h"
 #include "import/ActiveLost.h"
 #include "import/FundData.h"
+#include "import/ImportReport.h"
 #include "import/LoanStatistics.h"
+#include "data/PeriodRows.h"
 #include "print/DocumentRenderer.h"
 
 namespace import {
@@ -121,22 +123,46 @@ ImportOutcome runImport(data::Session& s, const std::optional<core::Period>& pic
             s.period.previousId = created.previousId;
         };
 
-        StatisticsOutcome stats;
+        // The active and lost loans: computed, shown in their tab, stored; the report document
+        // starts with their section.
+        int reportRow = 0;
+        auto activeAndLost = [&] {
+            const ActiveLostResult al = computeActiveLost(s.db.loanAccounting(), *picked, progress);
+            fillActiveLostFields(s.sheet, al.figures);
+            data::insertActiveLost(tr, s.period.currentId, s.sheet);
+            progress.setValue(40);
+            reportRow = writeActiveLostSection(s.reportDoc, al, *picked, QDateTime::currentDateTime());
+        };
+        // The loan statistics, on a fresh look at the loan-accounting database: the report's
+        // listings, the error report (shown when it has anything to say), the tab, the row.
+        StatisticsResult stats;
+        auto statistics = [&] {
+            s.db.reconnectTarvo();
+            stats = computeStatistics(s.db.loanAccounting(), *picked, progress);
+            writeStatisticsSection(s.reportDoc, reportRow, stats);
+            s.errorDoc = errorReport(stats, *picked);
+            if (stats.hasAnythingToReport() && s.showReport)
+                s.showReport(s.errorDoc, true);
+            progress.setValue(70);
+            fillStatisticsFields(stats.stats, s.sheet);
+            data::insertStatistics(tr, s.period.currentId, s.sheet);
+        };
+
         if (!existing) {
             createPeriod();
             s.groups = data::groupTable(tr);
             carryOverRules(s);
-            const int row = importActiveLost(s);
+            activeAndLost();
             importFundData(s);
-            stats = runLoanStatistics(s, row);
+            statistics();
         } else {
             data::deletePeriodRows(tr, s.period.currentId);
             createPeriod();
             importFundData(s);
             s.groups = data::groupTable(tr);
             carryOverRules(s);
-            const int row = importActiveLost(s);
-            stats = runLoanStatistics(s, row);
+            activeAndLost();
+            statistics();
         }
         progress.setValue(75);
         carryOverCapitalComponents(s);
@@ -152,7 +178,7 @@ ImportOutcome runImport(data::Session& s, const std::optional<core::Period>& pic
         progress.setValue(80);
 
         out.result = existing ? ImportResult::Overwritten : ImportResult::New;
-        out.errorCount = stats.errorCount;
+        out.errorCount = int(stats.errors.size());
         out.pdfPath = QDir::toNativeSeparators(pdf.path());
         out.message = outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath;
     } catch (const std::exception& e) {

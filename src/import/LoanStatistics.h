@@ -10,12 +10,18 @@
 #include <optional>
 
 #include "core/Money.h"
+#include "core/Period.h"
+#include "import/LoanStatisticsSources.h"
+
+#include <QStringList>
+#include <vector>
 
 namespace core {
 class PeriodSheet;
+class Progress;
 }
-namespace data {
-struct Session;
+namespace fb {
+class Transaction;
 }
 
 namespace import {
@@ -69,20 +75,45 @@ QString areaText(qint64 obszar);
 // counts as serial 0. nullopt when the start date is not set (serial not above 0).
 std::optional<double> businessAgeDays(const std::optional<QDateTime>& start, const std::optional<QDateTime>& payout);
 
-struct StatisticsOutcome {
-    LoanStatistics stats;
-    int errorCount = 0;                 // error rows written into the import error report
-    int disbursementMismatches = 0;     // contracts found by the disbursement check
-    bool dictionaryFailed = false;      // a dictionary lacks codes
-    bool errorReportShown = false;
-    QString pdfPath;
+// The axis an error row is about; the column of the import error report that shows it.
+enum class ErrorAxis { Size = 4, Purpose = 5, Sector = 6, Status = 7, Gender = 8, Area = 10 };
+
+// One missing classification item of a loan.
+struct ErrorRow {
+    qint64 id = 0;
+    QString idText;             // the contract as the source wrote it
+    double a = 0.0;             // the loan's amount in the period
+    ErrorAxis axis = ErrorAxis::Size;
+    QString text;               // "Brak typu", "Brak przeznaczenia", ...
+    QString name;               // the client's name
 };
 
-// Runs the step for session.period: fills session.errorDoc and, from reportRow on, the statistics
-// section of session.reportDoc (the run writes it as the import PDF once everything is stored);
-// shows the error report when it holds anything; fills the "Dane zbiorcze" fields of
-// session.sheet and stores the period's POZYCZKI row.
-StatisticsOutcome runLoanStatistics(data::Session& session, int reportRow);
+// A loan with an activity code, as the sector listing shows it.
+struct SectorListing {
+    QString idText;
+    QString amountText;
+    QString pkd;                // the subclass, else the division
+};
+
+// The step's result: the figures, what the error report says, and the rows of the listings.
+struct StatisticsResult {
+    LoanStatistics stats;
+    QStringList errorHeader;            // dictionary and disbursement checks, after the first line
+    std::vector<ErrorRow> errors;       // in the order found
+    int disbursementMismatches = 0;     // contracts found by the disbursement check
+    bool dictionaryFailed = false;      // a dictionary lacks codes
+    QVector<SizeRow> sizes;
+    QVector<PurposeRow> purposes;
+    std::vector<SectorListing> sectors;
+    QVector<StatusRow> statuses;
+
+    // The error report is shown when it has anything to say.
+    bool hasAnythingToReport() const;
+};
+
+// Classifies every loan disbursed in the period. Progress 46 to 66; pulses between rows.
+StatisticsResult computeStatistics(fb::Transaction& loanAccounting, const core::Period& period,
+                                   core::Progress& progress);
 
 // Count fields get the counts; value fields the sums rounded half-even to 4 decimals; the sum
 // fields of every grouping the double sum of their members, rounded the same way.

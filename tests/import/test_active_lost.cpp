@@ -7,7 +7,9 @@
 #include <cstdio>
 
 #include "core/Catalogue.h"
+#include "data/PeriodRows.h"
 #include "import/ActiveLost.h"
+#include "import/ImportReport.h"
 #include "import/ImportTestEnv.h"
 
 using fixtures::Arrears;
@@ -49,6 +51,27 @@ const QString k90H = QStringLiteral("Kwota pożyczki o opóźnieniu w spłacie 9
 const QString kTermH = QStringLiteral("Kwota pożyczki wypowiedzianej");
 const QString kLostH = QStringLiteral("Kwota pożyczki straconej");
 
+// The step as the import runs it, its report section written into the session's document.
+import::ActiveLostFigures computeActiveLost(Env& env, int* next = nullptr) {
+    const import::ActiveLostResult r =
+        import::computeActiveLost(env.s.db.loanAccounting(), env.s.period.period, env.progress);
+    const int row = import::writeActiveLostSection(env.s.reportDoc, r, env.s.period.period, QDateTime::currentDateTime());
+    if (next)
+        *next = row;
+    return r.figures;
+}
+
+// ... and its figures shown in the tab and stored, as the run does.
+int importActiveLost(Env& env) {
+    int next = 0;
+    const import::ActiveLostFigures f = computeActiveLost(env, &next);
+    import::fillActiveLostFields(env.s.sheet, f);
+    data::insertActiveLost(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
+    env.s.db.commitReporting();
+    env.progress.setValue(40);
+    return next;
+}
+
 } // namespace
 
 // One contract of 10000 (unless the case changes it) and the sections that list it.
@@ -69,7 +92,7 @@ TEST_P(Placement, ContractLandsInItsSections) {
     GetParam().setup(c);
     env.loan.addContract(c);
 
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+    const import::ActiveLostFigures f = computeActiveLost(env);
 
     for (const QString& h : {kActiveH, kOnTimeH, k31H, k90H, kTermH, kLostH})
         EXPECT_EQ(listed(env.s.reportDoc, h), GetParam().sections.contains(h) ? QStringList{"1"} : QStringList{})
@@ -168,7 +191,7 @@ TEST(ActiveLost, ReportSectionLayout) {
     env.s.reportDoc.setCell(5, 60, QStringLiteral("z poprzedniego importu"));
 
     int next = -1;
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s, &next);
+    const import::ActiveLostFigures f = computeActiveLost(env, &next);
 
     const QStringList expected{
         "Nr umowy|" + kActiveH, "1|10000", "2|" + dec("2500.5"), "3|3000", "Razem|" + dec("15500.5"), "|", "|",
@@ -204,7 +227,7 @@ TEST(ActiveLost, ImportFillsFieldsStoresTheRowAndReportsProgress) {
     addMixedBook(env.loan);
     env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 7, 6);
 
-    const int next = import::importActiveLost(env.s);
+    const int next = importActiveLost(env);
     EXPECT_EQ(next, 47);
 
     const core::PeriodSheet& sh = env.s.sheet;
@@ -227,7 +250,7 @@ TEST(ActiveLost, NoActiveContractsGiveZeroRatios) {
     c.rezerwa = 5;                                      // lost in every period, never active
     env.loan.addContract(c);
 
-    const int next = import::importActiveLost(env.s);
+    const int next = importActiveLost(env);
 
     const core::Document& doc = env.s.reportDoc;
     // five empty sections of a heading and "Razem" 4 rows apart, then the lost section with its
@@ -252,7 +275,7 @@ TEST(ActiveLost, NoActiveContractsGiveZeroRatios) {
 TEST(ActiveLost, EmptyBookStillWritesEverySection) {
     Env env;
     int next = 0;
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s, &next);
+    const import::ActiveLostFigures f = computeActiveLost(env, &next);
     EXPECT_EQ(f.activeCount, 0);
     EXPECT_EQ(f.lossRatioByCount, 0);
     EXPECT_EQ(f.lossRatioByValue, 0);
@@ -289,7 +312,7 @@ TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract) {
         "order by z.od_dnia desc into :dni do suspend; end"));
     env.s.db.reconnectTarvo();
 
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+    const import::ActiveLostFigures f = computeActiveLost(env);
     EXPECT_EQ(f.onTimeCount, 1);
     EXPECT_EQ(f.late31to90Count, 2);
     EXPECT_EQ(f.lateOver90Count, 1);
@@ -326,7 +349,7 @@ TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
         "for select dni from fx_dni where idumowy = :idumowy into :dni do suspend; end"));
     env.s.db.reconnectTarvo();
 
-    import::computeActiveLost(env.s);
+    computeActiveLost(env);
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString id = QString::number(i + 1);
@@ -359,7 +382,7 @@ TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {
     add(1000, lost);
     add(7, lost);
 
-    import::computeActiveLost(env.s);
+    computeActiveLost(env);
 
     const core::Document& doc = env.s.reportDoc;
     EXPECT_EQ(listed(doc, kActiveH), (QStringList{"3", "9", "20", "100"}));
@@ -384,7 +407,7 @@ TEST(ActiveLost, AccountsWithoutAContractCountNowhere) {
         env.loan.execute(QStringLiteral("insert into dekret (iddekretu,idstanu,kwota_wn,kwota_ma,datadekretu,koddok) "
                                         "values (%1,%1,5000,0,'2013-02-01','WY')").arg(stan));
 
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+    const import::ActiveLostFigures f = computeActiveLost(env);
 
     EXPECT_EQ(listed(env.s.reportDoc, kActiveH), QStringList{"1"});
     EXPECT_EQ(listed(env.s.reportDoc, kLostH), QStringList{"2"});
@@ -399,7 +422,7 @@ TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
     env.loan.addContract({});
     env.loan.database().executeImmediate(QStringLiteral("drop procedure zaleglosci_aktualne"));
     env.s.db.reconnectTarvo();
-    EXPECT_THROW(import::importActiveLost(env.s), fb::Error);
+    EXPECT_THROW(importActiveLost(env), fb::Error);
     EXPECT_EQ(env.rows("select count(*) from AKT_STR"), QStringList{"0"});
     EXPECT_FALSE(env.s.sheet.count("Jvl_poz_akt").has_value());
 }
@@ -418,7 +441,7 @@ TEST(ActiveLost, LargeDatabase) {
     env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
     QElapsedTimer t;
     t.start();
-    const import::ActiveLostFigures f = import::computeActiveLost(env.s);
+    const import::ActiveLostFigures f = computeActiveLost(env);
     const qint64 ms = t.elapsed();
     std::printf("active %d, terminated %d, lost %d in %lld ms\n", f.activeCount, f.terminatedCount, f.lostCount,
                 static_cast<long long>(ms));

@@ -16,6 +16,7 @@
 #include "import/LoanStatistics.h"
 #include "import/LoanStatisticsSources.h"
 #include "data/PeriodRows.h"
+#include "import/ImportReport.h"
 
 using namespace import;
 using core::Money;
@@ -46,10 +47,29 @@ struct StatsEnv : Env {
             shownDoc = d;
         };
     }
-    StatisticsOutcome run(int row = 0)
+    // What the test reads of a run of the step.
+    struct Outcome {
+        LoanStatistics stats;
+        int errorCount = 0;
+        int disbursementMismatches = 0;
+        bool dictionaryFailed = false;
+        bool errorReportShown = false;
+    };
+    // The step as the import runs it: computed, its listings written from `row` on, the error
+    // report made and shown when it has anything to say, the tab filled and the row stored.
+    Outcome run(int row = 0)
     {
         s.reportDoc.clearGrid();
-        return runLoanStatistics(s, row);
+        const StatisticsResult r = computeStatistics(s.db.loanAccounting(), s.period.period, progress);
+        writeStatisticsSection(s.reportDoc, row, r);
+        s.errorDoc = errorReport(r, s.period.period);
+        const bool show = r.hasAnythingToReport();
+        if (show)
+            s.showReport(s.errorDoc, true);
+        progress.setValue(70);
+        fillStatisticsFields(r.stats, s.sheet);
+        data::insertStatistics(s.db.reporting(), s.period.currentId, s.sheet);
+        return {r.stats, int(r.errors.size()), r.disbursementMismatches, r.dictionaryFailed, show};
     }
 };
 
@@ -187,7 +207,7 @@ TEST_P(Classification, CategoriesAndErrorRows)
     tc.setup(c);
     env.loan.addContract(c);
 
-    const StatisticsOutcome out = env.run();
+    const StatsEnv::Outcome out = env.run();
 
     std::set<LoanCategory> expected = {Mikro, Obrotowe, Handel, Band1, Kontynuujacy, Mezczyzna, PierwszyRaz, Miejski};
     for (auto d : tc.drop)
@@ -499,16 +519,15 @@ TEST(PozyczkiRow, EmptyFieldsAreStoredAsZero)
               QStringList{QStringLiteral("1|3|1234.56|0|0")});
 }
 
-// The step names the report file; the run writes it only once the whole period is stored.
-TEST(LoanStatistics, ProgressValuesAndPdfPath)
+// The step writes no file: the run writes the report only once the whole period is stored.
+TEST(LoanStatistics, ProgressValuesAndNoFile)
 {
     StatsEnv env;
     env.loan.addContract(ContractSpec{});
-    const auto out = env.run();
+    env.run();
     EXPECT_EQ(env.progress.values, (std::vector<int>{46, 50, 54, 58, 62, 66, 70}));
     EXPECT_GT(env.progress.pulses, 0);
-    EXPECT_EQ(out.pdfPath, env.dir.path() + QStringLiteral("/Eksport/IMP_2013-01-01_2013-06-30.pdf"));
-    EXPECT_FALSE(QFile::exists(out.pdfPath));
+    EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
 }
 
 TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)
