@@ -11,6 +11,7 @@
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
+#include "core/ShownPeriod.h"
 #include "import/ImportRun.h"
 
 namespace bench {
@@ -100,9 +101,6 @@ int runImportBench(const QString& loanDbPath, int year)
     TimedProgress progress;
     data::Session s;
     s.folders = data::ProgramFolders::portableIn(home.path());
-    s.prompter = &prompter;
-    s.progress = &progress;
-    s.showReport = [](const core::Document&, bool) {};
     s.db.attachKsu(ksu);
     s.db.attachTarvo(embedded(loanDbPath));
 
@@ -121,8 +119,12 @@ int runImportBench(const QString& loanDbPath, int year)
     progress.timer.restart();
     QElapsedTimer t;
     t.start();
+    core::ShownPeriod shown;
+    import::ImportServices services;
+    services.prompter = &prompter;
+    services.progress = &progress;
     const import::ImportOutcome out =
-        import::runImport(s, core::Period::fromMonths(1, year, 12, year));
+        import::runImport(s, shown, core::Period::fromMonths(1, year, 12, year), services);
     const double importSeconds = t.nsecsElapsed() / 1e9;
 
     const double scanSeconds = timeScan(s.db.loanAccounting(), nullptr);

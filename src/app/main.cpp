@@ -41,7 +41,6 @@ int main(int argc, char** argv)
     data::Session session;
     session.folders = data::ProgramFolders::locate();
     ui::MainWindow window(session);
-    ui::installReportPreview(session, &window);
     // The program ends with the main window, whatever other window is still open.
     QObject::connect(&window, &ui::MainWindow::programEnding, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 

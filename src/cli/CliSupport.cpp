@@ -160,18 +160,25 @@ StderrProgress::~StderrProgress()
     endProgressLine();
 }
 
+StderrPrompter& prompter()
+{
+    static StderrPrompter boxes;
+    return boxes;
+}
+
+StderrProgress& progress()
+{
+    static StderrProgress line;
+    return line;
+}
+
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
 {
-    // One command per process: the services live as long as it.
-    static StderrPrompter prompter;
-    static StderrProgress progress;
-    prompter.setAnswer(answerQuestions);
+    prompter().setAnswer(answerQuestions);
 
     auto session = std::make_unique<data::Session>();
     session->stop = programStop();
     session->folders = data::ProgramFolders::locate();
-    session->prompter = &prompter;
-    session->progress = &progress;
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
     session->settings = data::Settings::read(session->folders.iniPath(), defaults);
     const data::Settings& s = session->settings;
@@ -182,8 +189,6 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
         attachWithRetry(s.loanAccountingParams(), defaults,
                         [raw](const fb::ConnectParams& p) { raw->db.attachTarvo(p); });
     }
-    // A report has nowhere to be previewed here; commands that print write files instead.
-    session->showReport = [](const core::Document&, bool) {};
     return session;
 }
 

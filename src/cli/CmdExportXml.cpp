@@ -12,11 +12,11 @@ int runExportXml(const cli::CliArgs& args)
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
     const QString file = args.value(QStringLiteral("o"));
-    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
-    if (!session)
+    auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
+    if (!opened)
         return cli::kFailure;
-    const QString path = file.isEmpty() ? xmlexport::reportFilePath(session->folders.exportDir) : file;
-    session->prompter->information(xmlexport::writeXml(period::reportValues(*session), path));
+    const QString path = file.isEmpty() ? xmlexport::reportFilePath(opened->session->folders.exportDir) : file;
+    cli::prompter().information(xmlexport::writeXml(period::reportValues(*opened->session, opened->shown), path));
     return cli::kSuccess;
 }
 

@@ -3,6 +3,7 @@
 // by --overwrite (without it an imported period is left as it is, exit code 3). The import error
 // report is not previewed here: its header lines and rows go to stderr.
 #include "cli/Commands.h"
+#include "core/ShownPeriod.h"
 #include "import/ImportRun.h"
 
 namespace {
@@ -35,10 +36,14 @@ int runImport(const cli::CliArgs& args)
     const std::optional<core::Period> period = cli::periodOf(args.positional[0], args.positional[1]);
 
     auto session = cli::openSession(true, overwrite);
-    session->showReport = [](const core::Document& doc, bool) { printErrorReport(doc); };
+    core::ShownPeriod shown;
+    import::ImportServices services;
+    services.prompter = &cli::prompter();
+    services.progress = &cli::progress();
+    services.showErrorReport = printErrorReport;
 
     // The outcome's message has been shown by the run itself ("Informacja: ..."), once.
-    const import::ImportOutcome out = import::runImport(*session, period);
+    const import::ImportOutcome out = import::runImport(*session, shown, period, services);
     switch (out.result) {
     case import::ImportResult::New:
     case import::ImportResult::Overwritten: return cli::kSuccess;

@@ -10,7 +10,7 @@ int runLoadDictionary(const cli::CliArgs& args)
         throw cli::UsageError{QStringLiteral("podaj plik słownika")};
     auto session = cli::openSession(false);
     // Naming the file on the command line is the confirmation: no warning or question first.
-    return data::loadDictionary(*session, args.positional.first()) ? cli::kSuccess : cli::kFailure;
+    return data::loadDictionary(*session, cli::prompter(), args.positional.first()) ? cli::kSuccess : cli::kFailure;
 }
 
 cli::CliRegistrar reg({"load-dictionary", "PLIK", "wczytuje słownik składników kapitału z pliku",

@@ -14,10 +14,10 @@ int runPrint(const cli::CliArgs& args)
     const QString file = args.value(QStringLiteral("pdf"));
     if (args.positional.size() != 2 || file.isEmpty())
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR) oraz --pdf PLIK")};
-    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
-    if (!session)
+    auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
+    if (!opened)
         return cli::kFailure;
-    print::writePdf(print::buildSummary(period::reportValues(*session, period::Sources::Stored)), false, file);
+    print::writePdf(print::buildSummary(period::reportValues(*opened->session, opened->shown, period::Sources::Stored)), false, file);
     cli::printOut(QStringLiteral("Zapisano: ") + QDir::toNativeSeparators(file) + QLatin1Char('\n'));
     return cli::kSuccess;
 }

@@ -92,7 +92,7 @@ QString csvCell(const QString& text)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
-QString asJson(const data::Session& s)
+QString asJson(const core::ShownPeriod& s)
 {
     QStringList members{QStringLiteral("\"od\": ") + jsonString(s.period.period.firstText()),
                         QStringLiteral("\"do\": ") + jsonString(s.period.period.lastText())};
@@ -106,7 +106,7 @@ QString asJson(const data::Session& s)
     return QStringLiteral("{\n  ") + members.join(QStringLiteral(",\n  ")) + QStringLiteral("\n}\n");
 }
 
-QString asCsv(const data::Session& s)
+QString asCsv(const core::ShownPeriod& s)
 {
     QString out = QStringLiteral("pole,etykieta,wartość\n");
     const auto row = [&out](const QString& name, const QString& label, const QString& value) {
@@ -129,7 +129,7 @@ QString shownValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
     return sheet.displayText(f.name);
 }
 
-QString asText(data::Session& s)
+QString asText(data::Session& session, core::ShownPeriod& s)
 {
     QString out = QStringLiteral("Okres: %1 – %2\n").arg(s.period.period.firstText(), s.period.period.lastText());
     for (const auto& [tab, caption] : kTabs) {
@@ -139,14 +139,14 @@ QString asText(data::Session& s)
                 out += core::fieldLabel(f.name) + QStringLiteral(": ") + shownValue(s.sheet, f) + QLatin1Char('\n');
         if (tab != core::Tab::KapitalPozyczkowy)
             continue;
-        for (const data::DictEntry& group : s.groups) {
-            const period::GroupView v = period::pickGroup(s, group.nazwa);
+        for (const core::DictEntry& group : s.groups) {
+            const period::GroupView v = period::pickGroup(session, s, group.nazwa);
             for (const period::ComponentRow& r : v.rows)
                 out += QStringLiteral("Składnik: ") + group.nazwa + QStringLiteral(" | ") + r.skladnik
                     + QStringLiteral(" | ") + (r.wartosc ? core::moneyText(*r.wartosc) : QString()) + QStringLiteral(" | ")
                     + r.szczegoly + QLatin1Char('\n');
         }
-        for (const core::CapitalSource& src : period::sources(s))
+        for (const core::CapitalSource& src : period::sources(session, s))
             out += QStringLiteral("Źródło kapitału: ") + src.nazwa + QStringLiteral(" | ") + core::moneyText(src.kwota)
                 + QLatin1Char('\n');
     }
@@ -160,12 +160,12 @@ int runShow(const cli::CliArgs& args)
     const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
-    auto session = cli::openPeriodOf(args.positional[0], args.positional[1]);
-    if (!session)
+    auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
+    if (!opened)
         return cli::kFailure;
-    cli::printOut(format == QLatin1String("json") ? asJson(*session)
-                  : format == QLatin1String("csv") ? asCsv(*session)
-                                                   : asText(*session));
+    cli::printOut(format == QLatin1String("json") ? asJson(opened->shown)
+                  : format == QLatin1String("csv") ? asCsv(opened->shown)
+                                                   : asText(*opened->session, opened->shown));
     return cli::kSuccess;
 }
 

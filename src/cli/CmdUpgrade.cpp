@@ -34,7 +34,7 @@ int runUpgrade(const cli::CliArgs& args)
         throw cli::UsageError{QStringLiteral("polecenie nie przyjmuje argumentów")};
     auto session = cli::openSession(false);
     attachLoanAccountingIfPossible(*session);
-    data::runUpgrade(*session);
+    data::runUpgrade(*session, &cli::prompter());
     return cli::kSuccess;
 }
 

@@ -101,11 +101,15 @@ private:
     int last_ = -1;
 };
 
+// The process's message boxes and progress line (one command per process).
+StderrPrompter& prompter();
+StderrProgress& progress();
+
 // Session for a command: the program's folders, TR.ini settings, both databases attached the
 // way the program's start does it (configured credentials, then the installation's defaults),
-// the reporting transaction started; prompter and progress on stderr. Throws std::runtime_error
-// when the reporting database cannot be opened; the loan-accounting one is attached only when
-// needTarvo is true (then a failure throws too).
+// the reporting transaction started; prompter() answers questions with `answerQuestions`.
+// Throws std::runtime_error when the reporting database cannot be opened; the loan-accounting
+// one is attached only when needTarvo is true (then a failure throws too).
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions = false);
 
 // The period of FROM and TO ("MM/YYYY" each, month 1..12; UsageError otherwise): nullopt when the

@@ -5,13 +5,15 @@
 
 namespace cli {
 
-std::unique_ptr<data::Session> openPeriodOf(const QString& from, const QString& to)
+std::unique_ptr<OpenedPeriod> openPeriodOf(const QString& from, const QString& to)
 {
     const std::optional<core::Period> period = periodOf(from, to);
-    auto session = openSession(true);
-    if (period::openPeriod(*session, period) != period::OpenOutcome::Opened)
+    auto opened = std::make_unique<OpenedPeriod>();
+    opened->session = openSession(true);
+    if (period::openPeriod(*opened->session, opened->shown, period, prompter(), &progress())
+        != period::OpenOutcome::Opened)
         return nullptr;
-    return session;
+    return opened;
 }
 
 } // namespace cli

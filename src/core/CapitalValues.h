@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/Money.h"
@@ -35,6 +36,13 @@ struct CapitalComponent {
 struct CapitalGroup {
     DictEntry group;                        // no name and code 0 beyond the loaded group table
     std::vector<CapitalComponent> rows;     // KAPITAL_FUND rows of the period, in the order read
+};
+
+// A grid edit of one component row: its values as edited, keyed by the ID_SKL it was read with.
+struct ComponentEdit {
+    qint32 idSkl = 0;
+    std::optional<Money> wartosc;
+    QString szczegoly;
 };
 
 // What the file and the summary take besides the sheet.

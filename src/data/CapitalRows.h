@@ -32,12 +32,7 @@ struct ComponentRow {
     QString rodzajNazwa;        // "Rodzaj ": the dictionary's name of NAZWA_R
 };
 
-// A grid edit of one row: its values as edited, keyed by the ID_SKL it was read with.
-struct ComponentEdit {
-    qint32 idSkl = 0;
-    std::optional<core::Money> wartosc;
-    QString szczegoly;
-};
+using core::ComponentEdit;
 
 // The period's rows of a group, by ID_SKL, with the dictionary's names.
 std::vector<ComponentRow> componentRows(fb::Transaction& tr, int periodId, qint32 group,

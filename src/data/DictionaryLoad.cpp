@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/Codepage.h"
+#include "core/Prompter.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
@@ -46,9 +47,8 @@ QStringList splitTextLines(const QString& text)
     return lines;
 }
 
-bool loadDictionaryInteractive(Session& session, const std::function<QString()>& chooseFile)
+bool loadDictionaryInteractive(Session& session, core::Prompter& p, const std::function<QString()>& chooseFile)
 {
-    core::Prompter& p = *session.prompter;
     p.warning(QStringLiteral("Zaczytanie nowego słownika spowoduje zmiany w składnikach kapitału pożyczkowego!"),
               QStringLiteral("Ostrzeżenie !"));
     if (!p.question(QStringLiteral("Czy na pewno chcesz zaczytać nowy słownik?"), QStringLiteral("Pytanie")))
@@ -56,10 +56,10 @@ bool loadDictionaryInteractive(Session& session, const std::function<QString()>&
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty())
         return false;
-    return loadDictionary(session, path);
+    return loadDictionary(session, p, path);
 }
 
-bool loadDictionary(Session& session, const QString& filePath)
+bool loadDictionary(Session& session, core::Prompter& prompter, const QString& filePath)
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
@@ -71,7 +71,7 @@ bool loadDictionary(Session& session, const QString& filePath)
 
     // Refused before anything is deleted: the dictionary stays as it was.
     auto refuse = [&](const QString& reason) {
-        session.prompter->warning(kLoadFailedText + QLatin1Char('\r') + reason, kLoadFailedCaption);
+        prompter.warning(kLoadFailedText + QLatin1Char('\r') + reason, kLoadFailedCaption);
         return false;
     };
     // Read as Windows-1250, a UTF-8 file would load "KapitaĹ‚" for "Kapitał".
@@ -115,11 +115,11 @@ bool loadDictionary(Session& session, const QString& filePath)
     }
 
     if (failed) {
-        session.prompter->warning(kLoadFailedText, kLoadFailedCaption);
+        prompter.warning(kLoadFailedText, kLoadFailedCaption);
         tr.rollback();
         return false;
     }
-    session.prompter->information(QStringLiteral("Nowy słownik zaczytany prawidłowo"));
+    prompter.information(QStringLiteral("Nowy słownik zaczytany prawidłowo"));
     tr.commit();
     return true;
 }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <optional>
 
+namespace core {
+class Prompter;
+}
+
 namespace data {
 
 struct Session;
@@ -26,7 +30,7 @@ std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines);
 
 // The whole menu action: the warning, the question, the file choice (chooseFile returns an
 // empty path when cancelled), then loadDictionary. Returns false when the user stopped it.
-bool loadDictionaryInteractive(Session& session, const std::function<QString()>& chooseFile);
+bool loadDictionaryInteractive(Session& session, core::Prompter& prompter, const std::function<QString()>& chooseFile);
 
 // Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
 // A file in UTF-8, or one whose records repeat a code, is refused before anything changes: the
@@ -37,6 +41,6 @@ bool loadDictionaryInteractive(Session& session, const std::function<QString()>&
 // podczas wczytywania nowego składnika"; success shows "Nowy słownik zaczytany prawidłowo" and
 // commits. Returns true when the new dictionary was committed. A file that cannot be read or a
 // failing delete throws.
-bool loadDictionary(Session& session, const QString& filePath);
+bool loadDictionary(Session& session, core::Prompter& prompter, const QString& filePath);
 
 } // namespace data

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/Prompter.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
@@ -124,15 +125,15 @@ bool executeQuietly(fb::Transaction& tr, const QString& sql)
 // Commit routine of the reporting transaction. Some DDL errors surface only here; a failed
 // commit keeps the statement's pending change in the transaction, where it would make every
 // later commit fail the same way, so it is rolled back (retaining) before going on.
-void commitReportingOrWarn(Session& session, fb::Transaction& tr)
+void commitReportingOrWarn(core::Prompter* prompter, fb::Transaction& tr)
 {
     if (!tr.isActive())
         return;
     try {
         tr.commitRetaining();
     } catch (const std::exception&) {
-        if (session.prompter)
-            session.prompter->warning(QStringLiteral("Problem z zapisem transakcji"), QStringLiteral("Błąd"));
+        if (prompter)
+            prompter->warning(QStringLiteral("Problem z zapisem transakcji"), QStringLiteral("Błąd"));
         try {
             tr.rollbackRetaining();
         } catch (const std::exception&) {
@@ -143,7 +144,7 @@ void commitReportingOrWarn(Session& session, fb::Transaction& tr)
 
 } // namespace
 
-void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>& statements)
+void runUpgradeStatements(Session& session, core::Prompter* prompter, const std::vector<UpgradeStatement>& statements)
 {
     for (const UpgradeStatement& st : statements) {
         if (st.target == UpgradeStatement::Target::Reporting) {
@@ -153,13 +154,13 @@ void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>&
             if (st.refusal) {
                 const QString reason = st.refusal(tr);
                 if (!reason.isEmpty()) {
-                    if (session.prompter)
-                        session.prompter->warning(reason, QStringLiteral("Błąd"));
+                    if (prompter)
+                        prompter->warning(reason, QStringLiteral("Błąd"));
                     continue;
                 }
             }
             if (executeQuietly(tr, st.sql))
-                commitReportingOrWarn(session, tr);
+                commitReportingOrWarn(prompter, tr);
         } else {
             if (!session.db.tarvoConnected())
                 continue;
@@ -170,9 +171,9 @@ void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>&
     }
 }
 
-void runUpgrade(Session& session)
+void runUpgrade(Session& session, core::Prompter* prompter)
 {
-    runUpgradeStatements(session, upgradeStatements());
+    runUpgradeStatements(session, prompter, upgradeStatements());
 }
 
 } // namespace data

@@ -6,6 +6,9 @@
 #include <functional>
 #include <vector>
 
+namespace core {
+class Prompter;
+}
 namespace fb {
 class Transaction;
 }
@@ -35,9 +38,9 @@ QString dropLoanSizeBreakdownStatement();
 // skipped silently. Each successful reporting statement is committed on its own (commit-retaining);
 // a failed commit warns "Problem z zapisem transakcji" and is rolled back so that the next
 // statement starts clean. A failed loan-accounting commit is not caught.
-void runUpgrade(Session& session);
+void runUpgrade(Session& session, core::Prompter* prompter);
 
 // The same procedure over any list (tests use it to provoke failures at commit).
-void runUpgradeStatements(Session& session, const std::vector<UpgradeStatement>& statements);
+void runUpgradeStatements(Session& session, core::Prompter* prompter, const std::vector<UpgradeStatement>& statements);
 
 } // namespace data

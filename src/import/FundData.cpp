@@ -8,7 +8,9 @@
 #include "core/PeriodSheet.h"
 #include "data/CapitalRows.h"
 #include "data/PeriodRows.h"
-#include "data/Session.h"
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/ShownPeriod.h"
 #include "fb/Fb.h"
 
 namespace import {
@@ -35,9 +37,9 @@ QDate foundingDate(const QString& text) {
     return d;
 }
 
-Dfunduszu readOperatorData(data::Session& s) {
+Dfunduszu readOperatorData(fb::Transaction& loanAccounting) {
     Dfunduszu d;
-    fb::Query q(s.db.loanAccounting(),
+    fb::Query q(loanAccounting,
                 QStringLiteral("Select nazwa,miasto,ulica,nip,telefon,email,kod,form_prawna,telefon2,datarozdz "
                                "from FIRMA where nr_rekordu=1"));
     execute(q);
@@ -58,7 +60,7 @@ Dfunduszu readOperatorData(data::Session& s) {
 
     if (form.isEmpty())
         form = QStringLiteral("0");
-    fb::Query f(s.db.loanAccounting(), QStringLiteral("select nazwa from slownik where nr=:d0"));
+    fb::Query f(loanAccounting, QStringLiteral("select nazwa from slownik where nr=:d0"));
     f.bindText(0, form);
     execute(f);
     if (f.next())
@@ -67,11 +69,11 @@ Dfunduszu readOperatorData(data::Session& s) {
     return d;
 }
 
-void importFundData(data::Session& s) {
-    fb::Transaction& tr = s.db.reporting();
-    core::PeriodSheet& sh = s.sheet;
+void importFundData(fb::Transaction& tr, fb::Transaction& loanAccounting, core::ShownPeriod& shown,
+                    core::Prompter* prompter) {
+    core::PeriodSheet& sh = shown.sheet;
     if (data::operatorRowCount(tr) == 0) {
-        const Dfunduszu d = readOperatorData(s);
+        const Dfunduszu d = readOperatorData(loanAccounting);
         sh.setText("e_nazwa_inst", d.Nazwa);
         sh.setText("e_nip_inst", d.NIP);
         sh.setText("e_adres_inst", d.Adres);
@@ -83,30 +85,31 @@ void importFundData(data::Session& s) {
         sh.setText("cb_forma_inst", d.Forma);
         sh.setDate("dt_rok_inst", foundingDate(d.Rok_zal));   // not caught: ends the import
         try {
-            data::insertOperatorData(tr, s.period.currentId, sh);
+            data::insertOperatorData(tr, shown.period.currentId, sh);
         } catch (const std::exception&) {
-            if (s.prompter)
-                s.prompter->warning(kFundDataErrorText, kFundDataErrorCaption);
+            if (prompter)
+                prompter->warning(kFundDataErrorText, kFundDataErrorCaption);
         }
         return;
     }
     data::loadNamedOperatorData(tr, sh);
 }
 
-void carryOverRules(data::Session& s) {
-    data::carryRules(s.db.reporting(), s.period.previousId, s.sheet);
-    s.progressOrNull().setValue(10);
-    data::insertRules(s.db.reporting(), s.period.currentId, s.sheet);
+void carryOverRules(fb::Transaction& tr, core::ShownPeriod& shown, core::Progress& progress) {
+    data::carryRules(tr, shown.period.previousId, shown.sheet);
+    progress.setValue(10);
+    data::insertRules(tr, shown.period.currentId, shown.sheet);
 }
 
-void carryOverCapitalChangeAndSources(data::Session& s) {
-    fb::Transaction& tr = s.db.reporting();
-    data::createCapitalChange(tr, s.period.currentId);
-    data::loadCapitalChange(tr, s.period.currentId, s.sheet);
-    data::copyCapitalSources(tr, s.period.previousId, s.period.currentId);
-    data::loadCapitalChange(tr, s.period.previousId, s.sheet);
-    data::storeCapitalChange(tr, s.period.currentId, s.sheet);
-    s.sourcesListOpen = true;
+void carryOverCapitalChangeAndSources(fb::Transaction& tr, core::ShownPeriod& shown) {
+    const int current = shown.period.currentId;
+    const int previous = shown.period.previousId;
+    data::createCapitalChange(tr, current);
+    data::loadCapitalChange(tr, current, shown.sheet);
+    data::copyCapitalSources(tr, previous, current);
+    data::loadCapitalChange(tr, previous, shown.sheet);
+    data::storeCapitalChange(tr, current, shown.sheet);
+    shown.sourcesListOpen = true;
 }
 
 } // namespace import

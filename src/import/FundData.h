@@ -6,7 +6,14 @@
 #include <QDate>
 #include <QString>
 
-namespace data { struct Session; }
+namespace core {
+class Progress;
+class Prompter;
+struct ShownPeriod;
+}
+namespace fb {
+class Transaction;
+}
 
 namespace import {
 
@@ -18,18 +25,20 @@ struct Dfunduszu {
     QString Nazwa, NIP, Krs, Adres, Kod_poczta, Miasto, Telefon, Fax, E_mail, Forma, Rok_zal;
 };
 
-// Operator data: from the firm record and stored while DANE_INST is empty, otherwise the most
-// recent stored data are shown (and nothing is stored).
-void importFundData(data::Session& session);
+// Operator data: from the firm record and stored while DANE_INST is empty (a failed store is
+// told and the import goes on), otherwise the most recent stored data are shown (and nothing is
+// stored).
+void importFundData(fb::Transaction& reporting, fb::Transaction& loanAccounting, core::ShownPeriod& shown,
+                    core::Prompter* prompter);
 // The firm record (row nr_rekordu 1) with the legal form's name looked up in slownik.
-Dfunduszu readOperatorData(data::Session& session);
+Dfunduszu readOperatorData(fb::Transaction& loanAccounting);
 // A founding date text as the firm record gives it; throws std::runtime_error when it is no date.
 QDate foundingDate(const QString& text);
 
 // Rules of the previous period into the window fields and a new ZASADY row of the current period.
-void carryOverRules(data::Session& session);
+void carryOverRules(fb::Transaction& reporting, core::ShownPeriod& shown, core::Progress& progress);
 
 // The change row of the current period and the previous period's sources and change.
-void carryOverCapitalChangeAndSources(data::Session& session);
+void carryOverCapitalChangeAndSources(fb::Transaction& reporting, core::ShownPeriod& shown);
 
 } // namespace import

@@ -4,11 +4,18 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
+#include "core/Document.h"
 #include "core/Period.h"
 
+namespace core {
+class Progress;
+class Prompter;
+struct ShownPeriod;
+}
 namespace data {
 struct Session;
 }
@@ -27,6 +34,16 @@ struct ImportOutcome {
     int errorCount = 0;     // error rows of the import error report
     QString pdfPath;        // the import report document as the outcome message shows it
     QString message;        // the outcome message ("" when refused or declined)
+    core::Document report;  // the import report document, as written to the PDF
+    core::Document errors;  // the import error report
+};
+
+// What the run tells the user through: message boxes, the progress bar, and the import error
+// report, shown modally when it has anything to say (the call returns when it is closed).
+struct ImportServices {
+    core::Prompter* prompter = nullptr;
+    core::Progress* progress = nullptr;
+    std::function<void(const core::Document&)> showErrorReport;
 };
 
 // The outcome messages: head + the document's path.
@@ -42,15 +59,12 @@ public:
 };
 
 // Runs the import of the period picked in the four period lists (nullopt: the selection is no
-// valid period, which the run tells after its first steps as the period warning). Messages go through the
-// session's prompter, progress to its progress. The run is one transaction of the reporting
-// database, committed when every step and the report PDF succeeded: any error (or a killed
-// process) leaves the database and the Eksport folder as they were, the session's period and
-// sheet are put back, and ImportFailed says why. data::BusyError too is an ImportFailed then.
-ImportOutcome runImport(data::Session& session, const std::optional<core::Period>& picked);
-
-// Copies the previous period's capital components to the current one, each with the next free
-// ID_SKL, committing after every row.
-void carryOverCapitalComponents(data::Session& session);
+// valid period, which the run tells after its first steps as the period warning) into `shown`.
+// The run is one transaction of the reporting database, committed when every step and the
+// report PDF succeeded: any error (or a killed process) leaves the database and the Eksport
+// folder as they were, `shown` is put back as it was, and ImportFailed says why (data::BusyError
+// too). core::Cancelled (the program is ending) passes through, nothing stored either.
+ImportOutcome runImport(data::Session& session, core::ShownPeriod& shown, const std::optional<core::Period>& picked,
+                        const ImportServices& services);
 
 } // namespace import

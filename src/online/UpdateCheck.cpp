@@ -16,6 +16,7 @@
 #include "core/Codepage.h"
 #include "core/Formats.h"
 #include "core/Progress.h"
+#include "core/Prompter.h"
 #include "data/DictionaryLoad.h"
 #include "data/Session.h"
 #include "data/Settings.h"
@@ -166,11 +167,6 @@ qint32 versionNumber(const QString& text)
     return qint32(n);
 }
 
-void runUpdateCheck(data::Session& session)
-{
-    runUpdateCheck(session, *session.prompter);
-}
-
 void runUpdateCheck(data::Session& session, core::Prompter& prompter)
 {
     runUpdateCheck(session, prompter, HttpLimits::fromEnvironment());
@@ -239,11 +235,6 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
                              + QStringLiteral("Proszę osobiście sprawdzić aktualizację oprogramowania."),
                          QStringLiteral("Brak połączenia z internetem"));
     }
-}
-
-std::function<void(data::Session&)> updateCheckHook()
-{
-    return [](data::Session& session) { runUpdateCheck(session); };
 }
 
 std::function<void(data::Session&)> updateCheckHook(core::Prompter& prompter)

@@ -74,12 +74,9 @@ qint32 versionNumber(const QString& text);
 void runUpdateCheck(data::Session& session, core::Prompter& prompter, const HttpLimits& limits);
 // The same with HttpLimits::fromEnvironment().
 void runUpdateCheck(data::Session& session, core::Prompter& prompter);
-// The same with the session's own prompter.
-void runUpdateCheck(data::Session& session);
 
-// The check as the connection step's last step (ConnectionOptions::updateCheck), with the
-// session's prompter, or with the prompter the step itself uses on its worker thread.
-std::function<void(data::Session&)> updateCheckHook();
+// The check as the connection step's last step (ConnectionOptions::updateCheck), telling through
+// `prompter` (the one the step uses on its worker thread).
 std::function<void(data::Session&)> updateCheckHook(core::Prompter& prompter);
 
 } // namespace online

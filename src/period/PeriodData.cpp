@@ -1,5 +1,8 @@
 #include "period/PeriodData.h"
 
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/ShownPeriod.h"
 #include "data/CapitalRows.h"
 #include "data/Dictionary.h"
 #include "data/PeriodRows.h"
@@ -21,38 +24,32 @@ QString failureText(const std::exception& e, const QString& nothingStored)
 }
 
 // Every table of the period into the sheet, in the order the opening loads them.
-void loadPeriod(data::Session& session)
+void loadPeriod(fb::Transaction& tr, core::ShownPeriod& shown)
 {
-    fb::Transaction& tr = session.db.reporting();
-    const int id = session.period.currentId;
-    data::loadOperatorData(tr, session.sheet);
-    session.groups = data::groupTable(tr);
-    data::loadActiveLost(tr, id, session.sheet);
-    data::loadRules(tr, id, session.sheet);
-    data::loadStatistics(tr, id, session.sheet);
+    const int id = shown.period.currentId;
+    data::loadOperatorData(tr, shown.sheet);
+    shown.groups = data::groupTable(tr);
+    data::loadActiveLost(tr, id, shown.sheet);
+    data::loadRules(tr, id, shown.sheet);
+    data::loadStatistics(tr, id, shown.sheet);
     // The component grid is empty until a group is picked: its edits are forgotten.
-    session.pendingComponentEdits.clear();
-    data::loadCapitalChange(tr, id, session.sheet);
-    session.sourcesListOpen = true;
+    shown.pendingComponentEdits.clear();
+    data::loadCapitalChange(tr, id, shown.sheet);
+    shown.sourcesListOpen = true;
 }
 
 } // namespace
 
-OpenOutcome openPeriod(data::Session& session, const std::optional<core::Period>& picked,
-                       const std::function<void()>& loaded)
+OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const std::optional<core::Period>& picked,
+                       core::Prompter& prompter, core::Progress* progress, const std::function<void()>& loaded)
 {
     session.db.reconnectTarvo();
-
-    session.reportDoc.clearHeader();
-    session.errorDoc.clearHeader();
-    session.pickedGroup.clear();
-
-    data::applyVersionRule(session.db.loanAccounting(), session.prompter);
-
-    session.period.loaded = false;
+    shown.pickedGroup.clear();
+    data::applyVersionRule(session.db.loanAccounting(), &prompter);
+    shown.period.loaded = false;
 
     if (!picked) {
-        session.prompter->warning(kBadPeriodText, kPeriodWarningCaption);
+        prompter.warning(kBadPeriodText, kPeriodWarningCaption);
         return OpenOutcome::BadSelection;
     }
 
@@ -60,19 +57,20 @@ OpenOutcome openPeriod(data::Session& session, const std::optional<core::Period>
     // written later mixes the two.
     const std::optional<int> found = data::findPeriod(session.db.reporting(), *picked);
     if (!found) {
-        session.prompter->warning(kNotImportedText, kPeriodWarningCaption);
+        prompter.warning(kNotImportedText, kPeriodWarningCaption);
         return OpenOutcome::NotImported;
     }
-    session.period.period = *picked;
-    session.period.currentId = *found;
+    shown.period.period = *picked;
+    shown.period.currentId = *found;
 
-    loadPeriod(session);
+    loadPeriod(session.db.reporting(), shown);
 
     if (loaded)
         loaded();
-    session.prompter->information(kOpenedText);
-    session.period.loaded = true;
-    session.progressOrNull().setValue(100);
+    prompter.information(kOpenedText);
+    shown.period.loaded = true;
+    if (progress)
+        progress->setValue(100);
     return OpenOutcome::Opened;
 }
 
@@ -80,39 +78,40 @@ SaveFailed::SaveFailed(const std::exception& cause) : std::runtime_error(failure
 {
 }
 
-void saveAll(data::Session& session)
+void saveAll(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter)
 {
     try {
         // One transaction holding the database's write lock: on any error the stored period
         // stays as it was, the POZYCZKI row included.
         data::WriteScope scope(session.db);
         fb::Transaction& tr = scope.transaction();
-        const int id = session.period.currentId;
-        data::checkTextsFit(tr, session.sheet);
-        data::updateOperatorData(tr, session.sheet);
-        data::updateActiveLost(tr, id, session.sheet);
-        if (!session.pickedGroup.isEmpty())
-            data::applyComponentEdits(tr, session.pendingComponentEdits);
-        data::updateRules(tr, id, session.sheet);
-        data::replaceStatistics(tr, id, session.sheet);
-        data::storeCapitalChange(tr, id, session.sheet);
+        const int id = shown.period.currentId;
+        const core::PeriodSheet& sheet = shown.sheet;
+        data::checkTextsFit(tr, sheet);
+        data::updateOperatorData(tr, sheet);
+        data::updateActiveLost(tr, id, sheet);
+        if (!shown.pickedGroup.isEmpty())
+            data::applyComponentEdits(tr, shown.pendingComponentEdits);
+        data::updateRules(tr, id, sheet);
+        data::replaceStatistics(tr, id, sheet);
+        data::storeCapitalChange(tr, id, sheet);
         scope.commit();
     } catch (const std::exception& e) {
         throw SaveFailed(e);
     }
-    session.pendingComponentEdits.clear();
-    session.prompter->information(kSavedText);
+    shown.pendingComponentEdits.clear();
+    prompter.information(kSavedText);
 }
 
-core::ReportValues reportValues(data::Session& session, Sources sources)
+core::ReportValues reportValues(data::Session& session, const core::ShownPeriod& shown, Sources sources)
 {
     fb::Transaction& tr = session.db.reporting();
     core::ReportValues v;
-    v.period = session.period.period;
-    v.sheet = session.sheet;
-    if (sources == Sources::Stored || session.sourcesListOpen)
-        v.capital.sources = data::capitalSources(tr, session.period.currentId);
-    v.capital.groups = data::componentsByGroup(tr, session.period.currentId, session.groups);
+    v.period = shown.period.period;
+    v.sheet = shown.sheet;
+    if (sources == Sources::Stored || shown.sourcesListOpen)
+        v.capital.sources = data::capitalSources(tr, shown.period.currentId);
+    v.capital.groups = data::componentsByGroup(tr, shown.period.currentId, shown.groups);
     return v;
 }
 

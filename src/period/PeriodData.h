@@ -11,6 +11,11 @@
 #include "core/Period.h"
 #include "core/ReportValues.h"
 
+namespace core {
+class Progress;
+class Prompter;
+struct ShownPeriod;
+}
 namespace data {
 struct Session;
 }
@@ -31,12 +36,13 @@ enum class OpenOutcome {
     NotImported,        // the "not imported" warning was shown; the caller moves the focus to e_nazwa_inst
 };
 
-// "Edycja okresu" for the period picked (nullopt: the selection is no valid period). Throws the
-// database error when the loan-accounting database cannot be reopened (nothing else happens
-// then). On a bad selection or a period never imported the session's period keeps what it held,
-// the loaded flag stays false. `loaded` runs once the data are in the sheet, before the
-// information message (the window shows them there).
-OpenOutcome openPeriod(data::Session& session, const std::optional<core::Period>& picked,
+// "Edycja okresu" for the period picked (nullopt: the selection is no valid period) into
+// `shown`. Throws the database error when the loan-accounting database cannot be reopened
+// (nothing else happens then). On a bad selection or a period never imported `shown` keeps its
+// period, the loaded flag stays false. `loaded` runs once the data are in the sheet, before the
+// information message (the window shows them there). Progress 100 at the end.
+OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const std::optional<core::Period>& picked,
+                       core::Prompter& prompter, core::Progress* progress = nullptr,
                        const std::function<void()>& loaded = {});
 
 // "Zapisz zmiany": the texts checked against their columns, then the operator data, the active
@@ -48,12 +54,13 @@ class SaveFailed : public std::runtime_error {
 public:
     explicit SaveFailed(const std::exception& cause);
 };
-void saveAll(data::Session& session);
+void saveAll(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter);
 
 // The shown period's values for the XML file and the printed summary: its sheet as it stands, its
 // capital sources and its components by dictionary group. The file takes the sources as the list
 // shows them (none while it is not open), the summary the period's stored ones.
 enum class Sources { AsListed, Stored };
-core::ReportValues reportValues(data::Session& session, Sources sources = Sources::AsListed);
+core::ReportValues reportValues(data::Session& session, const core::ShownPeriod& shown,
+                               Sources sources = Sources::AsListed);
 
 } // namespace period

@@ -8,17 +8,18 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "core/Prompter.h"
 #include "data/Session.h"
 #include "ui/AnswerList.h"
 #include "ui/NumericEdit.h"
-#include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
 #include "ui/XmlSafeInput.h"
 
 namespace ui {
 
-AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
-    : QDialog(parent), session_(session)
+AddComponentDialog::AddComponentDialog(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                                       QWidget* parent)
+    : QDialog(parent), session_(session), shown_(shown), prompter_(prompter)
 {
     setObjectName(QStringLiteral("Tdodaj_s"));
     setWindowTitle(QStringLiteral("Dodawanie składnika kapitału pożyczkowego Funduszu Pożyczkowego"));
@@ -53,12 +54,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
     auto* lKap = new QLabel(QStringLiteral("Wartość"));
     kap_ = new NumericEdit(NumericEdit::Kind::Currency);
     kap_->setObjectName(QStringLiteral("Jvw_kap"));
-    kap_->setWarn([this](const QString& text, const QString& caption) {
-        if (session_.prompter)
-            session_.prompter->warning(text, caption);
-        else
-            QtPrompter(this).warning(text, caption);
-    });
+    kap_->setWarn([this](const QString& text, const QString& caption) { prompter_.warning(text, caption); });
     lKap->setBuddy(kap_);
     grid->addWidget(lKap, 3, 0);
     grid->addWidget(kap_, 3, 1, Qt::AlignLeft);
@@ -85,7 +81,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, QWidget* parent)
 
 void AddComponentDialog::refreshChoices()
 {
-    const QStringList items = period::componentChoices(session_);
+    const QStringList items = period::componentChoices(shown_);
     skl_->clear();
     skl_->addItems(items);
     skl_->setCurrentIndex(-1);
@@ -107,7 +103,7 @@ void AddComponentDialog::resetInputs()
 
 void AddComponentDialog::onComponentPicked()
 {
-    const period::DetailInput in = period::detailInput(session_, skl_->currentText());
+    const period::DetailInput in = period::detailInput(session_, shown_, skl_->currentText());
     if (in.kind == 0)
         return;
     if (in.kind == period::ListDetail) {
@@ -136,7 +132,7 @@ void AddComponentDialog::onComponentPicked()
 void AddComponentDialog::onSave()
 {
     const std::optional<period::GroupView> view =
-        period::addComponent(session_, skl_->currentText(), szcz_->currentText(), uw_->text(), kap_->money());
+        period::addComponent(session_, shown_, prompter_, skl_->currentText(), szcz_->currentText(), uw_->text(), kap_->money());
     if (!view)
         return;     // nothing chosen: the dialog stays open
     uw_->clear();

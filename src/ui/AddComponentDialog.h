@@ -11,6 +11,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace core {
+class Prompter;
+struct ShownPeriod;
+}
 namespace data {
 struct Session;
 }
@@ -24,7 +28,9 @@ class AddComponentDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit AddComponentDialog(data::Session& session, QWidget* parent = nullptr);
+    // Works on the window's period `shown` and tells through its `prompter` (neither owned).
+    AddComponentDialog(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                       QWidget* parent = nullptr);
 
     // Runs an action the way the main window runs its own: an error goes to the default error display.
     void setGuard(std::function<bool(const std::function<void()>&)> guard) { guard_ = std::move(guard); }
@@ -47,6 +53,8 @@ private:
     void onSave();
 
     data::Session& session_;
+    core::ShownPeriod& shown_;
+    core::Prompter& prompter_;
     std::function<bool(const std::function<void()>&)> guard_;
     AnswerList* skl_;
     QLabel* lUl_;

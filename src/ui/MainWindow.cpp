@@ -35,6 +35,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/NumericEdit.h"
 #include "ui/QtPrompter.h"
+#include "ui/ReportPreview.h"
 #include "ui/TypingLimit.h"
 #include "ui/XmlSafeInput.h"
 #include "ui/WindowSize.h"
@@ -152,21 +153,23 @@ private:
 
 } // namespace
 
-MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(parent), session_(session)
+MainWindow::MainWindow(data::Session& session, core::Prompter* prompter, QWidget* parent)
+    : QMainWindow(parent), session_(session), prompter_(prompter)
 {
     setObjectName(QStringLiteral("TGlowne"));
     setWindowTitle(QStringLiteral("Opis Struktur danych"));
     setFont(windowFont());
     setFocusPolicy(Qt::StrongFocus);
-    if (!session_.prompter) {
+    if (!prompter_) {
         ownPrompter_ = std::make_unique<QtPrompter>(this, session_.stop.get_token());
-        session_.prompter = ownPrompter_.get();
+        prompter_ = ownPrompter_.get();
     }
+    reportViewer_ = [this](const core::Document& doc, bool errorReport) {
+        showReportPreview(doc, errorReport, this, session_.folders.exportDir);
+    };
     buildUi();
     refuseXmlForbiddenCharactersIn(this);
     progress_ = std::make_unique<BarProgress>(postep_, session_.stop.get_token());
-    if (!session_.progress)
-        session_.progress = progress_.get();
     about_ = new AboutWindow(this);
     about_->setFont(windowFont());
     connectActions();
@@ -182,19 +185,11 @@ MainWindow::MainWindow(data::Session& session, QWidget* parent) : QMainWindow(pa
 MainWindow::~MainWindow()
 {
     finishConnectionStep(-1);
-    if (session_.prompter == ownPrompter_.get())
-        session_.prompter = nullptr;
-    if (session_.progress == progress_.get())
-        session_.progress = nullptr;
 }
 
-core::Prompter& MainWindow::prompter()
+void MainWindow::setReportViewer(ReportViewer viewer)
 {
-    if (!session_.prompter) {
-        ownPrompter_ = std::make_unique<QtPrompter>(this, session_.stop.get_token());
-        session_.prompter = ownPrompter_.get();
-    }
-    return *session_.prompter;
+    reportViewer_ = std::move(viewer);
 }
 
 core::Progress& MainWindow::progress()
@@ -273,7 +268,7 @@ QWidget* MainWindow::makeField(const QString& name)
             list->setCurrentIndex(-1);
             connect(list, &QComboBox::editTextChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
-                    session_.sheet.setText(name, t);
+                    shown_.sheet.setText(name, t);
             });
             w = list;
         } else {
@@ -282,7 +277,7 @@ QWidget* MainWindow::makeField(const QString& name)
                 limitTyping(edit, info->maxLength);
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_)
-                    session_.sheet.setText(name, t);
+                    shown_.sheet.setText(name, t);
             });
             w = edit;
         }
@@ -302,9 +297,9 @@ QWidget* MainWindow::makeField(const QString& name)
             if (loadingWidgets_)
                 return;
             if (isCount)
-                session_.sheet.setCount(name, edit->count());
+                shown_.sheet.setCount(name, edit->count());
             else
-                session_.sheet.setValue(name, edit->money());
+                shown_.sheet.setValue(name, edit->money());
         });
         w = edit;
         break;
@@ -316,7 +311,7 @@ QWidget* MainWindow::makeField(const QString& name)
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         connect(edit, &QDateEdit::dateChanged, this, [this, name](const QDate& d) {
             if (!loadingWidgets_)
-                session_.sheet.setDate(name, d);
+                shown_.sheet.setDate(name, d);
         });
         w = edit;
         break;
@@ -711,7 +706,7 @@ void MainWindow::connectActions()
 
     auto* grupa = combo(QStringLiteral("cb_grupa"));
     connect(grupa, &QComboBox::activated, this, [this](int i) { guard([this, i] { onGrupaPicked(i); }); });
-    connect(grupa, &QComboBox::editTextChanged, this, [this](const QString& t) { session_.pickedGroup = t; });
+    connect(grupa, &QComboBox::editTextChanged, this, [this](const QString& t) { shown_.pickedGroup = t; });
     connect(grid2_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& i) { guard([this, i] { onSourcesDoubleClicked(i); }); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
@@ -748,7 +743,7 @@ void MainWindow::connectActions()
 void MainWindow::sheetToWidgets()
 {
     loadingWidgets_ = true;
-    const core::PeriodSheet& sheet = session_.sheet;
+    const core::PeriodSheet& sheet = shown_.sheet;
     for (const core::FieldInfo& f : core::fields()) {
         QWidget* w = widget(f.name);
         if (!w)
@@ -784,7 +779,7 @@ void MainWindow::widgetsToSheet()
     for (const core::FieldInfo& f : core::fields())
         if (auto* edit = qobject_cast<NumericEdit*>(widget(f.name)))
             edit->commitEntry();
-    core::PeriodSheet& sheet = session_.sheet;
+    core::PeriodSheet& sheet = shown_.sheet;
     for (const core::FieldInfo& f : core::fields()) {
         QWidget* w = widget(f.name);
         if (!w)
@@ -822,13 +817,13 @@ void MainWindow::recomputeRow(const core::Grouping& g, bool countRow)
         for (int m : g.members)
             total += numeric(cats[m].countField)->countOrZero();
         numeric(g.countSum)->setCount(total);
-        session_.sheet.setCount(g.countSum, total);
+        shown_.sheet.setCount(g.countSum, total);
     } else {
         core::Money total;
         for (int m : g.members)
             total += numeric(cats[m].valueField)->moneyOrZero();
         numeric(g.valueSum)->setMoney(total);
-        session_.sheet.setValue(g.valueSum, total);
+        shown_.sheet.setValue(g.valueSum, total);
     }
 }
 
@@ -904,8 +899,8 @@ void MainWindow::showPeriodCaptions()
     for (const auto& [od, doo] : pairs) {
         auto* lo = widget<QLabel>(QString::fromLatin1(od));
         auto* ld = widget<QLabel>(QString::fromLatin1(doo));
-        lo->setText(period::captionFrom(session_.period.period));
-        ld->setText(period::captionTo(session_.period.period));
+        lo->setText(period::captionFrom(shown_.period.period));
+        ld->setText(period::captionTo(shown_.period.period));
         lo->setVisible(true);
         ld->setVisible(true);
     }
@@ -915,7 +910,7 @@ void MainWindow::refreshGroupList()
 {
     QComboBox* grupa = combo(QStringLiteral("cb_grupa"));
     grupa->clear();
-    for (const data::DictEntry& g : session_.groups)
+    for (const core::DictEntry& g : shown_.groups)
         grupa->addItem(g.nazwa);
     grupa->setCurrentIndex(-1);
     grupa->setEditText(QString());
@@ -960,7 +955,7 @@ void MainWindow::showEvent(QShowEvent* e)
         return;
     firstShow_ = false;
     tabs_->setCurrentIndex(0);
-    session_.period.loaded = false;
+    shown_.period.loaded = false;
     startConnectionStep();
 }
 
@@ -1042,7 +1037,7 @@ void MainWindow::applyConnectionButtons(bool reportingFailed, bool loanAccountin
 
 bool MainWindow::confirmClose()
 {
-    if (session_.period.loaded && prompter().question(QStringLiteral("Czy chcesz zapisac zmiany?"), kClosingCaption)) {
+    if (shown_.period.loaded && prompter().question(QStringLiteral("Czy chcesz zapisac zmiany?"), kClosingCaption)) {
         widgetsToSheet();
         saveAll();
     }
@@ -1099,7 +1094,7 @@ void MainWindow::onZamkniecieClicked()
 {
     if (busy_)
         return;
-    if (session_.period.loaded && prompter().question(QStringLiteral("Czy chcesz zapisac zmiany ?"), kClosingCaption)) {
+    if (shown_.period.loaded && prompter().question(QStringLiteral("Czy chcesz zapisac zmiany ?"), kClosingCaption)) {
         widgetsToSheet();
         saveAll();
     }

@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+#include "core/Progress.h"
+#include "core/Prompter.h"
+#include "core/ShownPeriod.h"
 #include "data/ConnectionStep.h"
 #include "data/Session.h"
 
@@ -30,6 +33,10 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+
+namespace core {
+class Document;
+}
 
 namespace ui {
 
@@ -46,13 +53,19 @@ class MainWindow : public QMainWindow, private ConnectionWindow {
     Q_OBJECT
 
 public:
-    // The window works on `session` (not owned); it installs its own message boxes as the
-    // session's prompter unless one is already set (tests set a scripted one).
-    explicit MainWindow(data::Session& session, QWidget* parent = nullptr);
+    // The window works on `session` (not owned) and tells the user through `prompter` (not
+    // owned), or through its own message boxes when none is given (tests give a scripted one).
+    explicit MainWindow(data::Session& session, core::Prompter* prompter = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     data::Session& session() { return session_; }
-    core::Prompter& prompter();
+    core::ShownPeriod& shown() { return shown_; }
+    core::Prompter& prompter() { return *prompter_; }
+
+    // Shows a document (the import error report, the printed summary) and returns when it is
+    // closed. The default is the modal print preview; tests record instead.
+    using ReportViewer = std::function<void(const core::Document& doc, bool errorReport)>;
+    void setReportViewer(ReportViewer viewer);
 
     // The connection step run on the worker thread at first showing. The default runs the real
     // step (with the update check) on the session; tests replace it (empty: no step at all).
@@ -85,7 +98,7 @@ public:
 
     // Shared by the import and the opening of a period.
     void showPeriodCaptions();          // "od " + start, "do " + end on every tab, made visible
-    void refreshGroupList();            // cb_grupa items from session.groups, text emptied
+    void refreshGroupList();            // cb_grupa items from the shown groups, text emptied
     void enterEditMode();               // button states after a successful import or opening
 
     // The default error display: the error's text in a modal box captioned with the title.
@@ -164,7 +177,10 @@ private:
     void checkNip();
 
     data::Session& session_;
+    core::ShownPeriod shown_;
     std::unique_ptr<QtPrompter> ownPrompter_;
+    core::Prompter* prompter_ = nullptr;
+    ReportViewer reportViewer_;
     std::unique_ptr<core::Progress> progress_;
     ConnectionStepFn connectionStep_;
     ConnectionWorker* worker_ = nullptr;

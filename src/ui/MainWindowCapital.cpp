@@ -95,7 +95,7 @@ static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
     if (!value || !detail || !id)
         return;
 
-    data::ComponentEdit edit;
+    core::ComponentEdit edit;
     edit.idSkl = id->text().toInt();
     edit.szczegoly = detail->text();
     edit.wartosc = heldAmount(value);
@@ -121,9 +121,9 @@ static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
             value->setData(Qt::UserRole, edit.wartosc ? QVariant(edit.wartosc->raw()) : QVariant());
             value->setText(gridAmount(edit.wartosc));
         }
-        showGroupSum(w, period::componentValueChanged(w.session(), edit));
+        showGroupSum(w, period::componentValueChanged(w.session(), w.shown(), edit));
     } else {
-        period::componentDetailChanged(w.session(), edit);
+        period::componentDetailChanged(w.session(), w.shown(), edit);
     }
 }
 
@@ -136,7 +136,7 @@ void MainWindow::onGrupaPicked(int index)
         connect(grid1_, &QTableWidget::itemChanged, this,
                 [this](QTableWidgetItem* item) { guard([this, item] { componentCellChanged(*this, item); }); });
     }
-    showGroup(*this, period::pickGroup(session_, name));
+    showGroup(*this, period::pickGroup(session_, shown_, name));
     if (AddComponentDialog* dialog = addDialog(*this))
         dialog->refreshChoices();
     setButtonEnabled(QStringLiteral("bb_dskl"), true);
@@ -147,7 +147,7 @@ void MainWindow::onDsklClicked()
 {
     AddComponentDialog* dialog = addDialog(*this);
     if (!dialog) {
-        dialog = new AddComponentDialog(session_, this);
+        dialog = new AddComponentDialog(session_, shown_, prompter(), this);
         dialog->setGuard([this](const std::function<void()>& fn) { return guard(fn); });
         connect(dialog, &AddComponentDialog::componentAdded, this,
                 [this](const period::GroupView& view) { showGroup(*this, view); });
@@ -164,15 +164,15 @@ void MainWindow::onUsklClicked()
     const int row = grid1_->currentRow();
     if (row >= 0 && grid1_->item(row, cIdSkl))
         current = grid1_->item(row, cIdSkl)->text().toInt();
-    if (const std::optional<period::GroupView> view = period::removeComponent(session_, current))
+    if (const std::optional<period::GroupView> view = period::removeComponent(session_, shown_, prompter(), current))
         showGroup(*this, *view);
 }
 
 void MainWindow::onCapitalTabEntered()
 {
-    if (!session_.period.loaded)
+    if (!shown_.period.loaded)
         return;
-    showGroupSum(*this, period::groupSum(session_, period::groupCode(session_, session_.pickedGroup)));
+    showGroupSum(*this, period::groupSum(session_, shown_, period::groupCode(shown_, shown_.pickedGroup)));
 }
 
 void MainWindow::onDzrodClicked()
@@ -181,7 +181,7 @@ void MainWindow::onDzrodClicked()
     dialog.setPrompter(&prompter());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    period::addSource(session_, dialog.name(), dialog.amount());
+    period::addSource(session_, shown_, dialog.name(), dialog.amount());
     refreshSourcesGrid();
 }
 
@@ -198,7 +198,7 @@ void MainWindow::onSourcesDoubleClicked(const QModelIndex& index)
     dialog.setPrompter(&prompter());
     if (dialog.exec() != QDialog::Accepted)
         return;
-    period::editSource(session_, id, dialog.name(), dialog.amount());
+    period::editSource(session_, shown_, id, dialog.name(), dialog.amount());
     refreshSourcesGrid();
 }
 
@@ -207,16 +207,16 @@ void MainWindow::onUzrodClicked()
     const int row = grid2_->currentRow();
     if (row < 0 || !grid2_->item(row, sId))
         return;
-    if (period::removeSource(session_, grid2_->item(row, sId)->text().toInt()))
+    if (period::removeSource(session_, shown_, grid2_->item(row, sId)->text().toInt()))
         refreshSourcesGrid();
 }
 
 void MainWindow::refreshSourcesGrid()
 {
     grid2_->setRowCount(0);
-    if (!session_.sourcesListOpen)
+    if (!shown_.sourcesListOpen)
         return;
-    const std::vector<core::CapitalSource> sources = period::sources(session_);
+    const std::vector<core::CapitalSource> sources = period::sources(session_, shown_);
     grid2_->setRowCount(int(sources.size()));
     for (int r = 0; r < int(sources.size()); ++r) {
         const core::CapitalSource& s = sources[size_t(r)];

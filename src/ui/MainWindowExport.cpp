@@ -10,16 +10,14 @@ void MainWindow::onZapisClicked()
 {
     widgetsToSheet();
     // Everything is read before the file is touched: a database error leaves the old file alone.
-    const core::ReportValues values = period::reportValues(session_);
+    const core::ReportValues values = period::reportValues(session_, shown_);
     prompter().information(xmlexport::writeXml(values, xmlexport::reportFilePath(session_.folders.exportDir)));
 }
 
 void MainWindow::onDrukClicked()
 {
     widgetsToSheet();
-    session_.reportDoc = print::buildSummary(period::reportValues(session_, period::Sources::Stored));
-    if (session_.showReport)
-        session_.showReport(session_.reportDoc, false);
+    reportViewer_(print::buildSummary(period::reportValues(session_, shown_, period::Sources::Stored)), false);
 }
 
 } // namespace ui

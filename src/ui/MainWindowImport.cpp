@@ -20,7 +20,11 @@ void MainWindow::onZdaneClicked()
     setBusy(true);
     import::ImportOutcome outcome;
     try {
-        outcome = import::runImport(session_, core::Period::fromSelection(odmc, odrok, domc, dorok));
+        import::ImportServices services;
+        services.prompter = &prompter();
+        services.progress = &progress();
+        services.showErrorReport = [this](const core::Document& doc) { reportViewer_(doc, true); };
+        outcome = import::runImport(session_, shown_, core::Period::fromSelection(odmc, odrok, domc, dorok), services);
     } catch (...) {
         // What the finished steps stored stays, and the window shows it.
         setBusy(false);

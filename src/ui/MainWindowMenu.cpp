@@ -12,16 +12,16 @@ namespace ui {
 void MainWindow::onWczytClicked()
 {
     // The dialog opens where the update check keeps the downloaded Slownik.txt.
-    data::loadDictionaryInteractive(session(), [this] {
+    data::loadDictionaryInteractive(session_, prompter(), [this] {
         return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
-                                            session().folders.dataDir);
+                                            session_.folders.dataDir);
     });
 }
 
 // Figures of a period already shown are not reloaded; the user opens the period again.
 void MainWindow::onInstalacjaClicked()
 {
-    data::runUpgrade(session());
+    data::runUpgrade(session_, &prompter());
 }
 
 } // namespace ui

@@ -19,7 +19,8 @@ void MainWindow::onEdycjaClicked()
     setBusy(true);
     period::OpenOutcome outcome;
     try {
-        outcome = period::openPeriod(session_, core::Period::fromSelection(odmc, odrok, domc, dorok), [this] {
+        outcome = period::openPeriod(session_, shown_, core::Period::fromSelection(odmc, odrok, domc, dorok), prompter(),
+                                     &progress(), [this] {
             // Shown before the message that the period can be edited.
             sheetToWidgets();
             showPeriodCaptions();
@@ -44,7 +45,7 @@ void MainWindow::onEdycjaClicked()
 
 void MainWindow::saveAll()
 {
-    period::saveAll(session_);
+    period::saveAll(session_, shown_, prompter());
 }
 
 } // namespace ui

@@ -20,7 +20,6 @@
 
 #include "core/Document.h"
 #include "core/Formats.h"
-#include "data/Session.h"
 #include "print/DocumentRenderer.h"
 
 namespace ui {
@@ -95,13 +94,6 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
         });
     }
     dialog.exec();
-}
-
-void installReportPreview(data::Session& session, QWidget* parent)
-{
-    session.showReport = [parent, &session](const core::Document& doc, bool errorReport) {
-        showReportPreview(doc, errorReport, parent, session.folders.exportDir);
-    };
 }
 
 } // namespace ui

@@ -9,9 +9,6 @@ class QWidget;
 namespace core {
 class Document;
 }
-namespace data {
-struct Session;
-}
 
 namespace ui {
 
@@ -21,8 +18,5 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
 
 // The name of an exported PDF: ".pdf" added when the name has no ending.
 QString withPdfEnding(const QString& file);
-
-// Points the session's report hook at the preview, with the given window as its parent.
-void installReportPreview(data::Session& session, QWidget* parent);
 
 } // namespace ui

@@ -61,7 +61,6 @@ struct DictionaryFixture {
             tr.commit();
         }
         file.db().detach();
-        session.prompter = &prompter;
         session.db.attachKsu(file.params());
     }
 
@@ -101,7 +100,7 @@ TEST_P(DictionaryLoadTest, ReplacesTheDictionaryAllOrNothing)
     const LoadCase& c = GetParam();
     DictionaryFixture f;
 
-    EXPECT_EQ(data::loadDictionary(f.session, f.write(c.file)), c.loaded);
+    EXPECT_EQ(data::loadDictionary(f.session, f.prompter, f.write(c.file)), c.loaded);
 
     EXPECT_EQ(f.committedRows(), c.rows);
     ASSERT_EQ(f.prompter.shown().size(), 1u);
@@ -153,7 +152,7 @@ TEST_P(DictionaryRefusedTest, OldDictionaryStaysAndTheReasonIsShown)
     const RefusedCase& c = GetParam();
     DictionaryFixture f;
 
-    EXPECT_FALSE(data::loadDictionary(f.session, f.write(c.file)));
+    EXPECT_FALSE(data::loadDictionary(f.session, f.prompter, f.write(c.file)));
 
     EXPECT_EQ(f.committedRows(), kOldDictionary);
     ASSERT_EQ(f.prompter.shown().size(), 1u);
@@ -188,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DictionaryLoadTest, CodesRepeatOnlyBetweenWholeRecords)
 {
     DictionaryFixture f;
-    EXPECT_TRUE(data::loadDictionary(f.session, f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
+    EXPECT_TRUE(data::loadDictionary(f.session, f.prompter, f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
                                                         "Reszta\r\n10\r\n")));
     EXPECT_EQ(f.committedRows(), (std::vector<Row>{{QStringLiteral("10"), 10, 0, 0}, {QStringLiteral("Skladnik"), 11, 10, 1}}));
 }
@@ -200,7 +199,7 @@ TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)
     log.bindText(0, QStringLiteral("Prog 1.16.5"));
     log.execute();
 
-    EXPECT_FALSE(data::loadDictionary(f.session, f.write("A\r\nnie liczba\r\n0\r\n1\r\n")));
+    EXPECT_FALSE(data::loadDictionary(f.session, f.prompter, f.write("A\r\nnie liczba\r\n0\r\n1\r\n")));
     f.session.db.commitReporting();
 
     fb::Transaction other(f.session.db.ksu);
@@ -214,7 +213,7 @@ TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)
 TEST(DictionaryLoadTest, UnreadableFileThrowsAndChangesNothing)
 {
     DictionaryFixture f;
-    EXPECT_ANY_THROW(data::loadDictionary(f.session, f.files.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_ANY_THROW(data::loadDictionary(f.session, f.prompter, f.files.filePath(QStringLiteral("missing.txt"))));
     EXPECT_EQ(f.committedRows(), kOldDictionary);
     EXPECT_TRUE(f.prompter.shown().empty());
 }
@@ -240,7 +239,7 @@ TEST_P(DictionaryLoadInteractiveTest, StepsInOrder)
     const QString path = f.write(kTwoRecords);
     bool chooserCalled = false;
     size_t shownWhenChoosing = 0;
-    const bool loaded = data::loadDictionaryInteractive(f.session, [&] {
+    const bool loaded = data::loadDictionaryInteractive(f.session, f.prompter, [&] {
         chooserCalled = true;
         shownWhenChoosing = f.prompter.shown().size();
         return c.choose ? path : QString();

@@ -98,7 +98,6 @@ struct ReportingFixture {
         if (older)
             makeOlder(file.db(), *older);
         file.db().detach();
-        session.prompter = &prompter;
         session.db.attachKsu(file.params());
     }
 
@@ -159,7 +158,7 @@ TEST(UpgradeTest, OlderReportingDatabaseReachesTheCurrentStructureWithoutLoanAcc
     ASSERT_FALSE(f.structure() == want);
     ASSERT_FALSE(f.session.db.tarvoConnected());
 
-    data::runUpgrade(f.session);
+    data::runUpgrade(f.session, &f.prompter);
 
     EXPECT_EQ(diff(f.structure(), want), QString());
     EXPECT_EQ(diff(otherObjects(f.tr()), wantOthers), QString());
@@ -192,16 +191,16 @@ TEST(UpgradeTest, OlderReportingDatabaseReachesTheCurrentStructureWithoutLoanAcc
 TEST(UpgradeTest, SecondRunAndCurrentDatabaseChangeNothingAndShowNothing)
 {
     ReportingFixture older(OlderShape{});
-    data::runUpgrade(older.session);
+    data::runUpgrade(older.session, &older.prompter);
     const Catalogue afterFirst = older.structure();
     const Catalogue othersAfterFirst = otherObjects(older.tr());
-    data::runUpgrade(older.session);
+    data::runUpgrade(older.session, &older.prompter);
     EXPECT_EQ(diff(older.structure(), afterFirst), QString());
     EXPECT_EQ(diff(otherObjects(older.tr()), othersAfterFirst), QString());
     EXPECT_TRUE(older.prompter.shown().empty());
 
     ReportingFixture current(std::nullopt);
-    data::runUpgrade(current.session);
+    data::runUpgrade(current.session, &current.prompter);
     EXPECT_EQ(diff(current.structure(), currentStructure().columns), QString());
     EXPECT_EQ(diff(otherObjects(current.tr()), currentStructure().others), QString());
     EXPECT_TRUE(current.prompter.shown().empty());
@@ -222,7 +221,7 @@ TEST_P(UpgradePartialTest, EveryOtherStatementStillApplies)
     const Catalogue& want = currentStructure().columns;
     ReportingFixture f(c.shape);
 
-    data::runUpgrade(f.session);
+    data::runUpgrade(f.session, &f.prompter);
 
     const Catalogue got = f.structure();
     Catalogue expected = want;
@@ -261,7 +260,7 @@ TEST(UpgradeTest, ComponentValuesWidenToFifteenDigitsKeepingTheirAmounts)
         EXPECT_THROW(big.execute(), fb::Error);
         f.session.db.commitReporting();
     }
-    data::runUpgrade(f.session);
+    data::runUpgrade(f.session, &f.prompter);
 
     fb::Query big(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (2, 1, :d0)"));
     big.bindMoney(0, core::Money::fromRaw(9999999999999900LL)).execute();  // 999,999,999,999.99
@@ -286,7 +285,7 @@ TEST(UpgradeTest, UniqueDictionaryCodesOrAWarningNamingTheRepeatedOnes)
             ins.bindText(0, QStringLiteral("Pożyczki")).bindInt(1, repeated ? 12 : 13).execute();
             f.session.db.commitReporting();
         }
-        data::runUpgrade(f.session);
+        data::runUpgrade(f.session, &f.prompter);
 
         fb::Query dup(f.tr(), QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values ('x', 12, 0, 1)"));
         if (repeated) {
@@ -317,8 +316,8 @@ TEST(UpgradeTest, LoanAccountingDatabaseGainsAreaAndClientKindOnce)
     ReportingFixture f(std::nullopt);
     f.session.db.attachTarvo(loan.params());
 
-    data::runUpgrade(f.session);
-    data::runUpgrade(f.session);
+    data::runUpgrade(f.session, &f.prompter);
+    data::runUpgrade(f.session, &f.prompter);
 
     const Catalogue got = columns(f.session.db.loanAccounting());
     EXPECT_EQ(got.count(QStringLiteral("WNIOSKI.OBSZAR")), 1u);
@@ -331,8 +330,7 @@ TEST(UpgradeTest, NeitherDatabaseConnectedDoesNothingSilently)
 {
     testsupport::RecordingPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    EXPECT_NO_THROW(data::runUpgrade(session));
+    EXPECT_NO_THROW(data::runUpgrade(session, &prompter));
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -351,7 +349,7 @@ TEST(UpgradeTest, FailedReportingCommitWarnsAndLeavesTheNextStatementIndependent
         {T::Reporting, QStringLiteral("CREATE TABLE AFTER_FAILURE (A INTEGER);")},
         {T::Reporting, QStringLiteral("ALTER TABLE AFTER_FAILURE ADD B INTEGER;")},
     };
-    data::runUpgradeStatements(f.session, list);
+    data::runUpgradeStatements(f.session, &f.prompter, list);
 
     ASSERT_EQ(f.prompter.shown().size(), 1u);
     EXPECT_EQ(f.prompter.shown()[0].kind, testsupport::RecordingPrompter::Kind::Warning);
@@ -380,7 +378,7 @@ TEST(UpgradeTest, FailedLoanAccountingCommitEndsTheUpgrade)
         {T::LoanAccounting, QStringLiteral("CREATE UNIQUE INDEX UMOWY_UX ON UMOWY (IDUMOWY);")},
         {T::LoanAccounting, QStringLiteral("ALTER TABLE UMOWY ADD RU INTEGER;")},
     };
-    EXPECT_THROW(data::runUpgradeStatements(f.session, list), fb::Error);
+    EXPECT_THROW(data::runUpgradeStatements(f.session, &f.prompter, list), fb::Error);
     EXPECT_TRUE(f.prompter.shown().empty());
 }
 

@@ -58,8 +58,8 @@ void expectGolden(const QByteArray& actual, const QString& goldenName)
 class XmlReport : public ::testing::Test, public testsupport::ReportingTestDb {
 protected:
     // The file of the shown period, as the window and the command line make it.
-    QByteArray xml() { return xmlexport::buildXml(period::reportValues(session)); }
-    void writeXml(const QString& path) { prompter.information(xmlexport::writeXml(period::reportValues(session), path)); }
+    QByteArray xml() { return xmlexport::buildXml(period::reportValues(session, shown)); }
+    void writeXml(const QString& path) { prompter.information(xmlexport::writeXml(period::reportValues(session, shown), path)); }
 
     void SetUp() override
     {
@@ -71,7 +71,7 @@ protected:
     // two- and three-state rules, sources, components of every kind and of an unknown one.
     void fillEverything()
     {
-        core::PeriodSheet& s = session.sheet;
+        core::PeriodSheet& s = shown.sheet;
         s.setValue("Jvw_mik", money("100"));                 // Jvl_mik left empty
         s.setCount("Jvl_mal", 3);
         s.setValue("Jvw_mal", money("100.5"));
@@ -112,13 +112,13 @@ protected:
         source(2, QStringLiteral("Bank & <Gospodarstwa>"), money("20000.5"));
         source(2, QStringLiteral("Gmina"), money("750"));
         source(1, QStringLiteral("Inny okres"), money("1"));
-        session.sourcesListOpen = true;
+        shown.sourcesListOpen = true;
 
         // Three groups in the dictionary, two in the group table loaded when the period was shown.
         dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
         dictionary(QStringLiteral("Środki \"pozyskane\" & inne"), 20, 0, 0);
         dictionary(QStringLiteral("Nowa grupa"), 30, 0, 0);
-        session.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
+        shown.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
                           {20, QStringLiteral("Środki \"pozyskane\" & inne"), 0, 0}};
         component(1, 2, QStringLiteral("Inne & <pozostałe>"), money("10"), 13, 10, 3, QStringLiteral("opis <a> & b"));
         component(2, 2, QStringLiteral("Dotacja"), money("1000.5"), 11, 10, 1, "");
@@ -203,12 +203,12 @@ QString withChars(const char* before, std::initializer_list<char16_t> units, con
 // element text and in attributes alike; tab, line feed and carriage return are characters XML has.
 TEST_F(XmlReport, CharactersXmlCannotHoldAreWrittenAsSpaces)
 {
-    session.sheet.setText("Przyr_spad", withChars("Zmiana", {0xD800}, " kapitału"));   // a lone surrogate
-    session.sheet.setText("e_zinne", withChars("Inne", {0x0B}, "zasady\tz tabulatorem"));
+    shown.sheet.setText("Przyr_spad", withChars("Zmiana", {0xD800}, " kapitału"));   // a lone surrogate
+    shown.sheet.setText("e_zinne", withChars("Inne", {0x0B}, "zasady\tz tabulatorem"));
     source(2, withChars("Bank", {0x01, 0x1F}, "Gospodarstwa"), money("10"));
-    session.sourcesListOpen = true;
+    shown.sourcesListOpen = true;
     dictionary(withChars("Grupa", {0x02}, "własna"), 10, 0, 0);
-    session.groups = {{10, withChars("Grupa", {0x02}, "własna"), 0, 0}};
+    shown.groups = {{10, withChars("Grupa", {0x02}, "własna"), 0, 0}};
     component(1, 2, withChars("Dotacja", {0xFFFF}, ""), money("5"), 11, 10, 3, withChars("", {0x00, 0xFFFE}, "opis"));
 
     const QByteArray bytes = xml();
@@ -325,10 +325,10 @@ TEST_F(XmlReport, WritingTwiceReplacesTheFileWithTheSheetAsItIsThen)
     const QString path = xmlexport::reportFilePath(session.folders.exportDir);
     ASSERT_FALSE(QDir(session.folders.exportDir).exists());
 
-    session.sheet.setCount("Jvl_mik", 1);
+    shown.sheet.setCount("Jvl_mik", 1);
     writeXml(path);
     ASSERT_TRUE(readAll(path).contains("<ilosc>1</ilosc>"));
-    session.sheet.setCount("Jvl_mik", 2);
+    shown.sheet.setCount("Jvl_mik", 2);
     writeXml(path);
 
     const QByteArray second = readAll(path);
@@ -408,8 +408,8 @@ TEST_F(XmlReport, DatabaseErrorLeavesThePreviousFileAlone)
     session.db.reporting().commit();
     session.db.reporting().start();
     dictionary("Grupa", 1, 0, 0);
-    session.groups = {{1, "Grupa", 0, 0}};
-    session.sheet.setCount("Jvl_mik", 9);
+    shown.groups = {{1, "Grupa", 0, 0}};
+    shown.sheet.setCount("Jvl_mik", 9);
 
     EXPECT_THROW(writeXml(path), fb::Error);
     EXPECT_EQ(readAll(path), before);

@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "core/Formats.h"
+#include "core/Progress.h"
+#include "core/ShownPeriod.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "fixtures/LoanDb.h"
+#include "import/ImportRun.h"
 #include "support/RecordingPrompter.h"
 #include "support/TempDb.h"
 
@@ -63,6 +66,7 @@ struct Env {
     testsupport::RecordingPrompter prompter;
     RecordingProgress progress;
     data::Session s;
+    core::ShownPeriod shown;
 
     explicit Env(fixtures::TextColumns text = fixtures::TextColumns::Utf8) : loan(text) {
         fb::ConnectParams ksu;
@@ -73,8 +77,6 @@ struct Env {
         QFile::setPermissions(ksu.path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
         s.db.attachKsu(ksu);
         s.db.attachTarvo(loan.params());
-        s.prompter = &prompter;
-        s.progress = &progress;
         s.folders = data::ProgramFolders::portableIn(dir.path());
         setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
     }
@@ -82,11 +84,26 @@ struct Env {
     // The period as the import run sets it: from the first day of from's month to the end of
     // the last day of to's month.
     void setPeriod(QDate from, QDate to, int currentId, int previousId) {
-        core::PeriodState& p = s.period;
+        core::PeriodState& p = shown.period;
         p.period = core::Period::ofDays(from, to);
         p.currentId = currentId;
         p.previousId = previousId;
     }
+
+    // What the run tells the user through: the recording prompter and progress, the error
+    // report kept.
+    import::ImportServices services() {
+        import::ImportServices sv;
+        sv.prompter = &prompter;
+        sv.progress = &progress;
+        sv.showErrorReport = [this](const core::Document& doc) {
+            errorReportShown = doc;
+            ++errorReportsShown;
+        };
+        return sv;
+    }
+    core::Document errorReportShown;
+    int errorReportsShown = 0;
 
     // Runs a statement on the reporting database (setting up earlier periods) and commits.
     void ksu(const QString& sql) {

@@ -16,7 +16,13 @@ using fixtures::Arrears;
 using fixtures::ContractSpec;
 using fixtures::money;
 using fixtures::Posting;
-using importtest::Env;
+
+namespace {
+// The run's environment and the import report document the step writes into.
+struct Env : importtest::Env {
+    core::Document reportDoc;
+};
+} // namespace
 
 namespace {
 
@@ -54,8 +60,8 @@ const QString kLostH = QStringLiteral("Kwota pożyczki straconej");
 // The step as the import runs it, its report section written into the session's document.
 import::ActiveLostFigures computeActiveLost(Env& env, int* next = nullptr) {
     const import::ActiveLostResult r =
-        import::computeActiveLost(env.s.db.loanAccounting(), env.s.period.period, env.progress);
-    const int row = import::writeActiveLostSection(env.s.reportDoc, r, env.s.period.period, QDateTime::currentDateTime());
+        import::computeActiveLost(env.s.db.loanAccounting(), env.shown.period.period, env.progress);
+    const int row = import::writeActiveLostSection(env.reportDoc, r, env.shown.period.period, QDateTime::currentDateTime());
     if (next)
         *next = row;
     return r.figures;
@@ -65,8 +71,8 @@ import::ActiveLostFigures computeActiveLost(Env& env, int* next = nullptr) {
 int importActiveLost(Env& env) {
     int next = 0;
     const import::ActiveLostFigures f = computeActiveLost(env, &next);
-    import::fillActiveLostFields(env.s.sheet, f);
-    data::insertActiveLost(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
+    import::fillActiveLostFields(env.shown.sheet, f);
+    data::insertActiveLost(env.s.db.reporting(), env.shown.period.currentId, env.shown.sheet);
     env.s.db.commitReporting();
     env.progress.setValue(40);
     return next;
@@ -95,7 +101,7 @@ TEST_P(Placement, ContractLandsInItsSections) {
     const import::ActiveLostFigures f = computeActiveLost(env);
 
     for (const QString& h : {kActiveH, kOnTimeH, k31H, k90H, kTermH, kLostH})
-        EXPECT_EQ(listed(env.s.reportDoc, h), GetParam().sections.contains(h) ? QStringList{"1"} : QStringList{})
+        EXPECT_EQ(listed(env.reportDoc, h), GetParam().sections.contains(h) ? QStringList{"1"} : QStringList{})
             << h.toStdString();
     const double b = GetParam().balance;
     const auto in = [&](const QString& h) { return GetParam().sections.contains(h); };
@@ -188,7 +194,7 @@ void addMixedBook(fixtures::LoanDb& db) {
 TEST(ActiveLost, ReportSectionLayout) {
     Env env;
     addMixedBook(env.loan);
-    env.s.reportDoc.setCell(5, 60, QStringLiteral("z poprzedniego importu"));
+    env.reportDoc.setCell(5, 60, QStringLiteral("z poprzedniego importu"));
 
     int next = -1;
     const import::ActiveLostFigures f = computeActiveLost(env, &next);
@@ -204,11 +210,11 @@ TEST(ActiveLost, ReportSectionLayout) {
         "|Wartość", "dzielna|1300", "dzielnik|" + dec("15500.5"), "Wynik|" + dec("8.39"), "|", "|",
         "|Współczynnik strat w całym okresie"};
     ASSERT_EQ(core::localeDecimalSeparator(), u',');
-    EXPECT_EQ(grid(env.s.reportDoc), expected);
-    EXPECT_EQ(env.s.reportDoc.columnCount(), 2);
+    EXPECT_EQ(grid(env.reportDoc), expected);
+    EXPECT_EQ(env.reportDoc.columnCount(), 2);
     EXPECT_EQ(next, 29 + 18);
 
-    const QStringList header = env.s.reportDoc.headerLines();
+    const QStringList header = env.reportDoc.headerLines();
     ASSERT_EQ(header.size(), 3);
     EXPECT_EQ(header[0], QStringLiteral("Umowy o pożyczkach aktywnych od '2013-01-01' do '2013-06-30'"));
     EXPECT_TRUE(header[1].startsWith(QStringLiteral("Data importowania: "))) << header[1].toStdString();
@@ -230,7 +236,7 @@ TEST(ActiveLost, ImportFillsFieldsStoresTheRowAndReportsProgress) {
     const int next = importActiveLost(env);
     EXPECT_EQ(next, 47);
 
-    const core::PeriodSheet& sh = env.s.sheet;
+    const core::PeriodSheet& sh = env.shown.sheet;
     EXPECT_EQ(sh.countOrZero("Jvl_poz_akt"), 3);
     EXPECT_EQ(sh.valueOrZero("Jvw_poz_akt"), money(15500.5));
     EXPECT_EQ(sh.valueOrZero("Jv_poz_strac"), money(1500));
@@ -252,7 +258,7 @@ TEST(ActiveLost, NoActiveContractsGiveZeroRatios) {
 
     const int next = importActiveLost(env);
 
-    const core::Document& doc = env.s.reportDoc;
+    const core::Document& doc = env.reportDoc;
     // five empty sections of a heading and "Razem" 4 rows apart, then the lost section with its
     // contract: its "Razem" row is R = 22
     EXPECT_EQ(doc.cell(0, 1) + u'|' + doc.cell(1, 1), QStringLiteral("Razem|0"));
@@ -279,7 +285,7 @@ TEST(ActiveLost, EmptyBookStillWritesEverySection) {
     EXPECT_EQ(f.activeCount, 0);
     EXPECT_EQ(f.lossRatioByCount, 0);
     EXPECT_EQ(f.lossRatioByValue, 0);
-    const core::Document& doc = env.s.reportDoc;
+    const core::Document& doc = env.reportDoc;
     for (int section = 0; section < 6; ++section) {
         EXPECT_EQ(doc.cell(0, section * 4), QStringLiteral("Nr umowy"));
         EXPECT_EQ(doc.cell(0, section * 4 + 1) + u'|' + doc.cell(1, section * 4 + 1), QStringLiteral("Razem|0"));
@@ -354,7 +360,7 @@ TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString id = QString::number(i + 1);
         for (const QString& h : {kOnTimeH, k31H, k90H})
-            EXPECT_EQ(listed(env.s.reportDoc, h).contains(id), h == cases[i].section)
+            EXPECT_EQ(listed(env.reportDoc, h).contains(id), h == cases[i].section)
                 << cases[i].days << " days, " << h.toStdString();
     }
 }
@@ -384,7 +390,7 @@ TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {
 
     computeActiveLost(env);
 
-    const core::Document& doc = env.s.reportDoc;
+    const core::Document& doc = env.reportDoc;
     EXPECT_EQ(listed(doc, kActiveH), (QStringList{"3", "9", "20", "100"}));
     EXPECT_EQ(listed(doc, kOnTimeH), (QStringList{"9", "100"}));
     EXPECT_EQ(listed(doc, k31H), (QStringList{"3", "20"}));
@@ -409,8 +415,8 @@ TEST(ActiveLost, AccountsWithoutAContractCountNowhere) {
 
     const import::ActiveLostFigures f = computeActiveLost(env);
 
-    EXPECT_EQ(listed(env.s.reportDoc, kActiveH), QStringList{"1"});
-    EXPECT_EQ(listed(env.s.reportDoc, kLostH), QStringList{"2"});
+    EXPECT_EQ(listed(env.reportDoc, kActiveH), QStringList{"1"});
+    EXPECT_EQ(listed(env.reportDoc, kLostH), QStringList{"2"});
     EXPECT_DOUBLE_EQ(f.activeValue, 10000);
     EXPECT_EQ(f.terminatedCount, 0);
     EXPECT_DOUBLE_EQ(f.lostValue, 2000);
@@ -424,7 +430,7 @@ TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
     env.s.db.reconnectTarvo();
     EXPECT_THROW(importActiveLost(env), fb::Error);
     EXPECT_EQ(env.rows("select count(*) from AKT_STR"), QStringList{"0"});
-    EXPECT_FALSE(env.s.sheet.count("Jvl_poz_akt").has_value());
+    EXPECT_FALSE(env.shown.sheet.count("Jvl_poz_akt").has_value());
 }
 
 // On a generated database (tarvors-bench generate) named by TARVORS_BIG_LOAN_DB: the whole

@@ -35,11 +35,11 @@ TEST(FundData, FirstImportTakesTheFirmRecordAndStoresIt) {
     Env env;
     env.loan.setFirma(firma());
     env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
-    env.s.sheet.setText("e_krs_inst", QStringLiteral("0000123456"));   // not in the firm record: kept
+    env.shown.sheet.setText("e_krs_inst", QStringLiteral("0000123456"));   // not in the firm record: kept
 
-    import::importFundData(env.s);
+    import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter);
 
-    const core::PeriodSheet& sh = env.s.sheet;
+    const core::PeriodSheet& sh = env.shown.sheet;
     EXPECT_EQ(sh.text("e_nazwa_inst"), QStringLiteral("Fundacja Rozwoju Przedsiębiorczości"));
     EXPECT_EQ(sh.text("e_miasto_inst"), QStringLiteral("Łódź"));
     EXPECT_EQ(sh.text("e_adres_inst"), QStringLiteral("ul. Żeromskiego 12/4"));
@@ -70,7 +70,7 @@ TEST_P(LegalForm, LooksUpTheDictionaryByNumber) {
     env.loan.setFirma(f);
     if (GetParam().addEntryZero)
         env.loan.addDictionaryEntry(0, std::nullopt, 12, QStringLiteral("Nieokreślona"));
-    EXPECT_EQ(import::readOperatorData(env.s).Forma, QString::fromUtf8(GetParam().forma));
+    EXPECT_EQ(import::readOperatorData(env.s.db.loanAccounting()).Forma, QString::fromUtf8(GetParam().forma));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LegalForm,
@@ -89,9 +89,9 @@ TEST(FundData, LaterImportShowsTheNewestNamedRowAndStoresNothing) {
     env.ksu("insert into DANE_INST (ID_OK,NAZWA,NIP) values (3,'','3')");
     env.setPeriod({2013, 7, 1}, {2013, 12, 31}, 4, 3);
 
-    import::importFundData(env.s);
+    import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter);
 
-    const core::PeriodSheet& sh = env.s.sheet;
+    const core::PeriodSheet& sh = env.shown.sheet;
     const QStringList got{sh.text("e_nazwa_inst"), sh.text("e_nip_inst"), sh.text("e_krs_inst"),
                           sh.text("e_adres_inst"), sh.text("e_kod_inst"),  sh.text("e_miasto_inst"),
                           sh.text("e_tel_inst"),   sh.text("e_fax_inst"),  sh.text("e_mail_inst"),
@@ -110,7 +110,7 @@ TEST(FundData, FailedStoreWarnsAndTheImportGoesOn) {
     f.nazwa = QStringLiteral("Odmowa");
     env.loan.setFirma(f);
 
-    EXPECT_NO_THROW(import::importFundData(env.s));
+    EXPECT_NO_THROW(import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter));
 
     const auto shown = env.prompter.shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -118,7 +118,7 @@ TEST(FundData, FailedStoreWarnsAndTheImportGoesOn) {
     EXPECT_EQ(shown[0].text, QStringLiteral("Błąd w próbie importu danych funduszu"));
     EXPECT_EQ(shown[0].caption, QStringLiteral("Błąd!"));
     EXPECT_EQ(env.rows("select count(*) from DANE_INST"), QStringList{"0"});
-    EXPECT_EQ(env.s.sheet.text("e_nazwa_inst"), QStringLiteral("Odmowa"));
+    EXPECT_EQ(env.shown.sheet.text("e_nazwa_inst"), QStringLiteral("Odmowa"));
 }
 
 TEST(FundData, FirmRecordWithoutFoundingDateEndsTheImport) {
@@ -126,7 +126,7 @@ TEST(FundData, FirmRecordWithoutFoundingDateEndsTheImport) {
     auto f = firma();
     f.datarozdz = std::nullopt;
     env.loan.setFirma(f);
-    EXPECT_THROW(import::importFundData(env.s), std::runtime_error);
+    EXPECT_THROW(import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter), std::runtime_error);
     EXPECT_EQ(env.rows("select count(*) from DANE_INST"), QStringList{"0"});
 }
 
@@ -143,14 +143,14 @@ const char* const kZasady =
 
 TEST(Rules, FirstImportStoresEmptyRules) {
     Env env;
-    env.s.sheet.setText("cb_fundusz", QStringLiteral("Tak"));   // left from a period shown before
-    import::carryOverRules(env.s);
+    env.shown.sheet.setText("cb_fundusz", QStringLiteral("Tak"));   // left from a period shown before
+    import::carryOverRules(env.s.db.reporting(), env.shown, env.progress);
 
     EXPECT_EQ(env.rows(QString::fromLatin1(kZasady).replace(":d0", "1")),
               QStringList{"1|1||0||0|||||||||0"});   // texts empty, numbers 0
-    EXPECT_EQ(env.s.sheet.text("cb_fundusz"), QString());
-    EXPECT_EQ(env.s.sheet.valueOrZero("jv_max"), core::Money());
-    EXPECT_EQ(env.s.sheet.countOrZero("Okres_spl"), 0);
+    EXPECT_EQ(env.shown.sheet.text("cb_fundusz"), QString());
+    EXPECT_EQ(env.shown.sheet.valueOrZero("jv_max"), core::Money());
+    EXPECT_EQ(env.shown.sheet.countOrZero("Okres_spl"), 0);
     EXPECT_EQ(env.progress.values, std::vector<int>{10});
 }
 
@@ -162,12 +162,12 @@ TEST(Rules, PreviousPeriodsRulesReappearUnderTheNextId) {
     env.ksu("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS) values (2,1,'Nie')");
     env.setPeriod({2014, 1, 1}, {2014, 6, 30}, 4, 3);
 
-    import::carryOverRules(env.s);
+    import::carryOverRules(env.s.db.reporting(), env.shown, env.progress);
 
     EXPECT_EQ(env.rows(QString::fromLatin1(kZasady).replace(":d0", "4")),
               QStringList{QStringLiteral("8|4|Tak|5.25|Nie|120000.5|Tak|Tak|Nie|Poręczenia gminy|Nie dotyczy|Tak|"
                                          "Nie|Tak|84")});
-    const core::PeriodSheet& sh = env.s.sheet;
+    const core::PeriodSheet& sh = env.shown.sheet;
     EXPECT_EQ(sh.text("e_zinne"), QStringLiteral("Poręczenia gminy"));
     EXPECT_EQ(sh.text("cb_wym_tech"), QStringLiteral("Nie dotyczy"));
     EXPECT_EQ(sh.valueOrZero("jv_min_opr"), fixtures::money(5.25));
@@ -180,14 +180,14 @@ const char* const kDaneKap = "select NAZWA,KWOTA,WPROWADZIL,ZRODLO,cast(DATAW as
 
 TEST(CapitalChange, FirstImportCreatesAnEmptyChangeRowAndNoSources) {
     Env env;
-    import::carryOverCapitalChangeAndSources(env.s);
+    import::carryOverCapitalChangeAndSources(env.s.db.reporting(), env.shown);
 
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(env.rows(QString::fromLatin1(kDaneKap).replace(":d0", "1")), QStringList{"|0|1|0|" + today});
-    EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QString());
-    EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), core::Money());
-    EXPECT_TRUE(env.s.sourcesListOpen);
-    EXPECT_TRUE(data::capitalSources(env.s.db.reporting(), env.s.period.currentId).empty());
+    EXPECT_EQ(env.shown.sheet.text("Przyr_spad"), QString());
+    EXPECT_EQ(env.shown.sheet.valueOrZero("Prz_kw"), core::Money());
+    EXPECT_TRUE(env.shown.sourcesListOpen);
+    EXPECT_TRUE(data::capitalSources(env.s.db.reporting(), env.shown.period.currentId).empty());
 }
 
 TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
@@ -200,17 +200,17 @@ TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
     const QStringList oldIds = env.rows("select ID from DANE_KAP where ID_OK=2 and ZRODLO=1 order by ID");
     env.setPeriod({2014, 1, 1}, {2014, 6, 30}, 3, 2);
 
-    import::carryOverCapitalChangeAndSources(env.s);
+    import::carryOverCapitalChangeAndSources(env.s.db.reporting(), env.shown);
 
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(env.rows(QString::fromLatin1(kDaneKap).replace(":d0", "3")),
               (QStringList{"Dotacja z urzędu marszałkowskiego|-1500.5|1|0|" + today,
                            "Bank Gospodarstwa Krajowego|100000.25|1|1|" + today,
                            "Środki własne|2000|1|1|" + today}));
-    EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QStringLiteral("Dotacja z urzędu marszałkowskiego"));
-    EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), fixtures::money(-1500.5));
+    EXPECT_EQ(env.shown.sheet.text("Przyr_spad"), QStringLiteral("Dotacja z urzędu marszałkowskiego"));
+    EXPECT_EQ(env.shown.sheet.valueOrZero("Prz_kw"), fixtures::money(-1500.5));
 
-    const auto sources = data::capitalSources(env.s.db.reporting(), env.s.period.currentId);
+    const auto sources = data::capitalSources(env.s.db.reporting(), env.shown.period.currentId);
     ASSERT_EQ(sources.size(), 2u);
     for (const auto& src : sources)
         EXPECT_FALSE(oldIds.contains(QString::number(src.id))) << src.id;
@@ -222,13 +222,13 @@ TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
 
 TEST(CapitalChange, StoredChangeRowIsShownAgain) {
     Env env;
-    import::carryOverCapitalChangeAndSources(env.s);
-    env.s.sheet.setText("Przyr_spad", QStringLiteral("Spłaty pożyczek"));
-    env.s.sheet.setValue("Prz_kw", fixtures::money(2500.75));
-    data::storeCapitalChange(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
-    env.s.sheet.clear();
-    data::loadCapitalChange(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
-    EXPECT_EQ(env.s.sheet.text("Przyr_spad"), QStringLiteral("Spłaty pożyczek"));
-    EXPECT_EQ(env.s.sheet.valueOrZero("Prz_kw"), fixtures::money(2500.75));
+    import::carryOverCapitalChangeAndSources(env.s.db.reporting(), env.shown);
+    env.shown.sheet.setText("Przyr_spad", QStringLiteral("Spłaty pożyczek"));
+    env.shown.sheet.setValue("Prz_kw", fixtures::money(2500.75));
+    data::storeCapitalChange(env.s.db.reporting(), env.shown.period.currentId, env.shown.sheet);
+    env.shown.sheet.clear();
+    data::loadCapitalChange(env.s.db.reporting(), env.shown.period.currentId, env.shown.sheet);
+    EXPECT_EQ(env.shown.sheet.text("Przyr_spad"), QStringLiteral("Spłaty pożyczek"));
+    EXPECT_EQ(env.shown.sheet.valueOrZero("Prz_kw"), fixtures::money(2500.75));
     EXPECT_EQ(env.rows("select count(*) from DANE_KAP where ZRODLO=0"), QStringList{"1"});
 }

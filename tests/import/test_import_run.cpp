@@ -21,16 +21,11 @@ const QString kWarnText = QStringLiteral("Błędnie podany okres sprawozdawczy !
 const QString kQuestion = QStringLiteral("Podany okres został już wcześniej zaimportowany. Przykryc dany okres ?");
 
 struct RunEnv : Env {
-    int shown = 0;
-    RunEnv()
-    {
-        s.showReport = [this](const core::Document&, bool) { ++shown; };
-        s.period = {};
-    }
+    RunEnv() { shown.period = {}; }
     ImportOutcome import(const char* from, const char* to)
     {
         const QString f = QString::fromLatin1(from), t = QString::fromLatin1(to);
-        return runImport(s, core::Period::fromSelection(f.left(2), f.mid(3), t.left(2), t.mid(3)));
+        return runImport(s, shown, core::Period::fromSelection(f.left(2), f.mid(3), t.left(2), t.mid(3)), services());
     }
     // Every row of the seven period tables, for before/after comparisons.
     QStringList everything()
@@ -74,11 +69,14 @@ TEST_P(Selection, RefusedWithTheWarningAndNothingWritten)
     RunEnv env;
     env.loan.addContract(ContractSpec{});
     const SelectionCase c = GetParam();
-    const ImportOutcome out = runImport(env.s, core::Period::fromSelection(QString::fromLatin1(c.odmc), QString::fromLatin1(c.odrok),
-                                                                           QString::fromLatin1(c.domc), QString::fromLatin1(c.dorok)));
+    const ImportOutcome out =
+        runImport(env.s, env.shown,
+                  core::Period::fromSelection(QString::fromLatin1(c.odmc), QString::fromLatin1(c.odrok),
+                                              QString::fromLatin1(c.domc), QString::fromLatin1(c.dorok)),
+                  env.services());
     if (c.accepted) {
         EXPECT_EQ(out.result, ImportResult::New);
-        EXPECT_TRUE(env.s.period.loaded);
+        EXPECT_TRUE(env.shown.period.loaded);
         return;
     }
     EXPECT_EQ(out.result, ImportResult::Refused);
@@ -88,7 +86,7 @@ TEST_P(Selection, RefusedWithTheWarningAndNothingWritten)
     EXPECT_EQ(warnings[0].caption, QStringLiteral("Błąd!"));
     EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
     EXPECT_TRUE(env.everything().isEmpty());
-    EXPECT_FALSE(env.s.period.loaded);
+    EXPECT_FALSE(env.shown.period.loaded);
     EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
 }
 
@@ -104,17 +102,16 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
 {
     RunEnv env;
     env.loan.addContract(ContractSpec{});
-    env.s.reportDoc.addHeaderLine(QStringLiteral("left over"));
-    env.s.pickedGroup = QStringLiteral("Kapitał");
+    env.shown.pickedGroup = QStringLiteral("Kapitał");
 
     const ImportOutcome out = env.import("01/2013", "06/2013");
 
     EXPECT_EQ(out.result, ImportResult::New);
     EXPECT_EQ(out.errorCount, 0);
-    EXPECT_EQ(env.s.period.currentId, 1);
-    EXPECT_EQ(env.s.period.previousId, 0);
-    EXPECT_TRUE(env.s.period.loaded);
-    EXPECT_TRUE(env.s.pickedGroup.isEmpty());
+    EXPECT_EQ(env.shown.period.currentId, 1);
+    EXPECT_EQ(env.shown.period.previousId, 0);
+    EXPECT_TRUE(env.shown.period.loaded);
+    EXPECT_TRUE(env.shown.pickedGroup.isEmpty());
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK, DOK from OKRES")),
               QStringList{QStringLiteral("1|2013-01-01|2013-06-30")});
     for (const char* t : {"ZASADY", "POZYCZKI", "AKT_STR", "DANE_INST"})
@@ -131,14 +128,16 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     // The statistics section starts at the row the active and lost loans left free.
-    const core::Document& doc = env.s.reportDoc;
+    const core::Document& doc = out.report;
     int whole = 0;
     while (whole < doc.rowCount() && doc.cell(1, whole) != QStringLiteral("Współczynnik strat w całym okresie"))
         ++whole;
     EXPECT_EQ(doc.cell(1, whole + 4), QStringLiteral("TYP PRZEDSIEBIORSTWA"));
     EXPECT_EQ(doc.cell(1, whole + 3), QString());
-    EXPECT_TRUE(env.s.reportDoc.headerLines().isEmpty());
-    EXPECT_TRUE(env.s.errorDoc.headerLines().isEmpty());
+    // The outcome carries the documents as written: the report with its header, no error rows.
+    ASSERT_EQ(out.report.headerLines().size(), 3);
+    EXPECT_EQ(out.report.headerLines()[0], QStringLiteral("Umowy o pożyczkach aktywnych od '2013-01-01' do '2013-06-30'"));
+    EXPECT_EQ(out.errors.headerLines().size(), 1) << "no help lines without error rows";
     const std::vector<int>& p = env.progress.values;
     ASSERT_GE(p.size(), 5u);
     EXPECT_EQ(p.front(), 0);
@@ -154,7 +153,7 @@ TEST(ImportRun, ErrorRowsGiveTheErrorHead)
     env.loan.addContract(c);
     const ImportOutcome out = env.import("01/2013", "06/2013");
     EXPECT_EQ(out.errorCount, 1);
-    EXPECT_EQ(env.shown, 1);
+    EXPECT_EQ(env.errorReportsShown, 1);
     EXPECT_EQ(out.message, outcomeHead(false, 1) + env.pdf("2013-01-01", "2013-06-30"));
     EXPECT_TRUE(out.message.contains(QStringLiteral("ale wystąpiły błędy")));
 }
@@ -165,8 +164,8 @@ TEST(ImportRun, OverlappingPeriodIsNewTheSameOneAsks)
     env.loan.addContract(ContractSpec{});
     EXPECT_EQ(env.import("01/2013", "03/2013").result, ImportResult::New);
     EXPECT_EQ(env.import("01/2013", "06/2013").result, ImportResult::New);
-    EXPECT_EQ(env.s.period.currentId, 2);
-    EXPECT_EQ(env.s.period.previousId, 1);
+    EXPECT_EQ(env.shown.period.currentId, 2);
+    EXPECT_EQ(env.shown.period.previousId, 1);
     EXPECT_TRUE(env.prompter.shownOf(Kind::Question).empty());
 
     env.prompter.setAnswers({false});
@@ -191,7 +190,7 @@ TEST(ImportRun, DeclinedOverwriteChangesNothing)
 
     EXPECT_EQ(out.result, ImportResult::Declined);
     EXPECT_EQ(env.everything(), before);
-    EXPECT_FALSE(env.s.period.loaded);
+    EXPECT_FALSE(env.shown.period.loaded);
     EXPECT_EQ(int(env.prompter.shownOf(Kind::Information).size()), informations);
     EXPECT_FALSE(QFile::exists(env.pdf("2013-01-01", "2013-06-30")));
     // The loan-accounting database is only read: its contract is as it was.
@@ -231,8 +230,8 @@ TEST(ImportRun, OverwritingTheNewestKeepsItsId)
     const ImportOutcome out = env.import("04/2013", "06/2013");
 
     EXPECT_EQ(out.result, ImportResult::Overwritten);
-    EXPECT_EQ(env.s.period.currentId, 2);
-    EXPECT_EQ(env.s.period.previousId, 1);
+    EXPECT_EQ(env.shown.period.currentId, 2);
+    EXPECT_EQ(env.shown.period.previousId, 1);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK from OKRES order by ID_OK")),
               QStringList({"1|2013-01-01", "2|2013-04-01"}));
     // Rules, change and components of period 1; period 2's own rows are gone.
@@ -247,7 +246,7 @@ TEST(ImportRun, OverwritingTheNewestKeepsItsId)
         EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from %1 order by ID_OK").arg(QLatin1String(t))),
                   QStringList({"1", "2"})) << t;
     EXPECT_EQ(out.message, outcomeHead(true, 0) + env.pdf("2013-04-01", "2013-06-30"));
-    EXPECT_TRUE(env.s.period.loaded);
+    EXPECT_TRUE(env.shown.period.loaded);
 }
 
 TEST(ImportRun, OverwritingAnOlderPeriodMovesItBehindTheNewest)
@@ -257,8 +256,8 @@ TEST(ImportRun, OverwritingAnOlderPeriodMovesItBehindTheNewest)
     const ImportOutcome out = env.import("01/2013", "03/2013");
 
     EXPECT_EQ(out.result, ImportResult::Overwritten);
-    EXPECT_EQ(env.s.period.currentId, 3);
-    EXPECT_EQ(env.s.period.previousId, 2);
+    EXPECT_EQ(env.shown.period.currentId, 3);
+    EXPECT_EQ(env.shown.period.previousId, 2);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, ODK from OKRES order by ID_OK")),
               QStringList({"2|2013-04-01", "3|2013-01-01"}));
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, INNE from ZASADY order by ID_OK")),
@@ -310,7 +309,7 @@ TEST(ImportRun, DatabaseErrorStopsTheRunAndStoresNothing)
     EXPECT_FALSE(QFile::exists(env.pdf("2013-01-01", "2013-06-30")));
     EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
     EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
-    EXPECT_FALSE(env.s.period.loaded);
+    EXPECT_FALSE(env.shown.period.loaded);
 }
 
 // An overwrite that fails leaves the older import whole (rows and report file) and the window's
@@ -320,8 +319,8 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     RunEnv env;
     env.loan.addContract(ContractSpec{});
     env.import("01/2013", "06/2013");
-    env.s.sheet.setText(QStringLiteral("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
-    const core::PeriodState shownPeriod = env.s.period;
+    env.shown.sheet.setText(QStringLiteral("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
+    const core::PeriodState shownPeriod = env.shown.period;
     const QStringList before = env.everything();
     QFile pdf(env.pdf("2013-01-01", "2013-06-30"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
@@ -337,9 +336,9 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), pdfBefore);
     EXPECT_EQ(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(env.s.sheet.text(QStringLiteral("e_zinne")), QStringLiteral("jeszcze nie zapisane"));
-    EXPECT_EQ(env.s.period.currentId, shownPeriod.currentId);
-    EXPECT_TRUE(env.s.period.loaded);
+    EXPECT_EQ(env.shown.sheet.text(QStringLiteral("e_zinne")), QStringLiteral("jeszcze nie zapisane"));
+    EXPECT_EQ(env.shown.period.currentId, shownPeriod.currentId);
+    EXPECT_TRUE(env.shown.period.loaded);
 }
 
 // A report file that cannot be written ("Eksport" is a plain file) stores nothing either.

@@ -34,19 +34,12 @@ namespace {
 
 QString dec(QString s) { return s.replace(u'.', core::localeDecimalSeparator()); }
 
-// Env with the error report preview replaced by a recorder; the period is 2013-01-01..2013-06-30.
+// Env with the error report shown recorded; the period is 2013-01-01..2013-06-30.
 struct StatsEnv : Env {
-    int shown = 0;
-    bool shownAsErrorReport = false;
-    core::Document shownDoc;
-    StatsEnv()
-    {
-        s.showReport = [this](const core::Document& d, bool errorReport) {
-            ++shown;
-            shownAsErrorReport = errorReport;
-            shownDoc = d;
-        };
-    }
+    int timesShown = 0;
+    core::Document shownDoc;        // the error report as shown
+    core::Document reportDoc;       // the import report the listings are written into
+    core::Document errorDoc;        // the error report as made
     // What the test reads of a run of the step.
     struct Outcome {
         LoanStatistics stats;
@@ -59,16 +52,18 @@ struct StatsEnv : Env {
     // report made and shown when it has anything to say, the tab filled and the row stored.
     Outcome run(int row = 0)
     {
-        s.reportDoc.clearGrid();
-        const StatisticsResult r = computeStatistics(s.db.loanAccounting(), s.period.period, progress);
-        writeStatisticsSection(s.reportDoc, row, r);
-        s.errorDoc = errorReport(r, s.period.period);
+        reportDoc.clearGrid();
+        const StatisticsResult r = computeStatistics(s.db.loanAccounting(), shown.period.period, progress);
+        writeStatisticsSection(reportDoc, row, r);
+        errorDoc = errorReport(r, shown.period.period);
         const bool show = r.hasAnythingToReport();
-        if (show)
-            s.showReport(s.errorDoc, true);
+        if (show) {
+            ++timesShown;
+            shownDoc = errorDoc;
+        }
         progress.setValue(70);
-        fillStatisticsFields(r.stats, s.sheet);
-        data::insertStatistics(s.db.reporting(), s.period.currentId, s.sheet);
+        fillStatisticsFields(r.stats, shown.sheet);
+        data::insertStatistics(s.db.reporting(), shown.period.currentId, shown.sheet);
         return {r.stats, int(r.errors.size()), r.disbursementMismatches, r.dictionaryFailed, show};
     }
 };
@@ -223,10 +218,10 @@ TEST_P(Classification, CategoriesAndErrorRows)
     ASSERT_EQ(out.errorCount, int(tc.errors.size()));
     for (size_t e = 0; e < tc.errors.size(); ++e) {
         const int row = int(e) + 1;
-        EXPECT_EQ(env.s.errorDoc.cell(0, row), QString::number(row));
-        EXPECT_EQ(env.s.errorDoc.cell(tc.errors[e].first, row), QString::fromUtf8(tc.errors[e].second));
+        EXPECT_EQ(env.errorDoc.cell(0, row), QString::number(row));
+        EXPECT_EQ(env.errorDoc.cell(tc.errors[e].first, row), QString::fromUtf8(tc.errors[e].second));
     }
-    EXPECT_EQ(env.shown, tc.errors.empty() && out.disbursementMismatches == 0 ? 0 : 1);
+    EXPECT_EQ(env.timesShown, tc.errors.empty() && out.disbursementMismatches == 0 ? 0 : 1);
 }
 
 // clang-format off
@@ -354,7 +349,7 @@ TEST(ErrorReport, RowLayoutHeaderLinesAndShowing)
     const auto out = env.run();
 
     ASSERT_EQ(out.errorCount, 3);
-    const core::Document& d = env.s.errorDoc;
+    const core::Document& d = env.errorDoc;
     EXPECT_EQ(rowText(d, 0), QStringLiteral("Lp|Id Umowy|Nazwa|Kwota pożyczki|Typ przedsiębiorstwa\r(Wielkość)|Przeznaczenie|"
                                             "Rodzaj\rDziałalności|Status\rPrzed.|Płeć|Rodzaj\rklienta|Obszar\rDziałalności"));
     const QString amount = dec(QStringLiteral("    1234.50"));
@@ -371,8 +366,7 @@ TEST(ErrorReport, RowLayoutHeaderLinesAndShowing)
     EXPECT_EQ(header[1], QStringLiteral("Aby ustalić rodzaj działalności dla danej pożyczki, należy wejść w zakładkę Klienta"));
     EXPECT_EQ(header[2], QStringLiteral("Aby ustalić przeznaczenie (cel) pożyczki, należy wejść w Dane umowy i ustalić "
                                         "opcję w polu \"Przeznaczenie\""));
-    EXPECT_EQ(env.shown, 1);
-    EXPECT_TRUE(env.shownAsErrorReport);
+    EXPECT_EQ(env.timesShown, 1);
     EXPECT_EQ(env.shownDoc.headerLines(), header);
     EXPECT_TRUE(out.errorReportShown);
 }
@@ -387,7 +381,7 @@ TEST(ErrorReport, PurposeDictionaryWithoutCodesIsShownOnItsOwn)
 
     EXPECT_EQ(out.errorCount, 0);
     EXPECT_TRUE(out.dictionaryFailed);
-    EXPECT_EQ(env.shown, 1);
+    EXPECT_EQ(env.timesShown, 1);
     EXPECT_EQ(env.shownDoc.headerLines(),
               QStringList({QStringLiteral("Raport błędów wynikających z braku danych za okres od '2013-01-01' do '2013-06-30'"),
                            QStringLiteral("Brak ustawień kodów w słownikach."),
@@ -413,9 +407,9 @@ TEST(ErrorReport, NothingWrongShowsNothing)
     StatsEnv env;
     env.loan.addContract(ContractSpec{});
     const auto out = env.run();
-    EXPECT_EQ(env.shown, 0);
+    EXPECT_EQ(env.timesShown, 0);
     EXPECT_FALSE(out.errorReportShown);
-    EXPECT_EQ(env.s.errorDoc.headerLines().size(), 1);
+    EXPECT_EQ(env.errorDoc.headerLines().size(), 1);
 }
 
 TEST(DisbursementCheck, ContractPaidOverTwoPeriodsIsListedInBoth)
@@ -432,18 +426,18 @@ TEST(DisbursementCheck, ContractPaidOverTwoPeriodsIsListedInBoth)
 
     auto out = env.run();
     EXPECT_EQ(out.disbursementMismatches, 1);
-    EXPECT_EQ(env.s.errorDoc.headerLines().value(1),
+    EXPECT_EQ(env.errorDoc.headerLines().value(1),
               QStringLiteral("Wykryto potencjalną niezgodność z raportem wypłat dla umowy nr %1, Kwota winien=%2; "
                              "Kwota kredytu=%3").arg(id).arg(dec("    8000.50"), dec("   20000.00")));
-    EXPECT_EQ(env.shown, 1);
+    EXPECT_EQ(env.timesShown, 1);
     EXPECT_DOUBLE_EQ(out.stats.sum[Mikro], 18000.5);
     EXPECT_EQ(out.stats.count[Mikro], 1);
 
-    env.s.errorDoc.clearHeader();
+    env.errorDoc.clearHeader();
     env.setPeriod({2012, 7, 1}, {2012, 12, 31}, 2, 1);
     out = env.run();
     EXPECT_EQ(out.disbursementMismatches, 1);
-    EXPECT_TRUE(env.s.errorDoc.headerLines().value(1).contains(QStringLiteral("Kwota winien=") + dec("   12000.00")));
+    EXPECT_TRUE(env.errorDoc.headerLines().value(1).contains(QStringLiteral("Kwota winien=") + dec("   12000.00")));
     EXPECT_EQ(out.stats.count[Mikro], 1);
     EXPECT_DOUBLE_EQ(out.stats.sum[Mikro], 12000.0);
 }
@@ -463,7 +457,7 @@ TEST(StatisticsFields, SumsRoundedTotalsAndStoredRow)
     env.loan.addContract(b);
 
     env.run();
-    const core::PeriodSheet& sh = env.s.sheet;
+    const core::PeriodSheet& sh = env.shown.sheet;
     EXPECT_EQ(sh.count(QStringLiteral("Jvl_in")), 1);
     EXPECT_EQ(sh.count(QStringLiteral("Jvl_ek")), 1);
     EXPECT_EQ(sh.count(QStringLiteral("Jvl_r")), 3);   // social economy twice
@@ -511,10 +505,10 @@ TEST(PozyczkiRow, InsertListsEveryCategoryInColumnOrder)
 TEST(PozyczkiRow, EmptyFieldsAreStoredAsZero)
 {
     Env env;
-    env.s.sheet.clear();
-    env.s.sheet.setValue(QStringLiteral("w_gor"), *Money::parse("1234.56"));
-    env.s.sheet.setCount(QStringLiteral("l_gor"), 3);
-    data::insertStatistics(env.s.db.reporting(), env.s.period.currentId, env.s.sheet);
+    env.shown.sheet.clear();
+    env.shown.sheet.setValue(QStringLiteral("w_gor"), *Money::parse("1234.56"));
+    env.shown.sheet.setCount(QStringLiteral("l_gor"), 3);
+    data::insertStatistics(env.s.db.reporting(), env.shown.period.currentId, env.shown.sheet);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, GOR_LS, GOR_WS, MIKRO_LS, MIKRO_WS from POZYCZKI")),
               QStringList{QStringLiteral("1|3|1234.56|0|0")});
 }
@@ -535,7 +529,7 @@ TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)
     StatsEnv env;
     const auto out = env.run(3);
     EXPECT_EQ(out.errorCount, 0);
-    const QStringList rows = rowsFrom(env.s.reportDoc, 3);
+    const QStringList rows = rowsFrom(env.reportDoc, 3);
     EXPECT_EQ(rows.first(), QStringLiteral("|TYP PRZEDSIEBIORSTWA"));
     EXPECT_EQ(rows.count(QStringLiteral("Ilosc|0")), 5 + 3 + 9);
     EXPECT_EQ(rows.count(QStringLiteral("Suma pożyczek|0")), 5 + 3 + 9 + 1);
@@ -608,7 +602,7 @@ TEST(ReportListing, GoldenLayout)
         dec("Suma pożyczek|25000.5"),
     };
     // clang-format on
-    EXPECT_EQ(rowsFrom(env.s.reportDoc, 5), expected);
+    EXPECT_EQ(rowsFrom(env.reportDoc, 5), expected);
 }
 
 // --- the rewritten sources return what the one-statement forms return ----------------------
@@ -644,8 +638,8 @@ QStringList literal(Env& env, const char* sql)
 {
     QStringList out;
     fb::Query q(env.s.db.loanAccounting(), QString::fromLatin1(sql));
-    q.bindDate(0, env.s.period.period.first());
-    q.bindDate(1, env.s.period.period.last());
+    q.bindDate(0, env.shown.period.period.first());
+    q.bindDate(1, env.shown.period.period.last());
     q.execute();
     while (q.next()) {
         QStringList cols;
@@ -698,7 +692,7 @@ TEST(Sources, SameRowsInTheSameOrderAsTheOneStatementForms)
 {
     Env env;
     addVariedFund(env.loan);
-    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
+    LoanSources src(env.s.db.loanAccounting(), env.shown.period.period);
     src.loadPeriodAmounts();
 
     auto base = [](const SourceRow& r) { return r.idText + u'|' + r.amount.toPlainString(); };
@@ -753,7 +747,7 @@ TEST(Sources, SeveralApplicationsGiveOneRowWithItsOwnAmount)
     c.areas = {3, 2, std::nullopt};
     c.amount = Money::fromInt(7000);
     env.loan.addContract(c);
-    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
+    LoanSources src(env.s.db.loanAccounting(), env.shown.period.period);
     src.loadPeriodAmounts();
     ASSERT_EQ(src.statusRows().size(), 1);
     EXPECT_EQ(src.statusRows()[0].amount, Money::fromInt(7000));
@@ -778,7 +772,7 @@ TEST(Sources, FirstTrancheRule)
     undated.tranches = std::vector<Tranche>{{QDate(), Money::fromInt(1)}, {{2013, 2, 1}, Money::fromInt(1)}};
     const int d = env.loan.addContract(undated);
 
-    LoanSources src(env.s.db.loanAccounting(), env.s.period.period);
+    LoanSources src(env.s.db.loanAccounting(), env.shown.period.period);
     src.loadFirstTranches();
     EXPECT_TRUE(src.isNew(a));
     EXPECT_FALSE(src.isNew(b));

@@ -18,18 +18,11 @@ using fixtures::ContractSpec;
 namespace {
 
 struct NoneEnv : importtest::Env {
-    core::Document errorReport;
-    NoneEnv() : Env(fixtures::TextColumns::Windows1250InNone)
-    {
-        s.showReport = [this](const core::Document& d, bool isError) {
-            if (isError)
-                errorReport = d;
-        };
-        s.period = {};
-    }
+    NoneEnv() : Env(fixtures::TextColumns::Windows1250InNone) { shown.period = {}; }
     // The error report's rows as "contract|name|error texts".
     QStringList errorRows() const
     {
+        const core::Document& errorReport = errorReportShown;
         QStringList out;
         for (int r = 1; r < errorReport.rowCount(); ++r) {
             QStringList errors;
@@ -76,13 +69,13 @@ TEST(NoneText, PolishNamesReachEveryOutputUnchanged)
     const int bank = env.loan.addContract(firm("SPÓŁDZIELCZY BANK RÓŻAN", true));
     env.loan.addContract(person("Jan", "Kowalski", false));
 
-    const import::ImportOutcome out = import::runImport(env.s, core::Period::fromMonths(1, 2013, 6, 2013));
+    const import::ImportOutcome out = import::runImport(env.s, env.shown, core::Period::fromMonths(1, 2013, 6, 2013), env.services());
     ASSERT_EQ(out.result, import::ImportResult::New);
 
     // The window's fields and the stored row.
-    EXPECT_EQ(env.s.sheet.text("e_nazwa_inst"), QString::fromUtf8("SPÓŁDZIELNIA RÓŻAN"));
-    EXPECT_EQ(env.s.sheet.text("e_miasto_inst"), QString::fromUtf8("Łódź"));
-    EXPECT_EQ(env.s.sheet.text("cb_forma_inst"), QString::fromUtf8("Spółka Z O.O."));
+    EXPECT_EQ(env.shown.sheet.text("e_nazwa_inst"), QString::fromUtf8("SPÓŁDZIELNIA RÓŻAN"));
+    EXPECT_EQ(env.shown.sheet.text("e_miasto_inst"), QString::fromUtf8("Łódź"));
+    EXPECT_EQ(env.shown.sheet.text("cb_forma_inst"), QString::fromUtf8("Spółka Z O.O."));
     EXPECT_EQ(env.rows(QStringLiteral("select NAZWA, MIASTO, ADRES, FORMA from DANE_INST")),
               QStringList{QString::fromUtf8("SPÓŁDZIELNIA RÓŻAN|Łódź|ul. Żółkiewskiego 5|Spółka Z O.O.")});
 
@@ -91,8 +84,8 @@ TEST(NoneText, PolishNamesReachEveryOutputUnchanged)
                                             QStringLiteral("%1|SPÓŁDZIELCZY BANK RÓŻAN|niewybrany").arg(bank)}));
 
     // The XML file is well formed and carries the period's texts unchanged.
-    env.s.sheet.setText("e_zinne", QString::fromUtf8("Zasady Łódzkie"));
-    const QByteArray xml = xmlexport::buildXml(period::reportValues(env.s));
+    env.shown.sheet.setText("e_zinne", QString::fromUtf8("Zasady Łódzkie"));
+    const QByteArray xml = xmlexport::buildXml(period::reportValues(env.s, env.shown));
     QXmlStreamReader reader(xml);
     QString inne;
     while (!reader.atEnd()) {

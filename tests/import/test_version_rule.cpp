@@ -59,7 +59,7 @@ class ApplyVersionRule : public ::testing::TestWithParam<ApplyCase> {};
 TEST_P(ApplyVersionRule, WarnsThroughThePrompterAndGoesOn) {
     importtest::Env env;
     env.loan.setVersion(GetParam().wersja);
-    data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter);
+    data::applyVersionRule(env.s.db.loanAccounting(), &env.prompter);
     const auto warnings = env.prompter.shownOf(RecordingPrompter::Kind::Warning);
     ASSERT_EQ(env.prompter.shown().size(), warnings.size());
     if (GetParam().warned) {
@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Firma, ApplyVersionRule,
 TEST(ApplyVersionRule, MissingVersionStopsTheCaller) {
     importtest::Env env;
     env.loan.setVersion(std::nullopt);
-    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter), std::runtime_error);
+    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), &env.prompter), std::runtime_error);
     env.loan.execute(QStringLiteral("delete from firma"));
-    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), env.s.prompter), std::runtime_error);
+    EXPECT_THROW(data::applyVersionRule(env.s.db.loanAccounting(), &env.prompter), std::runtime_error);
     EXPECT_TRUE(env.prompter.shown().empty());
 }

@@ -48,7 +48,6 @@ struct CheckFixture {
     {
         data::createReportingSchema(file.db());
         file.db().detach();
-        session.prompter = &prompter;
         session.folders = data::ProgramFolders::portableIn(home.path());
         session.settings.updateBaseUrl = server.baseUrl();
         session.db.attachKsu(file.params());
@@ -106,7 +105,7 @@ TEST_P(VersionCheckTest, ComparesJoinedDigits)
     const QByteArray published = c.firstLine + "\r\nnotatki 9.9.9.9.9\r\n";
     f.publish(published, kPublished);
 
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
 
     EXPECT_EQ(f.captions(), c.captions);
     EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Wersja.txt"))), published);
@@ -147,7 +146,7 @@ TEST_P(DictionaryCheckTest, ComparesNamesInCodeOrderWithRecordsInFileOrder)
     CheckFixture f;
     f.storeNames(c.database);
 
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
 
     EXPECT_EQ(f.captions(), c.captions);
     EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Slownik.txt"))), kPublished);
@@ -191,7 +190,7 @@ TEST(DictionaryCheckTest, LongDictionaryIsComparedToTheEnd)
     }
     f.publish("1.16.5", file);
     f.storeNames(names);
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     EXPECT_TRUE(f.captions().empty());
 
     f.prompter.clear();
@@ -199,7 +198,7 @@ TEST(DictionaryCheckTest, LongDictionaryIsComparedToTheEnd)
     fb::Query q(f.session.db.reporting(), QStringLiteral("update Slowniki set Nazwa = 'Inny' where Kod = 36"));
     q.execute();
     f.session.db.commitReporting();
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     EXPECT_EQ(f.captions(), std::vector<QString>{kStale});
 }
 
@@ -209,7 +208,7 @@ TEST(UpdateCheckFailureTest, UnreachableServerGivesExactlyOneMessage)
 {
     CheckFixture f;
     f.session.settings.updateBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(HttpTestServer::closedPort());
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     ASSERT_EQ(f.captions(), std::vector<QString>{kOffline});
     EXPECT_EQ(f.prompter.shown()[0].text,
               QStringLiteral("Brak dostępu do internetu.\rProszę osobiście sprawdzić aktualizację oprogramowania."));
@@ -234,7 +233,7 @@ TEST_P(UpdateCheckHttpFailureTest, StatusOtherThanSuccessEndsTheCheck)
     f.server.set("/elsewhere.txt", {200, "1.16.5", {}});
     f.server.set(c.path, c.response);
 
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
 
     EXPECT_EQ(f.captions(), c.captions);
     EXPECT_FALSE(f.server.requested("/elsewhere.txt"));   // a redirect is not followed
@@ -262,7 +261,7 @@ TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     f.session.folders = data::ProgramFolders::portableIn(f.home.filePath(QStringLiteral("plik/folder")));
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
 }
 
@@ -275,7 +274,7 @@ TEST(UpdateCheckFailureTest, DatabaseErrorAfterTheDownloadsIsAFailure)
         drop.execute();
         f.session.db.commitReporting();
     }
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     EXPECT_EQ(f.captions(), (std::vector<QString>{kNewer, kOffline}));
     EXPECT_TRUE(f.server.requested("/pliki/test/Slownik.txt"));
 }
@@ -284,7 +283,7 @@ TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)
 {
     CheckFixture f;
     f.session.settings.updateBaseUrl.clear();
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     EXPECT_TRUE(f.prompter.shown().empty());
     EXPECT_TRUE(f.server.requests().empty());
     EXPECT_FALSE(QFile::exists(f.home.filePath(QStringLiteral("Wersja.txt"))));
@@ -295,7 +294,7 @@ TEST(UpdateCheckTest, RequestsCarryTheClientHeadersAndKeepCookies)
     CheckFixture f;
     f.storeNames(kPublishedNames);
     f.server.set("/pliki/test/Wersja.txt", {200, "1.16.5", "Set-Cookie: sesja=42; Path=/\r\n"});
-    online::runUpdateCheck(f.session);
+    online::runUpdateCheck(f.session, f.prompter);
     ASSERT_EQ(f.server.requests().size(), 2u);
     EXPECT_EQ(f.server.requests()[0].path, QByteArray("/pliki/test/Wersja.txt"));
     EXPECT_EQ(f.server.requests()[1].path, QByteArray("/pliki/test/Slownik.txt"));

@@ -1,5 +1,5 @@
 // A reporting database for tests of a shown period: a fresh file with the program's schema, a
-// session attached to it with a recording prompter, and one-line builders that store the rows
+// session attached to it, a recording prompter, the shown period, and one-line builders that store the rows
 // an import would have stored (so a test states only the rows it is about).
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/Money.h"
+#include "core/ShownPeriod.h"
 #include "data/Schema.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
@@ -22,7 +23,6 @@ public:
     {
         data::createReportingSchema(tmp.db());
         session.db.attachKsu(tmp.params());
-        session.prompter = &prompter;
         session.folders = data::ProgramFolders::portableIn(tmp.dirPath());
     }
 
@@ -71,13 +71,13 @@ public:
             {qint64(id), from, to, QDateTime::currentDateTime()});
     }
 
-    // Makes `id` the shown period of the session (as an opening leaves it).
+    // Makes `id` the shown period (as an opening leaves it).
     void show(int id, const QString& startText, const QString& endText)
     {
-        session.period.currentId = id;
-        session.period.period = core::Period::ofDays(QDate::fromString(startText, Qt::ISODate),
-                                                     QDate::fromString(endText, Qt::ISODate));
-        session.period.loaded = true;
+        shown.period.currentId = id;
+        shown.period.period = core::Period::ofDays(QDate::fromString(startText, Qt::ISODate),
+                                                   QDate::fromString(endText, Qt::ISODate));
+        shown.period.loaded = true;
     }
 
     void operatorRow(int idOk, const QString& nazwa, const QDate& rokZal = QDate(2001, 5, 17))
@@ -120,6 +120,7 @@ public:
     TempDb tmp;
     RecordingPrompter prompter;
     data::Session session;
+    core::ShownPeriod shown;
 };
 
 inline core::Money money(const char* text)

@@ -2,6 +2,8 @@
 // databases. An imported period is stored here row by row, as the import leaves it.
 #include <gtest/gtest.h>
 
+#include "core/Progress.h"
+
 #include <functional>
 #include <map>
 
@@ -29,7 +31,6 @@ protected:
     void SetUp() override
     {
         session.db.attachTarvo(loan.params());
-        session.progress = &progress;
     }
     void TearDown() override { session.db.tarvo.detach(); }
 
@@ -82,7 +83,7 @@ protected:
 
     period::OpenOutcome open2013()
     {
-        return period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013"));
+        return period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter, &progress);
     }
 
     fixtures::LoanDb loan;
@@ -92,22 +93,18 @@ protected:
 TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
 {
     importedYear2013();
-    session.pickedGroup = QStringLiteral("Fundusze");
-    session.reportDoc.addHeaderLine("stare");
-    session.errorDoc.addHeaderLine("stare");
+    shown.pickedGroup = QStringLiteral("Fundusze");
     size_t shownWhenLoaded = 99;
 
-    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013"), [&] { shownWhenLoaded = prompter.shown().size(); }),
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter, &progress, [&] { shownWhenLoaded = prompter.shown().size(); }),
               period::OpenOutcome::Opened);
 
-    const core::PeriodSheet& s = session.sheet;
-    EXPECT_EQ(session.period.currentId, 2);
-    EXPECT_EQ(session.period.period.firstText(), "2013-01-01");
-    EXPECT_EQ(session.period.period.lastText(), "2013-12-31");
-    EXPECT_TRUE(session.period.loaded);
-    EXPECT_TRUE(session.pickedGroup.isEmpty());
-    EXPECT_TRUE(session.reportDoc.headerLines().isEmpty());
-    EXPECT_TRUE(session.errorDoc.headerLines().isEmpty());
+    const core::PeriodSheet& s = shown.sheet;
+    EXPECT_EQ(shown.period.currentId, 2);
+    EXPECT_EQ(shown.period.period.firstText(), "2013-01-01");
+    EXPECT_EQ(shown.period.period.lastText(), "2013-12-31");
+    EXPECT_TRUE(shown.period.loaded);
+    EXPECT_TRUE(shown.pickedGroup.isEmpty());
 
     // Operator data: the row with the highest period id.
     EXPECT_EQ(s.text("e_nazwa_inst"), QStringLiteral("Fundacja Rozwoju Przedsiębiorczości"));
@@ -143,9 +140,9 @@ TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
     // Capital change row, sources list, group table.
     EXPECT_EQ(s.text("Przyr_spad"), "Dotacja");
     EXPECT_EQ(s.value("Prz_kw"), money("-300"));
-    EXPECT_TRUE(session.sourcesListOpen);
-    ASSERT_EQ(session.groups.size(), 2u);
-    EXPECT_EQ(session.groups[1].nazwa, "Fundusze");
+    EXPECT_TRUE(shown.sourcesListOpen);
+    ASSERT_EQ(shown.groups.size(), 2u);
+    EXPECT_EQ(shown.groups[1].nazwa, "Fundusze");
 
     // The window shows the data before the message; the version passed, so the message is the only box.
     EXPECT_EQ(shownWhenLoaded, 0u);
@@ -164,14 +161,14 @@ TEST_F(PeriodData, NullStatisticsValuesLoadAsZeroAndCountsStayEmpty)
     period(3, QDate(2014, 1, 1), QDate(2014, 12, 31));
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
 
-    const core::PeriodSheet& s = session.sheet;
+    const core::PeriodSheet& s = shown.sheet;
     for (const char* field : {"Jvw_sred", "Jvw_obr", "w_kob", "Jvw_300"})
         EXPECT_EQ(s.value(field), money("0")) << field;
     EXPECT_EQ(s.value("Jvw_mik"), money("1000.10"));
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
     EXPECT_EQ(s.count("Jvl_sred"), 0);
 
-    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2014", "12", "2014")), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "12", "2014"), prompter, &progress), period::OpenOutcome::Opened);
     EXPECT_FALSE(s.value("Jvw_obr").has_value());
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
 }
@@ -180,17 +177,17 @@ TEST_F(PeriodData, PeriodWithoutRowsLoadsEmptyFieldsZeroSumsAndDayZero)
 {
     period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
     changeRow(1, QString(), money("0"));
-    session.sheet.setCount("Jvl_mik", 5);
-    session.sheet.setText("cb_fundusz", "Tak");
+    shown.sheet.setCount("Jvl_mik", 5);
+    shown.sheet.setText("cb_fundusz", "Tak");
 
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
-    EXPECT_FALSE(session.sheet.count("Jvl_mik").has_value());
-    EXPECT_EQ(session.sheet.count("Jvl_r"), 0);
-    EXPECT_EQ(session.sheet.value("Jvw_ra"), money("0"));
-    EXPECT_EQ(session.sheet.text("cb_fundusz"), "");
-    EXPECT_FALSE(session.sheet.count("Jvl_poz_akt").has_value());
-    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "");
-    EXPECT_EQ(session.sheet.date("dt_rok_inst"), QDate(1899, 12, 30));
+    EXPECT_FALSE(shown.sheet.count("Jvl_mik").has_value());
+    EXPECT_EQ(shown.sheet.count("Jvl_r"), 0);
+    EXPECT_EQ(shown.sheet.value("Jvw_ra"), money("0"));
+    EXPECT_EQ(shown.sheet.text("cb_fundusz"), "");
+    EXPECT_FALSE(shown.sheet.count("Jvl_poz_akt").has_value());
+    EXPECT_EQ(shown.sheet.text("e_nazwa_inst"), "");
+    EXPECT_EQ(shown.sheet.date("dt_rok_inst"), QDate(1899, 12, 30));
 }
 
 TEST_F(PeriodData, UnreachableLoanAccountingDatabaseStopsWithTheDatabaseError)
@@ -199,48 +196,46 @@ TEST_F(PeriodData, UnreachableLoanAccountingDatabaseStopsWithTheDatabaseError)
     fb::ConnectParams gone = loan.params();
     gone.path = tmp.dirPath() + "/missing/tarvo.fdb";
     EXPECT_THROW(session.db.attachTarvo(gone), fb::Error);
-    session.reportDoc.addHeaderLine("zostaje");
-    session.sheet.setText("e_nazwa_inst", "Na ekranie");
-    const core::PeriodState before = session.period;
+    shown.sheet.setText("e_nazwa_inst", "Na ekranie");
+    const core::PeriodState before = shown.period;
 
     EXPECT_THROW(open2013(), fb::Error);
     EXPECT_TRUE(prompter.shown().empty());
-    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Na ekranie");
-    EXPECT_EQ(session.period.currentId, before.currentId);
-    EXPECT_EQ(session.reportDoc.headerLines(), QStringList{"zostaje"});
+    EXPECT_EQ(shown.sheet.text("e_nazwa_inst"), "Na ekranie");
+    EXPECT_EQ(shown.period.currentId, before.currentId);
 }
 
 TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
 {
     importedYear2013();
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
-    session.sheet.setText("e_nazwa_inst", "Edytowane");
-    session.pickedGroup = "Fundusze";
+    shown.sheet.setText("e_nazwa_inst", "Edytowane");
+    shown.pickedGroup = "Fundusze";
     prompter.clear();
 
-    EXPECT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2014", "06", "2014")), period::OpenOutcome::NotImported);
+    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "06", "2014"), prompter, &progress), period::OpenOutcome::NotImported);
 
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Podany okres, nie został jeszcze zaimportowany !"));
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
-    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Edytowane");
-    EXPECT_EQ(session.period.currentId, 2);
-    EXPECT_EQ(session.period.period.firstText(), "2013-01-01");
-    EXPECT_EQ(session.period.period.lastText(), "2013-12-31");
-    EXPECT_FALSE(session.period.loaded);
-    EXPECT_TRUE(session.pickedGroup.isEmpty());
+    EXPECT_EQ(shown.sheet.text("e_nazwa_inst"), "Edytowane");
+    EXPECT_EQ(shown.period.currentId, 2);
+    EXPECT_EQ(shown.period.period.firstText(), "2013-01-01");
+    EXPECT_EQ(shown.period.period.lastText(), "2013-12-31");
+    EXPECT_FALSE(shown.period.loaded);
+    EXPECT_TRUE(shown.pickedGroup.isEmpty());
 }
 
 TEST_F(PeriodData, BadSelectionWarnsBeforeAnyLookup)
 {
     importedYear2013();
-    EXPECT_EQ(period::openPeriod(session, core::Period::fromSelection("05", "2013", "04", "2013")), period::OpenOutcome::BadSelection);
+    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("05", "2013", "04", "2013"), prompter, &progress), period::OpenOutcome::BadSelection);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Błędnie podany okres sprawozdawczy"));
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
-    EXPECT_EQ(session.period.currentId, 0);
-    EXPECT_FALSE(session.period.loaded);
+    EXPECT_EQ(shown.period.currentId, 0);
+    EXPECT_FALSE(shown.period.loaded);
 }
 
 TEST_F(PeriodData, OldLoanAccountingVersionWarnsAndTheOpeningGoesOn)
@@ -257,7 +252,7 @@ TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
 {
     importedYear2013();
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
-    core::PeriodSheet& s = session.sheet;
+    core::PeriodSheet& s = shown.sheet;
     s.setText("e_nazwa_inst", QStringLiteral("Nowa Fundacja Śląska"));
     s.setDate("dt_rok_inst", QDate(1999, 2, 28));
     s.setCount("Jvl_mik", std::nullopt);            // emptied count
@@ -272,8 +267,8 @@ TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
     s.setText("Przyr_spad", "Spadek & korekta");
     s.setValue("Prz_kw", money("-1500.4"));
 
-    period::saveAll(session);
-    period::saveAll(session);
+    period::saveAll(session, shown, prompter);
+    period::saveAll(session, shown, prompter);
 
     ASSERT_EQ(prompter.shownOf(Kind::Information).size(), 3u);
     EXPECT_EQ(prompter.shownOf(Kind::Information)[2].text, QStringLiteral("Dane zaktualizowane"));
@@ -288,7 +283,7 @@ TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
     EXPECT_EQ(text("select NAZWA || '|' || KWOTA from DANE_KAP where ZRODLO=0 and ID_OK=2"),
               "Spadek & korekta|-1500.40");
 
-    const core::PeriodSheet saved = session.sheet;
+    const core::PeriodSheet saved = shown.sheet;
     s.clear();
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
     EXPECT_EQ(s.count("Jvl_mik"), 0);
@@ -313,9 +308,9 @@ TEST_F(PeriodData, ComponentEditsAreAppliedOnlyWithAGroupPicked)
         SCOPED_TRACE(c.picked.toStdString());
         exec("delete from KAPITAL_FUND");
         component(1, 2, "Dotacja", money("100"), 11, 2, 1, "przed");
-        session.pickedGroup = c.picked;
-        session.pendingComponentEdits = {{1, money("999.99"), QStringLiteral("po")}};
-        period::saveAll(session);
+        shown.pickedGroup = c.picked;
+        shown.pendingComponentEdits = {{1, money("999.99"), QStringLiteral("po")}};
+        period::saveAll(session, shown, prompter);
         EXPECT_EQ(text("select WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=1"), c.expected);
     }
 }
@@ -343,12 +338,12 @@ TEST_F(PeriodData, FailedSaveStoresNothingAndSaysSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const core::PeriodSheet shown = session.sheet;
-        c.edit(session.sheet);
-        session.sheet.setCount("Jvl_poz_akt", 99);
-        session.sheet.setCount("Jvl_mik", 77);
+        const core::PeriodSheet sheetBefore = shown.sheet;
+        c.edit(shown.sheet);
+        shown.sheet.setCount("Jvl_poz_akt", 99);
+        shown.sheet.setCount("Jvl_mik", 77);
         try {
-            period::saveAll(session);
+            period::saveAll(session, shown, prompter);
             FAIL() << "no error";
         } catch (const period::SaveFailed& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.message))) << e.what();
@@ -359,7 +354,7 @@ TEST_F(PeriodData, FailedSaveStoresNothingAndSaysSo)
         EXPECT_EQ(text("select MIKRO_LS || '|' || MIKRO_WS from POZYCZKI where ID_OK=2"), before);
         EXPECT_EQ(scalar("select PA_L from AKT_STR where ID_OK=2"), 12);
         EXPECT_EQ(text("select first 1 NAZWA from DANE_INST"), nameBefore);
-        session.sheet = shown;
+        shown.sheet = sheetBefore;
     }
 }
 
@@ -368,8 +363,8 @@ TEST_F(PeriodData, SavingAPeriodWithoutRowsAddsOnlyItsPozyczkiRow)
     period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
     changeRow(1, QString(), money("0"));
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
-    session.sheet.setCount("Jvl_mik", 4);
-    period::saveAll(session);
+    shown.sheet.setCount("Jvl_mik", 4);
+    period::saveAll(session, shown, prompter);
     EXPECT_EQ(scalar("select count(*) from AKT_STR"), 0);
     EXPECT_EQ(scalar("select count(*) from ZASADY"), 0);
     EXPECT_EQ(scalar("select MIKRO_LS from POZYCZKI where ID_OK=1"), 4);
@@ -402,19 +397,19 @@ TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
     testsupport::RecordingPrompter prompter;
     fixtures::LoanDb loan;
     data::Session session;
-    session.prompter = &prompter;
+    core::ShownPeriod shown;
     session.db.attachKsu(file.params());
     session.db.attachTarvo(loan.params());
-    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013")), period::OpenOutcome::Opened);
-    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), QString::fromUtf8("Fundacja Łódzka"));
-    EXPECT_EQ(session.sheet.text("e_zinne"), QString::fromUtf8("Zasady Żółte"));
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter), period::OpenOutcome::Opened);
+    EXPECT_EQ(shown.sheet.text("e_nazwa_inst"), QString::fromUtf8("Fundacja Łódzka"));
+    EXPECT_EQ(shown.sheet.text("e_zinne"), QString::fromUtf8("Zasady Żółte"));
 
     // 94 letters, 16 of them Polish: 94 Windows-1250 bytes, 110 UTF-8 bytes.
     const QString name = QString::fromUtf8("Fundacja Wspierania Przedsiębiorczości Żółkiewskiej i Łódzkiej Śląsk Ćmielowska Źródła Gęsi ŻŁ");
     ASSERT_EQ(name.size(), 94);
     ASSERT_EQ(name.toUtf8().size(), 110);
-    session.sheet.setText("e_nazwa_inst", name);
-    period::saveAll(session);
+    shown.sheet.setText("e_nazwa_inst", name);
+    period::saveAll(session, shown, prompter);
 
     fb::Query q(session.db.reporting(), QStringLiteral("select NAZWA, octet_length(NAZWA) from DANE_INST"));
     q.execute();
@@ -445,16 +440,16 @@ TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
     testsupport::RecordingPrompter prompter;
     fixtures::LoanDb loan;
     data::Session session;
-    session.prompter = &prompter;
+    core::ShownPeriod shown;
     session.db.attachKsu(file.params());
     session.db.attachTarvo(loan.params());
-    data::runUpgrade(session);
+    data::runUpgrade(session, &prompter);
     ASSERT_TRUE(prompter.shown().empty());
 
-    ASSERT_EQ(period::openPeriod(session, core::Period::fromSelection("01", "2013", "12", "2013")), period::OpenOutcome::Opened);
-    session.sheet.setText("Przyr_spad", QStringLiteral("nowa dotacja"));
-    session.sheet.setValue("Prz_kw", money("30000000.5"));
-    period::saveAll(session);
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter), period::OpenOutcome::Opened);
+    shown.sheet.setText("Przyr_spad", QStringLiteral("nowa dotacja"));
+    shown.sheet.setValue("Prz_kw", money("30000000.5"));
+    period::saveAll(session, shown, prompter);
     {
         fb::Query big(session.db.reporting(),
                       QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC) values (1,1,'Dotacja',:d0)"));

@@ -32,14 +32,14 @@ protected:
     }
 
     // Decimal texts as the fields show them, in the locale the test runs in.
-    static QString shown(const char* text)
+    static QString shownText(const char* text)
     {
         return QString::fromLatin1(text).replace(QLatin1Char('.'), core::localeDecimalSeparator());
     }
 
     void fill()
     {
-        core::PeriodSheet& s = session.sheet;
+        core::PeriodSheet& s = shown.sheet;
         s.setCount("Jvl_mik", 2);
         s.setValue("Jvw_mik", money("1234.5"));
         s.setCount("Jvl_mal", 1);
@@ -66,13 +66,15 @@ protected:
         s.setText("Przyr_spad", QStringLiteral("Spłata dotacji"));
     }
 
-    const core::Document& doc() const { return session.reportDoc; }
+    const core::Document& doc() const { return summary; }
+
+    core::Document summary;
 };
 
 TEST_F(Summary, FixedRowsCarryTheSheetAsShown)
 {
     fill();
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored));
     const std::vector<Cell> cells{
         {0, 0, "DANE ZBIORCZE"},
         {0, 1, "TYP PRZED."},
@@ -116,13 +118,13 @@ TEST_F(Summary, FixedRowsCarryTheSheetAsShown)
         {2, 42, "150000.5"},
         {0, 46, QStringLiteral("-poż. wypowiedziane, windykowane")},
         {0, 48, QStringLiteral("Wsp. strat w danym okresie")},
-        {1, 48, shown("12.35 %")},
+        {1, 48, shownText("12.35 %")},
         {2, 48, "0.3"},
         {0, 50, QStringLiteral("ZASADY GOSPODAROWANIA\rFUNDUSZEM POŻYCZKOWYM")},
         {0, 51, QStringLiteral("Fundusz nie działa dla\rzysku")},
         {1, 51, "Tak"},
-        {1, 52, shown("7.50 %")},
-        {1, 54, shown("50000.00")},
+        {1, 52, shownText("7.50 %")},
+        {1, 54, shownText("50000.00")},
         {1, 55, "84"},
         {0, 62, QStringLiteral("Fundusz\rprzestrzega\rzasad etyki zaw.")},
         {1, 62, "Nie dotyczy"},
@@ -143,13 +145,13 @@ TEST_F(Summary, NoCapitalGroupPutsChangeAndSourcesRightAfterTheTitle)
     source(2, QStringLiteral("Bank"), money("20000.5"));
     source(2, QStringLiteral("Gmina"), money("750"));
     source(1, QStringLiteral("Inny okres"), money("1"));
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored));
 
     const std::vector<Cell> cells{
         {0, 68, "DANE DOT. KAP."},
         {0, 69, "Przyrost(+)\rSpadek(-)"},
         {1, 69, "Przyczyna"},
-        {0, 70, shown("-300.00")},
+        {0, 70, shownText("-300.00")},
         {1, 70, QStringLiteral("Spłata dotacji")},
         {0, 72, QStringLiteral("ŹRÓDŁA KAP.")},
         {1, 73, "Nazwa"},
@@ -169,7 +171,7 @@ TEST_F(Summary, GroupsPrintNameAndHeadingsAndSkipUnknownKinds)
     dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
     dictionary(QStringLiteral("Pusta grupa"), 20, 0, 0);
     dictionary(QStringLiteral("Trzecia"), 30, 0, 0);
-    session.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
+    shown.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
                       {20, QStringLiteral("Pusta grupa"), 0, 0},
                       {30, QStringLiteral("Trzecia"), 0, 0}};
     component(1, 2, QStringLiteral("Inne"), money("10"), 13, 10, 3, QStringLiteral("opis"));
@@ -178,7 +180,7 @@ TEST_F(Summary, GroupsPrintNameAndHeadingsAndSkipUnknownKinds)
     component(4, 2, QStringLiteral("Cztery"), money("5"), 15, 10, 4, "");
     component(5, 2, QStringLiteral("Pożyczka"), money("25000"), 12, 10, 2, QStringLiteral("Bank"));
     component(6, 1, QStringLiteral("Inny okres"), money("1"), 11, 30, 1, "");
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored));
 
     // Rows in the order returned (by id here), kinds 0 and 4 leave no row.
     const std::vector<Cell> cells{
@@ -210,20 +212,18 @@ TEST_F(Summary, GroupsPrintNameAndHeadingsAndSkipUnknownKinds)
 TEST_F(Summary, PrintingTwiceGivesTheSameGridAndOnlyTheTimeDiffers)
 {
     fill();
-    session.reportDoc.setCell(12, 120, "z importu");
-    session.reportDoc.addHeaderLine("z importu");
     const QDateTime first(QDate(2014, 2, 3), QTime(9, 5, 7));
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored), first);
-    const core::Document once = session.reportDoc;
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored), first.addSecs(60));
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored), first);
+    const core::Document once = summary;
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored), first.addSecs(60));
 
-    ASSERT_EQ(session.reportDoc.rowCount(), once.rowCount());
-    ASSERT_EQ(session.reportDoc.columnCount(), once.columnCount());
+    ASSERT_EQ(summary.rowCount(), once.rowCount());
+    ASSERT_EQ(summary.columnCount(), once.columnCount());
     EXPECT_EQ(once.columnCount(), 11);                 // the sector block is the widest
     for (int r = 0; r < once.rowCount(); ++r)
         for (int c = 0; c < once.columnCount(); ++c)
-            ASSERT_EQ(session.reportDoc.cell(c, r), once.cell(c, r)) << c << "," << r;
-    const QStringList header = session.reportDoc.headerLines();
+            ASSERT_EQ(summary.cell(c, r), once.cell(c, r)) << c << "," << r;
+    const QStringList header = summary.headerLines();
     ASSERT_EQ(header.size(), 3);
     EXPECT_EQ(header[0], "Dane sprawozdania za okres '2013-01-01' do '2013-12-31'");
     EXPECT_EQ(header[1], QStringLiteral("Data utworzenia: ") + core::shortDateLongTime(first.addSecs(60)));
@@ -235,15 +235,15 @@ TEST_F(Summary, PrintedSummaryPageImageForReview)
 {
     fill();
     dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
-    session.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0}};
+    shown.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0}};
     component(1, 2, QStringLiteral("Dotacja"), money("1000.5"), 11, 10, 1, "");
     source(2, QStringLiteral("Bank"), money("20000.5"));
-    session.reportDoc = print::buildSummary(period::reportValues(session, period::Sources::Stored));
+    summary = print::buildSummary(period::reportValues(session, shown, period::Sources::Stored));
 
     // The PDF and the PNG of its first page stay in the build folder for a look by eye.
     const QString prefix = QStringLiteral(TARVORS_BINARY_DIR "/summary-sample");
     const QString pdf = prefix + QStringLiteral(".pdf");
-    print::writePdf(session.reportDoc, false, pdf);
+    print::writePdf(summary, false, pdf);
     QFile::remove(prefix + QStringLiteral(".png"));
     const printtest::ToolResult r = printtest::runTool(
         QStringLiteral("pdftoppm"), {"-png", "-r", "80", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});

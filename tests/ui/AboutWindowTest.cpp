@@ -18,11 +18,10 @@ class About : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.prompter = &prompter;
         session.settings.host = "";
         session.settings.path = "/srv/tarvo/fundacja.fdb";
         session.settings.pathKsu = "/srv/tarvors/baza.fdb";
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setConnectionStep({});
         about = window->aboutWindow();
         about->setUrlOpener([this](const QUrl& u) { opened.append(u); });

@@ -33,7 +33,7 @@ public:
         ++saves;
         if (failSave)
             throw fb::Error(QStringLiteral("connection lost"), 335544726);
-        session().prompter->information(QStringLiteral("Dane zaktualizowane"));
+        prompter().information(QStringLiteral("Dane zaktualizowane"));
     }
     int saves = 0;
     bool failSave = false;
@@ -43,8 +43,7 @@ class Closing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.prompter = &prompter;
-        window = std::make_unique<CountingWindow>(session);
+        window = std::make_unique<CountingWindow>(session, &prompter);
         window->setConnectionStep({});
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -90,18 +89,18 @@ TEST_F(Closing, YesToTheExitQuestionClosesAndEndsTheProgram)
 
 TEST_F(Closing, LoadedPeriodNoThenNoSavesNothingAndStaysOpen)
 {
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     prompter.answer({false, false});
     window->close();
     EXPECT_EQ(prompter.boxes(), questions({kSave, kExit}));
     EXPECT_EQ(window->saves, 0);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(session.period.loaded);
+    EXPECT_TRUE(window->shown().period.loaded);
 }
 
 TEST_F(Closing, LoadedPeriodYesThenNoSavesAndStaysOpen)
 {
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     prompter.answer({true, false});
     window->button("bb_wyjscie")->click();
     EXPECT_EQ(window->saves, 1);
@@ -114,7 +113,7 @@ TEST_F(Closing, LoadedPeriodYesThenNoSavesAndStaysOpen)
 
 TEST_F(Closing, FailingSaveShowsTheErrorAndKeepsTheWindowOpen)
 {
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     window->failSave = true;
     prompter.answer({true, true});
     window->close();
@@ -134,7 +133,7 @@ TEST_F(Closing, MenuItemWithoutPeriodAsksOnlyTheExitQuestion)
 
 TEST_F(Closing, MenuItemWithPeriodAsksItsOwnSaveQuestionAndEndsAtOnce)
 {
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     QSignalSpy ending(window.get(), &ui::MainWindow::programEnding);
     prompter.answer({false, true});
     menuItem("Zamknięcie programu")->trigger();
@@ -146,7 +145,7 @@ TEST_F(Closing, MenuItemWithPeriodAsksItsOwnSaveQuestionAndEndsAtOnce)
 
 TEST_F(Closing, MenuItemFailingSaveStopsBeforeTheExitQuestion)
 {
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     window->failSave = true;
     prompter.answer({true, true});
     menuItem("Zamknięcie programu")->trigger();
@@ -247,8 +246,7 @@ TEST_P(ConnectionOutcome, CaptionAndButtons)
     const StepCase c = GetParam();
     uitest::ScriptedPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
     QThread* stepThread = nullptr;
     window.setConnectionStep([&](data::Session&, ui::ConnectionWindow& w, core::Prompter& boxes) {
         stepThread = QThread::currentThread();
@@ -287,13 +285,12 @@ TEST(ConnectionStepUi, FirstShowingSelectsTheFirstTabAndClearsTheLoadedFlag)
 {
     uitest::ScriptedPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    session.period.loaded = true;
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
+    window.shown().period.loaded = true;
     window.tabs()->setCurrentIndex(3);
     bool flagSeenByStep = true;
     window.setConnectionStep([&](data::Session& s, ui::ConnectionWindow&, core::Prompter&) {
-        flagSeenByStep = s.period.loaded;
+        flagSeenByStep = window.shown().period.loaded;
     });
     QSignalSpy done(&window, &ui::MainWindow::connectionStepFinished);
     window.show();
@@ -309,8 +306,7 @@ TEST(ConnectionStepUi, AnErrorEndingTheStepIsShownOnTheWindow)
 {
     uitest::ScriptedPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
     window.setConnectionStep([](data::Session&, ui::ConnectionWindow&, core::Prompter&) {
         throw fb::Error(QStringLiteral("Table unknown LOGOWANIE"));
     });

@@ -59,8 +59,7 @@ TEST_P(RealConnectionStep, WindowShowsTheOutcome)
     {
         data::Session session;
         session.folders = data::ProgramFolders::portableIn(home.path());
-        session.prompter = &prompter;
-        ui::MainWindow window(session);
+        ui::MainWindow window(session, &prompter);
         QSignalSpy done(&window, &ui::MainWindow::connectionStepFinished);
         window.show();
         EXPECT_FALSE(window.button("bb_zdane")->isEnabled()) << "disabled until the step decided";

@@ -77,8 +77,7 @@ protected:
     }
     std::unique_ptr<Window> makeWindow(core::Prompter* prompter)
     {
-        session.prompter = prompter;
-        auto w = std::make_unique<Window>(session);
+        auto w = std::make_unique<Window>(session, prompter);
         w->setConnectionStep({});
         return w;
     }
@@ -131,8 +130,8 @@ TEST_F(Desktop, UnmaximisedWindowFitsTheScreen)
     EXPECT_LE(window->minimumSizeHint().width(), room.width());
 
     // Some figures, so the shot shows how they sit in the fields.
-    session.sheet.setText("e_nazwa_inst", QStringLiteral("Fundusz Pożyczkowy Żółć Sp. z o.o."));
-    session.sheet.setValue("jv_max", core::Money::fromInt(1500000));
+    window->shown().sheet.setText("e_nazwa_inst", QStringLiteral("Fundusz Pożyczkowy Żółć Sp. z o.o."));
+    window->shown().sheet.setValue("jv_max", core::Money::fromInt(1500000));
     window->sheetToWidgets();
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().save(kShots + "/okno_1366x768.png"));
@@ -181,7 +180,7 @@ TEST_F(Desktop, MnemonicsAndShortcutsClickTheButtons)
     QTest::keyClicks(window->numeric("Jvl_mik"), "7");
     QTest::keyClick(window->numeric("Jvl_mik"), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(window->saves, 1);
-    EXPECT_EQ(session.sheet.count("Jvl_mik"), 7) << "the number being typed is saved";
+    EXPECT_EQ(window->shown().sheet.count("Jvl_mik"), 7) << "the number being typed is saved";
     QTest::keyClick(window->numeric("Jvl_mik"), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(druk.count(), 1);
 

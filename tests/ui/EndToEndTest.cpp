@@ -54,17 +54,16 @@ protected:
         session.db.attachTarvo(loan.params());
         session.folders = data::ProgramFolders::portableIn(dir.filePath("home"));
         QDir().mkpath(session.folders.configDir);
-        session.prompter = &prompter;
-        session.showReport = [this](const core::Document& doc, bool errorReport) {
-            (errorReport ? errorReports : summaries).push_back(doc);
-        };
         openWindow();
     }
     // The window as at program start, the databases already attached.
     void openWindow()
     {
         window.reset();
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
+        window->setReportViewer([this](const core::Document& doc, bool errorReport) {
+            (errorReport ? errorReports : summaries).push_back(doc);
+        });
         window->setConnectionStep([](data::Session&, ui::ConnectionWindow& w, core::Prompter&) {
             w.applyConnectionButtons(false, false);
         });
@@ -215,7 +214,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     // 1. Import.
     pickPeriod();
     window->button("bb_zdane")->click();
-    ASSERT_TRUE(session.period.loaded) << prompter.texts().join(" | ").toStdString();
+    ASSERT_TRUE(window->shown().period.loaded) << prompter.texts().join(" | ").toStdString();
     const QString pdf = QDir(session.folders.exportDir).filePath("IMP_2013-01-01_2013-06-30.pdf");
     EXPECT_TRUE(lastBox().startsWith("Dane zaimportowane")) << lastBox().toStdString();
     EXPECT_TRUE(lastBox().endsWith(QDir::toNativeSeparators(pdf))) << lastBox().toStdString();
@@ -256,7 +255,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     EXPECT_EQ(lastBox(), "Dane zaktualizowane") << prompter.texts().join(" | ").toStdString();
 
     // 3. A fresh window on the same databases, so nothing shown survives from the edit.
-    session.sheet.clear();
+    window->shown().sheet.clear();
     openWindow();
     ASSERT_TRUE(window->numeric("w_gor")->text().isEmpty());
     pickPeriod();
@@ -344,7 +343,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     fb::Database other;
     other.attach(ksu);
     fb::Transaction tr(other);
-    const int id = session.period.currentId;
+    const int id = window->shown().period.currentId;
     {
         fb::Query q(tr, "select count(*) from POZYCZKI where id_ok=:d0");
         q.bindInt(0, id);

@@ -20,8 +20,7 @@ class EntryRules : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.prompter = &prompter;
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setConnectionStep({});
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -66,7 +65,7 @@ TEST_F(EntryRules, EnterpriseTypeCountSumIncludesTheInsideColumn)
     field("Jvl_ek")->setCount(4);
     typeAndLeave(field("Jvl_mal"), "3");
     EXPECT_EQ(field("Jvl_r")->text(), "10");
-    EXPECT_EQ(session.sheet.count("Jvl_r"), 10);
+    EXPECT_EQ(window->shown().sheet.count("Jvl_r"), 10);
     EXPECT_EQ(field("Jvl_sred")->text(), "") << "an empty member stays empty";
 }
 
@@ -76,7 +75,7 @@ TEST_F(EntryRules, ValueSumIsExactAndShownWithTwoDecimals)
     typeAndLeave(field("w_wiej"), "1000.10");
     EXPECT_EQ(field("w_wiej")->text(), amount("1000.10"));
     EXPECT_EQ(field("sw_zarej")->text(), amount("3500.35"));
-    EXPECT_EQ(session.sheet.value("sw_zarej"), core::Money::parse("3500.35"));
+    EXPECT_EQ(window->shown().sheet.value("sw_zarej"), core::Money::parse("3500.35"));
 }
 
 TEST_F(EntryRules, ValueSumKeepsFourDecimalsOfTheMembers)
@@ -134,7 +133,7 @@ TEST_F(EntryRules, TypedSumStaysUntilTheNextRecomputation)
     field("Jvl_300")->setCount(2);
     typeAndLeave(field("Jvl_ra"), "99");
     EXPECT_EQ(field("Jvl_ra")->text(), "99") << "leaving a sum recomputes nothing";
-    EXPECT_EQ(session.sheet.count("Jvl_ra"), 99);
+    EXPECT_EQ(window->shown().sheet.count("Jvl_ra"), 99);
     focus(field("Jvl_300"));
     QTest::keyClick(field("Jvl_300"), Qt::Key_Tab);
     EXPECT_EQ(field("Jvl_ra")->text(), "3");
@@ -255,16 +254,16 @@ TEST_F(EntryRules, TypingTakIntoFundListLeavesItAndChoosingSetsIt)
     focus(list);
     QTest::keyClicks(list, "Tak");
     EXPECT_EQ(list->currentText(), "");
-    EXPECT_EQ(session.sheet.text("cb_fundusz"), "");
+    EXPECT_EQ(window->shown().sheet.text("cb_fundusz"), "");
     list->setCurrentIndex(list->findText("Tak"));
     EXPECT_EQ(list->currentText(), "Tak");
-    EXPECT_EQ(session.sheet.text("cb_fundusz"), "Tak");
+    EXPECT_EQ(window->shown().sheet.text("cb_fundusz"), "Tak");
 }
 
 TEST_F(EntryRules, LoadedTextOutsideTheItemsIsShown)
 {
-    session.sheet.setText("cb_syt", "Moze");
-    session.sheet.setText("cb_forma_inst", "Fundacja");
+    window->shown().sheet.setText("cb_syt", "Moze");
+    window->shown().sheet.setText("cb_forma_inst", "Fundacja");
     window->sheetToWidgets();
     EXPECT_EQ(window->combo("cb_syt")->currentText(), "Moze");
     EXPECT_EQ(window->combo("cb_forma_inst")->currentIndex(), window->combo("cb_forma_inst")->findText("Fundacja"));

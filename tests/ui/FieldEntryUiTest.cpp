@@ -32,7 +32,7 @@ using ui::NumericEdit;
 class SavingWindow : public ui::MainWindow {
 public:
     using ui::MainWindow::MainWindow;
-    void saveAll() override { saved.push_back(session().sheet); }
+    void saveAll() override { saved.push_back(shown().sheet); }
     std::vector<core::PeriodSheet> saved;
 };
 
@@ -63,8 +63,7 @@ class FieldEntry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.prompter = &prompter;
-        window = std::make_unique<SavingWindow>(session);
+        window = std::make_unique<SavingWindow>(session, &prompter);
         window->setConnectionStep({});
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -159,7 +158,7 @@ TEST_F(FieldEntry, EveryStoredTextIsShownAndSavedWhole)
     for (const core::FieldInfo* f : textFields) {
         const QString text = longTextFor(*f);
         ASSERT_GT(text.size(), f->maxLength) << f->name.toStdString();
-        session.sheet.setText(f->name, text);
+        window->shown().sheet.setText(f->name, text);
     }
     window->sheetToWidgets();
     for (const core::FieldInfo* f : textFields)
@@ -181,7 +180,7 @@ TEST_F(FieldEntry, NotApplicableChosenFromARequirementListIsKeptWhole)
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(list->currentText(), QStringLiteral("Nie dotyczy"));
-        EXPECT_EQ(session.sheet.text(name), QStringLiteral("Nie dotyczy"));
+        EXPECT_EQ(window->shown().sheet.text(name), QStringLiteral("Nie dotyczy"));
     }
     clickSave();
     ASSERT_EQ(window->saved.size(), 1u);
@@ -193,7 +192,7 @@ TEST_F(FieldEntry, NotApplicableChosenFromARequirementListIsKeptWhole)
 TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
 {
     const QString stored = longTexts().at("e_mail_inst");
-    session.sheet.setText("e_mail_inst", stored);
+    window->shown().sheet.setText("e_mail_inst", stored);
     window->sheetToWidgets();
     QLineEdit* mail = lineOf("e_mail_inst");
     focus(mail);
@@ -215,7 +214,7 @@ TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
     EXPECT_EQ(mail->text(), stored) << "undo brings the deleted character back";
     type(mail, "x");
     EXPECT_EQ(mail->text(), stored);
-    EXPECT_EQ(session.sheet.text("e_mail_inst"), stored);
+    EXPECT_EQ(window->shown().sheet.text("e_mail_inst"), stored);
 
     // Replacing the whole text by a shorter one, then typing up to the limit.
     QTest::keyClick(mail, Qt::Key_A, Qt::ControlModifier);
@@ -223,7 +222,7 @@ TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
     EXPECT_EQ(mail->text(), "biuro@frp.pl");
     type(mail, QString(25, 'x'));
     EXPECT_EQ(mail->text().size(), 30);
-    EXPECT_EQ(session.sheet.text("e_mail_inst"), mail->text());
+    EXPECT_EQ(window->shown().sheet.text("e_mail_inst"), mail->text());
 }
 
 // The limit holds back typing and pasting in an empty field too, and a paste that does not fit
@@ -242,7 +241,7 @@ TEST_F(FieldEntry, TypingStopsAtTheLimitAndAPasteThatDoesNotFitIsRefusedWhole)
     QApplication::clipboard()->setText(QStringLiteral("0000123456"));
     QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(krs->text(), "0000123456");
-    EXPECT_EQ(session.sheet.text("e_krs_inst"), "0000123456");
+    EXPECT_EQ(window->shown().sheet.text("e_krs_inst"), "0000123456");
 }
 
 TEST_F(FieldEntry, SourceNameOfTheColumnsLengthIsShownWholeAndCannotGrow)
@@ -338,9 +337,9 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
     ASSERT_TRUE(edit);
     const bool whole = edit->kind() == NumericEdit::Kind::Whole;
     if (whole)
-        session.sheet.setCount(c.field, 5);
+        window->shown().sheet.setCount(c.field, 5);
     else
-        session.sheet.setValue(c.field, core::Money::parse("12.5"));
+        window->shown().sheet.setValue(c.field, core::Money::parse("12.5"));
     window->sheetToWidgets();
     const QString before = edit->text();
 
@@ -351,8 +350,8 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
 
     const std::optional<core::Money> typedValue = core::Money::parse(QString::fromLatin1(c.typed));
     const std::optional<core::Money> held = whole ? std::optional<core::Money>(core::Money::fromInt(
-                                                        session.sheet.count(c.field).value_or(-1)))
-                                                  : session.sheet.value(c.field);
+                                                        window->shown().sheet.count(c.field).value_or(-1)))
+                                                  : window->shown().sheet.value(c.field);
     if (c.warning.isEmpty()) {
         EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
         EXPECT_EQ(held, typedValue);
@@ -388,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberRange, ::testing::Values(
 
 TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
 {
-    session.sheet.setCount("Jvl_pw", 7);
+    window->shown().sheet.setCount("Jvl_pw", 7);
     window->sheetToWidgets();
     auto* pw = window->numeric("Jvl_pw");
     retype(pw, "99999999999");
@@ -399,7 +398,7 @@ TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
 
     type(pw, "12");
     QTest::keyClick(pw, Qt::Key_Tab);
-    EXPECT_EQ(session.sheet.count("Jvl_pw"), 712);
+    EXPECT_EQ(window->shown().sheet.count("Jvl_pw"), 712);
     EXPECT_EQ(prompter.boxes().size(), 1u);
 }
 
@@ -407,8 +406,8 @@ TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
 // value is what gets saved; the running sum counts it too.
 TEST_F(FieldEntry, SavingRightAfterANumberTooBigSavesThePreviousValue)
 {
-    session.sheet.setCount("Jvl_mik", 5);
-    session.sheet.setCount("Jvl_mal", 1);
+    window->shown().sheet.setCount("Jvl_mik", 5);
+    window->shown().sheet.setCount("Jvl_mal", 1);
     window->sheetToWidgets();
     retype(window->numeric("Jvl_mik"), "99999999999");
     clickSave();
@@ -421,9 +420,9 @@ TEST_F(FieldEntry, SavingRightAfterANumberTooBigSavesThePreviousValue)
 // A save from the menu leaves the focus in the field: the entry is ended there.
 TEST_F(FieldEntry, SavingFromTheMenuWhileStillTypingRefusesTheNumberFirst)
 {
-    session.sheet.setCount("Okres_spl", 24);
+    window->shown().sheet.setCount("Okres_spl", 24);
     window->sheetToWidgets();
-    session.period.loaded = true;
+    window->shown().period.loaded = true;
     auto* okres = window->numeric("Okres_spl");
     retype(okres, "99999999999");
     EXPECT_EQ(okres->count(), 24) << "while typed, a number that does not fit is not held";

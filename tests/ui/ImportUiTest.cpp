@@ -34,9 +34,8 @@ protected:
         loan.addContract(second);
         session.db.attachTarvo(loan.params());
         session.folders = data::ProgramFolders::portableIn(dir.path());
-        session.prompter = &prompter;
-        session.showReport = [this](const core::Document&, bool) { ++reportsShown; };
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
+        window->setReportViewer([this](const core::Document&, bool) { ++reportsShown; });
         window->setConnectionStep([](data::Session&, ui::ConnectionWindow& w, core::Prompter&) {
             w.applyConnectionButtons(false, false);
         });
@@ -73,7 +72,7 @@ TEST_F(ImportFromWindow, CompletedRunLeavesTheWindowInEditModeWithTheFigures)
     pickPeriod("01", "2013", "12", "2013");
     window->button("bb_zdane")->click();
 
-    EXPECT_TRUE(session.period.loaded);
+    EXPECT_TRUE(window->shown().period.loaded);
     EXPECT_FALSE(window->isBusy());
     EXPECT_EQ(window->progressBar()->value(), 100);
     for (const char* on : {"bb_zapis", "bb_druk", "bb_zapisw", "bb_Dzrod", "bb_Uzrod", "bb_zdane", "bb_edycja"})
@@ -101,7 +100,7 @@ TEST_F(ImportFromWindow, RefusedPeriodLeavesTheWindowOutsideEditMode)
     window->button("bb_zdane")->click();
     EXPECT_EQ(prompter.boxes(),
               (std::vector<uitest::Box>{{"warning", "Błędnie podany okres sprawozdawczy !", "Błąd!"}}));
-    EXPECT_FALSE(session.period.loaded);
+    EXPECT_FALSE(window->shown().period.loaded);
     EXPECT_FALSE(window->isBusy());
     EXPECT_FALSE(window->button("bb_zapis")->isEnabled());
     EXPECT_TRUE(window->button("bb_zdane")->isEnabled()) << "states restored after the run";
@@ -122,7 +121,7 @@ TEST_F(ImportFromWindow, DatabaseErrorIsShownAndTheWindowIsUsableAgain)
     EXPECT_EQ(boxes.back().caption, "Prog 1.16.5");
     EXPECT_FALSE(window->isBusy());
     EXPECT_TRUE(window->button("bb_zdane")->isEnabled());
-    EXPECT_FALSE(session.period.loaded);
+    EXPECT_FALSE(window->shown().period.loaded);
 }
 
 } // namespace

@@ -35,8 +35,7 @@ protected:
     static void SetUpTestSuite()
     {
         session = std::make_unique<data::Session>();
-        session->prompter = &prompter;
-        window = std::make_unique<ui::MainWindow>(*session);
+        window = std::make_unique<ui::MainWindow>(*session, &prompter);
         window->setConnectionStep({});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -449,7 +448,7 @@ TEST_F(LayoutTest, PeriodCaptionsHiddenUntilShownThenReadOdAndDo)
         ASSERT_TRUE(l) << n;
         EXPECT_TRUE(l->isHidden()) << n;
     }
-    session->period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
+    window->shown().period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
     window->showPeriodCaptions();
     for (const char* n : names) {
         auto* l = window->findChild<QLabel*>(QString::fromLatin1(n));
@@ -502,7 +501,7 @@ TEST_F(LayoutTest, OtherWidgetsOfTheTabs)
 
 TEST_F(LayoutTest, GroupListRefillsFromTheSessionInItsOrder)
 {
-    session->groups = {{2, "Grupa B", 0, 1}, {1, "Grupa A", 0, 1}};
+    window->shown().groups = {{2, "Grupa B", 0, 1}, {1, "Grupa A", 0, 1}};
     window->combo("cb_grupa")->setEditText("stare");
     window->refreshGroupList();
     auto* cb = window->combo("cb_grupa");
@@ -510,7 +509,7 @@ TEST_F(LayoutTest, GroupListRefillsFromTheSessionInItsOrder)
     EXPECT_EQ(cb->itemText(0), "Grupa B");
     EXPECT_EQ(cb->itemText(1), "Grupa A");
     EXPECT_EQ(cb->currentText(), "");
-    EXPECT_EQ(session->pickedGroup, "");
+    EXPECT_EQ(window->shown().pickedGroup, "");
 }
 
 } // namespace

@@ -206,14 +206,13 @@ TEST(SheetBinding, LoadShowsTheSheetAndEditsWriteItBack)
 {
     uitest::ScriptedPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    ui::MainWindow window(session);
-    session.sheet.setText("e_nazwa_inst", "Fundusz Łódzki");
-    session.sheet.setCount("Jvl_mik", 4);
-    session.sheet.setValue("Jvw_mik", core::Money::parse("1234.5678"));
-    session.sheet.setValue("jv_min_opr", core::Money::parse("3.5"));
-    session.sheet.setDate("dt_rok_inst", QDate(1995, 4, 1));
-    session.sheet.setText("cb_fundusz", "Tak");
+    ui::MainWindow window(session, &prompter);
+    window.shown().sheet.setText("e_nazwa_inst", "Fundusz Łódzki");
+    window.shown().sheet.setCount("Jvl_mik", 4);
+    window.shown().sheet.setValue("Jvw_mik", core::Money::parse("1234.5678"));
+    window.shown().sheet.setValue("jv_min_opr", core::Money::parse("3.5"));
+    window.shown().sheet.setDate("dt_rok_inst", QDate(1995, 4, 1));
+    window.shown().sheet.setText("cb_fundusz", "Tak");
     window.sheetToWidgets();
     EXPECT_EQ(window.widget<QLineEdit>("e_nazwa_inst")->text(), "Fundusz Łódzki");
     EXPECT_EQ(window.numeric("Jvl_mik")->text(), "4");
@@ -222,29 +221,28 @@ TEST(SheetBinding, LoadShowsTheSheetAndEditsWriteItBack)
     EXPECT_EQ(window.widget<QDateEdit>("dt_rok_inst")->date(), QDate(1995, 4, 1));
     EXPECT_EQ(window.combo("cb_fundusz")->currentText(), "Tak");
 
-    const core::PeriodSheet loaded = session.sheet;
+    const core::PeriodSheet loaded = window.shown().sheet;
     window.widgetsToSheet();
-    EXPECT_TRUE(session.sheet == loaded) << "a round trip keeps four decimals and empties";
+    EXPECT_TRUE(window.shown().sheet == loaded) << "a round trip keeps four decimals and empties";
 
     window.numeric("Jvl_mik")->setFocus();
     window.numeric("Jvl_mik")->selectAll();
     QTest::keyClicks(window.numeric("Jvl_mik"), "9");
-    EXPECT_EQ(session.sheet.count("Jvl_mik"), 9);
+    EXPECT_EQ(window.shown().sheet.count("Jvl_mik"), 9);
     window.widget<QLineEdit>("e_nazwa_inst")->setText("Inny");
-    EXPECT_EQ(session.sheet.text("e_nazwa_inst"), "Inny");
+    EXPECT_EQ(window.shown().sheet.text("e_nazwa_inst"), "Inny");
     // A figure set by code reaches the sheet too, so save and print see what the window shows.
     window.numeric("Jvw_pw")->setMoney(core::Money::parse("7.25"));
-    EXPECT_EQ(session.sheet.value("Jvw_pw"), core::Money::parse("7.25"));
+    EXPECT_EQ(window.shown().sheet.value("Jvw_pw"), core::Money::parse("7.25"));
     window.numeric("Jvw_pw")->clearValue();
-    EXPECT_FALSE(session.sheet.value("Jvw_pw").has_value());
+    EXPECT_FALSE(window.shown().sheet.value("Jvw_pw").has_value());
 }
 
 TEST(SheetBinding, MissingDateShowsDayZero)
 {
     data::Session session;
     uitest::ScriptedPrompter prompter;
-    session.prompter = &prompter;
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
     window.sheetToWidgets();
     EXPECT_EQ(window.widget<QDateEdit>("dt_rok_inst")->date(), QDate(1899, 12, 30));
 }

@@ -22,21 +22,20 @@ TEST(Screenshots, EveryTabAndTheAboutWindow)
     ASSERT_TRUE(QDir().mkpath(dir));
     uitest::ScriptedPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
     session.settings.host = "localhost";
     session.settings.path = "/srv/tarvo/fundacja.fdb";
     session.settings.pathKsu = "/srv/tarvors/baza.fdb";
-    session.period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
+    window.shown().period.period = core::Period::ofDays(QDate(2013, 1, 1), QDate(2013, 12, 31));
     window.setConnectionStep({});
     // Some figures, so the fields show how numbers sit in them.
     for (const core::FieldInfo& f : core::fields()) {
         if (f.kind == core::FieldKind::Count)
-            session.sheet.setCount(f.name, 1234);
+            window.shown().sheet.setCount(f.name, 1234);
         else if (f.kind == core::FieldKind::Value || f.kind == core::FieldKind::Ratio)
-            session.sheet.setValue(f.name, core::Money::parse("1234567.89"));
+            window.shown().sheet.setValue(f.name, core::Money::parse("1234567.89"));
     }
-    session.sheet.setText("e_nazwa_inst", "Fundusz Pożyczkowy Żółć Sp. z o.o.");
+    window.shown().sheet.setText("e_nazwa_inst", "Fundusz Pożyczkowy Żółć Sp. z o.o.");
     window.sheetToWidgets();
     window.showPeriodCaptions();
     window.resize(1264, 744 + 24);

@@ -53,8 +53,7 @@ class XmlSafeInput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session.prompter = &prompter;
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setConnectionStep({});
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -98,7 +97,7 @@ TEST_F(XmlSafeInput, EveryTextFieldOfTheWindowRefusesThemWhenPasted)
         edit->clear();
         paste(edit, chars("A", {0x01, 0x0B, 0xFFFF}, "B"));
         EXPECT_EQ(edit->text(), "AB");
-        EXPECT_EQ(session.sheet.text(f.name), "AB");
+        EXPECT_EQ(window->shown().sheet.text(f.name), "AB");
         edit->clear();   // the tax number check would keep the focus on a wrong number
         ++fields;
     }
@@ -129,7 +128,7 @@ TEST_F(XmlSafeInput, PastedTextKeepsItsAllowedCharactersAndTheCursorFollowsThem)
         edit->setCursorPosition(8);
         paste(edit, c.pasted);
         EXPECT_EQ(edit->text(), c.result);
-        EXPECT_EQ(session.sheet.text(QStringLiteral("e_nazwa_inst")), c.result);
+        EXPECT_EQ(window->shown().sheet.text(QStringLiteral("e_nazwa_inst")), c.result);
         // Typing goes on right after what was pasted.
         QTest::keyClicks(edit, QStringLiteral("!"));
         EXPECT_EQ(edit->text(), QString(c.result).insert(c.result.size() - 5, QLatin1Char('!')));
@@ -147,7 +146,7 @@ TEST_F(XmlSafeInput, InputMethodTextAndTypingAroundIt)
     commitFromInputMethod(edit, chars(" ", {0x0C}, "zasady"));
     QTest::keyClicks(edit, QStringLiteral(" 1"));
     EXPECT_EQ(edit->text(), QStringLiteral("Inne zasady 1"));
-    EXPECT_EQ(session.sheet.text(QStringLiteral("e_zinne")), QStringLiteral("Inne zasady 1"));
+    EXPECT_EQ(window->shown().sheet.text(QStringLiteral("e_zinne")), QStringLiteral("Inne zasady 1"));
 }
 
 // A field's own rule (here a length of at most 8) still holds, and judges the text without them.
@@ -174,9 +173,9 @@ TEST(XmlSafeInputDialogs, SourceAndComponentDialogsRefuseThemToo)
 {
     data::Session session;
     uitest::ScriptedPrompter prompter;
-    session.prompter = &prompter;
     ui::SourceDialog source(QStringLiteral("Bank"), core::Money());
-    ui::AddComponentDialog component(session);
+    core::ShownPeriod shown;
+    ui::AddComponentDialog component(session, shown, prompter);
     for (QDialog* dialog : {static_cast<QDialog*>(&source), static_cast<QDialog*>(&component)}) {
         SCOPED_TRACE(dialog->objectName().toStdString());
         dialog->show();

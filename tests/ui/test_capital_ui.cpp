@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "fixtures/LoanDb.h"
+#include "core/Document.h"
 #include "period/ReportingTestDb.h"
 #include "ui/AddComponentDialog.h"
 #include "ui/MainWindow.h"
@@ -53,11 +54,11 @@ protected:
         component(2, 2, QStringLiteral("Inne"), money("250.5"), 13, 10, 3, QStringLiteral("opis"));
 
         session.db.attachTarvo(loan.params());
-        session.showReport = [this](const core::Document& doc, bool errorReport) {
-            shownRows = doc.rowCount();
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
+        window->setReportViewer([this](const core::Document& doc, bool errorReport) {
+            shownDoc = doc;
             shownAsErrorReport = errorReport;
-        };
-        window = std::make_unique<ui::MainWindow>(session);
+        });
         window->setConnectionStep({});
         window->show();
         window->setButtonEnabled("bb_edycja", true);     // as the connection step leaves it
@@ -95,7 +96,7 @@ protected:
 
     fixtures::LoanDb loan;
     std::unique_ptr<ui::MainWindow> window;
-    int shownRows = -1;
+    core::Document shownDoc;
     bool shownAsErrorReport = true;
 };
 
@@ -145,7 +146,7 @@ TEST_F(CapitalUi, PickedGroupFillsTheGridAndGridEditsGoToTheDatabase)
               QStringLiteral("2000.25|nowy opis"));
     grid()->item(0, 1)->setText("abc");                  // no number: the cell keeps its value
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("2250.75"));
-    EXPECT_EQ(session.pendingComponentEdits.size(), 2u);
+    EXPECT_EQ(window->shown().pendingComponentEdits.size(), 2u);
     EXPECT_TRUE(prompter.shown().empty());
 }
 
@@ -297,8 +298,8 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
 
     window->button("bb_druk")->click();
     EXPECT_FALSE(shownAsErrorReport);
-    EXPECT_EQ(shownRows, session.reportDoc.rowCount());
-    EXPECT_EQ(session.reportDoc.cell(1, 3), "42");
+    EXPECT_GT(shownDoc.rowCount(), 3);
+    EXPECT_EQ(shownDoc.cell(1, 3), "42");
 }
 
 // Texts stored longer than their fields' typing limits: shown whole, saved whole and written
@@ -356,7 +357,7 @@ TEST_F(CapitalUi, PeriodTypedWithoutLeadingZeroOpensThatPeriod)
     ASSERT_FALSE(prompter.shown().empty());
     EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Podany okres był już importowany i można go edytować"));
     EXPECT_EQ(window->widget<QLabel>("Ld_od")->text(), "od 2013-01-01");
-    EXPECT_EQ(session.period.currentId, 2);
+    EXPECT_EQ(window->shown().period.currentId, 2);
 }
 
 TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
