@@ -43,10 +43,10 @@ struct BarBand {
 // Bottom to top: the healthy part first, so the arrears stand out on top of it.
 // clang-format off
 const BarBand kBands[] = {
-    {&PeriodHistory::onTime,     "spłacane terminowo",         QColor(88, 160, 92)},
-    {&PeriodHistory::late31to90, "opóźnione 31–90 dni",        QColor(238, 186, 48)},
-    {&PeriodHistory::lateOver90, "opóźnione ponad 90 dni",     QColor(226, 112, 40)},
-    {&PeriodHistory::terminated, "wypowiedziane, windykowane", QColor(160, 32, 42)},
+    {&PeriodHistory::onTime,     "spłacane terminowo",  QColor(88, 160, 92)},
+    {&PeriodHistory::late31to90, "opóźnione 31–90 dni", QColor(238, 186, 48)},
+    {&PeriodHistory::lateOver90, "opóźnione >90 dni",   QColor(226, 112, 40)},
+    {&PeriodHistory::terminated, "wypowiedziane",       QColor(160, 32, 42)},
 };
 
 struct PercentLine {
@@ -57,8 +57,8 @@ struct PercentLine {
 };
 
 const PercentLine kLines[] = {
-    {&PeriodHistory::lossRatioByCount, "współczynnik strat [%]",      QColor(30, 30, 30),  Qt::SolidLine},
-    {&PeriodHistory::arrearsShare,     "zaległe i wypowiedziane [%]", QColor(36, 96, 200), Qt::DashLine},
+    {&PeriodHistory::lossRatioByCount, "wsp. strat [%]",       QColor(30, 30, 30),  Qt::SolidLine},
+    {&PeriodHistory::arrearsShare,     "udział zaległych [%]", QColor(36, 96, 200), Qt::DashLine},
 };
 // clang-format on
 
@@ -133,7 +133,7 @@ void paintChart(const std::vector<PeriodHistory>& periods, QPainter& painter, co
     QChart* chart = buildHistoryChart(periods);
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
-    fitCategoryLabels(chart, layoutSize.width());
+    fitChartToWidth(chart, layoutSize.width());
     // The chart lays itself out on the events of its resizing.
     QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (chart->layout())
@@ -142,7 +142,7 @@ void paintChart(const std::vector<PeriodHistory>& periods, QPainter& painter, co
     scene.render(&painter, target, scene.sceneRect(), Qt::KeepAspectRatio);
 }
 
-constexpr double kPdfLayoutWidth = 1000;
+constexpr double kPdfLayoutWidth = 1100;
 
 [[noreturn]] void failed(core::AtomicFile& file, const QString& reason)
 {
@@ -154,8 +154,17 @@ constexpr double kPdfLayoutWidth = 1000;
 
 } // namespace
 
-void fitCategoryLabels(QChart* chart, double width)
+void fitChartToWidth(QChart* chart, double width)
 {
+    // The legend gives each entry the width of the longest, its mark and some space included.
+    const QFontMetricsF legendMetrics(chart->legend()->font());
+    const QStringList entries = historySeriesNames();
+    double longest = 0;
+    for (const QString& name : entries)
+        longest = std::max(longest, legendMetrics.horizontalAdvance(name));
+    const bool below = entries.size() * (longest + 40) <= width - 40;
+    chart->legend()->setAlignment(below ? Qt::AlignBottom : Qt::AlignRight);
+
     auto* x = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
     if (!x || x->count() == 0)
         return;
@@ -164,8 +173,9 @@ void fitCategoryLabels(QChart* chart, double width)
     for (const QString& label : x->categories())
         for (const QString& line : label.split(QStringLiteral("<br>")))
             widest = std::max(widest, metrics.horizontalAdvance(line));
-    // What the two value axes and the margins leave of the width, shared by the bars.
-    const double room = (width - 200) / x->count();
+    // What the two value axes, the margins and a legend at the side leave of the width, shared
+    // by the bars.
+    const double room = (width - 200 - (below ? 0 : longest + 60)) / x->count();
     x->setLabelsAngle(widest + 6 > room ? -90 : 0);
 }
 
@@ -206,6 +216,7 @@ QChart* buildHistoryChart(const std::vector<PeriodHistory>& periods)
     chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(chartFont(9));
+    chart->legend()->setShowToolTips(true);   // the whole name of an entry cut short
 
     auto* bars = new QStackedBarSeries;
     double maxValue = 0;
@@ -336,8 +347,8 @@ void writeHistoryChart(const std::vector<PeriodHistory>& periods, const QString&
         QPainter painter;
         if (!painter.begin(&pdf))
             failed(file, QStringLiteral("błąd tworzenia PDF"));
-        // Laid out to the page's shape, 1000 pixels of a screen across the printable width: the
-        // labels come out at about 9 points.
+        // Laid out to the page's shape, 1100 pixels of a screen across the printable width: the
+        // labels come out at between 8 and 9 points.
         const QRectF page(0, 0, pdf.width(), pdf.height());
         paintChart(periods, painter, page, QSizeF(kPdfLayoutWidth, kPdfLayoutWidth * page.height() / page.width()));
         if (!painter.end())

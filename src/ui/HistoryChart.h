@@ -27,9 +27,9 @@ QChart* buildHistoryChart(const std::vector<data::PeriodHistory>& periods);
 // The bar labels: the last day, and where two periods end on the same day, the first day too.
 QStringList historyCategories(const std::vector<data::PeriodHistory>& periods);
 
-// The bar labels stand upright when the chart, `width` wide, has no room for them side by side
-// (Qt would cut them short).
-void fitCategoryLabels(QChart* chart, double width);
+// Where the chart, `width` wide, has no room for its texts side by side (Qt would cut them short),
+// the bar labels stand upright and the legend moves from below the chart to its right.
+void fitChartToWidth(QChart* chart, double width);
 
 enum class ChartFormat { Png, Svg, Pdf };
 

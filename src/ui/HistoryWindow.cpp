@@ -111,7 +111,7 @@ void HistoryWindow::setPeriods(std::vector<data::PeriodHistory> periods)
     fillTable();
     QChart* old = chartView_->chart();
     chartView_->setChart(buildHistoryChart(periods_));
-    fitCategoryLabels(chartView_->chart(), chartView_->width());
+    fitChartToWidth(chartView_->chart(), chartView_->width());
     // The view owned the chart it showed before (its first, empty one included).
     delete old;
 }
@@ -119,7 +119,7 @@ void HistoryWindow::setPeriods(std::vector<data::PeriodHistory> periods)
 bool HistoryWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == chartView_ && e->type() == QEvent::Resize)
-        fitCategoryLabels(chartView_->chart(), chartView_->width());
+        fitChartToWidth(chartView_->chart(), chartView_->width());
     return QWidget::eventFilter(watched, e);
 }
 

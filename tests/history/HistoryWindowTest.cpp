@@ -180,8 +180,8 @@ TEST_F(HistoryFromMenu, ChosenAgainReadsAfreshInTheSameWindow)
 {
     ui::HistoryWindow* first = openHistory();
     ASSERT_TRUE(first);
+    // Committed by another connection: the program's read-committed transaction sees it.
     db.db().executeImmediate("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (7,'2016-01-01','2016-12-31',1)");
-    session.db.commitReporting();   // a read-committed transaction sees it at once
     ui::HistoryWindow* again = openHistory();
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->table()->rowCount(), 7);
@@ -342,6 +342,35 @@ TEST(HistoryChart, BarsPerPeriodAndLinesBrokenWhereAFigureIsMissing)
     EXPECT_EQ(axisTitles(Qt::Vertical), (QStringList{QString::fromUtf8("Wartość [mln zł]"), "Procent [%]"}));
 }
 
+// Qt cuts a text short where it has no room: a narrow chart turns its labels upright and moves
+// its legend beside the plot instead.
+TEST(HistoryChart, TextsMakeRoomForThemselvesOnANarrowChart)
+{
+    struct Case {
+        double width;
+        size_t periods;
+        Qt::Alignment legend;
+        qreal angle;
+    };
+    const Case cases[] = {
+        {1600, 12, Qt::AlignBottom, 0}, {1200, 12, Qt::AlignBottom, 0}, {1200, 30, Qt::AlignBottom, -90},
+        {700, 12, Qt::AlignRight, -90}, {700, 3, Qt::AlignRight, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.periods) + " periods");
+        std::vector<PeriodHistory> periods = fundHalfYears();
+        while (periods.size() < c.periods)
+            periods.push_back(periods[periods.size() - 10]);
+        periods.resize(c.periods);
+        for (size_t i = 0; i < periods.size(); ++i)
+            periods[i].last = QDate(2000, 1, 31).addMonths(int(i));
+        std::unique_ptr<QChart> chart(ui::buildHistoryChart(periods));
+        ui::fitChartToWidth(chart.get(), c.width);
+        EXPECT_EQ(chart->legend()->alignment(), c.legend);
+        EXPECT_EQ(chart->axes(Qt::Horizontal).value(0)->labelsAngle(), c.angle);
+    }
+}
+
 TEST(HistoryChart, EndingsOfTheFileNames)
 {
     struct Case {
@@ -375,6 +404,9 @@ TEST(HistoryScreenshots, WindowAndChart)
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(kShots + "/historia_portfela.png"));
     EXPECT_TRUE(window.chartView()->grab().save(kShots + "/historia_wykres_okno.png"));
+    window.resize(820, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(kShots + "/historia_portfela_waskie.png"));
 
     const QStringList labels = ui::historyCategories(window.periods());
     for (ui::ChartFormat f : {ui::ChartFormat::Png, ui::ChartFormat::Svg, ui::ChartFormat::Pdf}) {
