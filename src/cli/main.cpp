@@ -2,7 +2,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <atomic>
 #include <cstdio>
@@ -101,7 +101,8 @@ int main(int argc, char** argv)
 {
     watchTerminationSignals();
 
-    // Printing to PDF needs a GUI application; without a display use the offscreen platform.
+    // Printing to PDF needs a GUI application, the history chart a widget one; without a display
+    // use the offscreen platform.
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) {
@@ -112,7 +113,7 @@ int main(int argc, char** argv)
             setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
         }
     }
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
     core::installQtTranslations(app);
 

@@ -685,6 +685,7 @@ void MainWindow::buildMenu()
     add("Oprogramie1", "&O programie", &MainWindow::onOprogramie1Clicked);
     add("Wczyt", "&Wczytanie słownika składników", &MainWindow::onWczytClicked);
     add("Instalacjawersji1", "&Instalacja wersji", &MainWindow::onInstalacjaClicked);
+    add("Historiaportfela1", "&Historia portfela", &MainWindow::onHistoriaClicked);
     menu->addSeparator();
     add("Zamknicieprogramu1", "&Zamknięcie programu", &MainWindow::onZamkniecieClicked);
 }

@@ -4,7 +4,7 @@
 // The slots are split by subject over several files: MainWindow.cpp (layout, rules, closing),
 // MainWindowImport.cpp (bb_zdane), MainWindowPeriod.cpp (bb_edycja, Save all),
 // MainWindowExport.cpp (bb_zapis, bb_druk), MainWindowCapital.cpp (the capital tab),
-// MainWindowMenu.cpp (dictionary load, schema upgrade).
+// MainWindowMenu.cpp (dictionary load, schema upgrade, portfolio history).
 //
 // Every button and menu action is connected through guard(): an exception leaving a slot is
 // shown by the default error display and the program goes on. A slot called directly (tests,
@@ -143,6 +143,7 @@ public slots:
     void onOprogramie1Clicked();        // "O programie"
     void onWczytClicked();              // "Wczytanie słownika składników"
     void onInstalacjaClicked();         // "Instalacja wersji"
+    void onHistoriaClicked();           // "Historia portfela"
     void onZamkniecieClicked();         // "Zamknięcie programu"
 
     // Enables or disables a button; during busy work the state applies when the work ends.

@@ -1,8 +1,11 @@
-// Menu items of the database: the component dictionary load and the schema upgrade.
+// Menu items of the database: the component dictionary load, the schema upgrade and the
+// portfolio's history.
 #include <QFileDialog>
 
 #include "data/DictionaryLoad.h"
+#include "data/History.h"
 #include "data/Upgrade.h"
+#include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
 
 namespace ui {
@@ -22,6 +25,28 @@ void MainWindow::onWczytClicked()
 void MainWindow::onInstalacjaClicked()
 {
     data::runUpgrade(session_, &prompter());
+}
+
+// Read afresh each time, so that a period imported or saved meanwhile is in it; one window is
+// reused while it stays open.
+void MainWindow::onHistoriaClicked()
+{
+    if (!session().db.ksuConnected()) {
+        prompter().warning(QStringLiteral("Brak połączenia z bazą danych sprawozdań: historii portfela nie można "
+                                          "pokazać."),
+                           QStringLiteral("Historia portfela"));
+        return;
+    }
+    std::vector<data::PeriodHistory> periods = data::readHistory(session().db.reporting());
+    auto* window = findChild<HistoryWindow*>(QStringLiteral("HistoriaPortfela"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new HistoryWindow(prompter(), session().folders.exportDir, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->setPeriods(std::move(periods));
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace ui

@@ -1,0 +1,54 @@
+// "Historia portfela": every stored period side by side (a row of figures per period) over the
+// chart of the active portfolio, with the chart's export to PNG, SVG and PDF. Not modal; it shows
+// the periods it was given (the main window reads them afresh whenever the menu item is chosen).
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+#include "data/History.h"
+#include "ui/HistoryChart.h"
+
+class QChartView;
+class QLabel;
+class QTableWidget;
+
+namespace core {
+class Prompter;
+}
+
+namespace ui {
+
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Messages go to `prompter`; the file dialog opens in `exportDir`.
+    HistoryWindow(core::Prompter& prompter, QString exportDir, QWidget* parent = nullptr);
+
+    void setPeriods(std::vector<data::PeriodHistory> periods);
+    const std::vector<data::PeriodHistory>& periods() const { return periods_; }
+
+    QTableWidget* table() const { return table_; }
+    QChartView* chartView() const { return chartView_; }
+
+    // Asks for a file name (the format's ending added when missing) and writes the chart there.
+    void exportChart(ChartFormat format);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;     // Esc closes the window
+    bool eventFilter(QObject* watched, QEvent* e) override;   // the chart's labels fitted to its width
+
+private:
+    void fillTable();
+
+    core::Prompter& prompter_;
+    QString exportDir_;
+    std::vector<data::PeriodHistory> periods_;
+    QLabel* summary_ = nullptr;
+    QTableWidget* table_ = nullptr;
+    QChartView* chartView_ = nullptr;
+};
+
+} // namespace ui

@@ -1,0 +1,419 @@
+// "Historia portfela" as the user meets it: opened from the main window's menu on a reporting
+// database with six periods, its table and chart, the chart's export through the file dialog; and
+// screenshots of the window and of the chart of a fund's ten half-years, to be looked at.
+#include <QAction>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QValueAxis>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "data/History.h"
+#include "data/Schema.h"
+#include "history/ChartFiles.h"
+#include "history/HistoryFixture.h"
+#include "support/RecordingPrompter.h"
+#include "support/TempDb.h"
+#include "ui/HistoryWindow.h"
+#include "ui/MainWindow.h"
+
+using core::Money;
+using data::PeriodHistory;
+using Kind = testsupport::RecordingPrompter::Kind;
+
+namespace {
+
+const QString kShots = QStringLiteral(TARVORS_BINARY_DIR "/screenshots");
+
+Money m(const char* text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+// Runs `fn` on the next modal dialog of type T once it is up.
+template <class T>
+void whenModal(std::function<void(T*)> fn, int triesLeft = 400)
+{
+    QTimer::singleShot(5, [fn, triesLeft] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            fn(w);
+            return;
+        }
+        if (triesLeft > 0)
+            whenModal<T>(fn, triesLeft - 1);
+    });
+}
+
+// Types `name` into the file dialog the next action opens and presses Enter.
+void typeFileName(const QString& name)
+{
+    whenModal<QFileDialog>([name](QFileDialog* ask) {
+        auto* edit = ask->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(edit);
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+QStringList column(const QTableWidget* t, int c)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << (t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+QStringList rowNames(const QTableWidget* t)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << (t->verticalHeaderItem(r) ? t->verticalHeaderItem(r)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+int columnOf(const QTableWidget* t, const QString& header)
+{
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (t->horizontalHeaderItem(c)->text() == header)
+            return c;
+    return -1;
+}
+
+// The main window on a reporting database of six stored periods (history/HistoryFixture.h).
+class HistoryFromMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        data::createReportingSchema(db.db());
+        historytest::storePeriods(db.db());
+        session.db.attachKsu(db.params());
+        session.prompter = &prompter;
+        session.folders = data::ProgramFolders::portableIn(db.dirPath());
+        window = std::make_unique<ui::MainWindow>(session);
+        window->setConnectionStep({});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        session.db.disconnectAll();
+    }
+
+    ui::HistoryWindow* openHistory()
+    {
+        window->findChild<QAction*>("Historiaportfela1")->trigger();
+        return window->findChild<ui::HistoryWindow*>("HistoriaPortfela");
+    }
+
+    testsupport::TempDb db;
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    std::unique_ptr<ui::MainWindow> window;
+};
+
+TEST_F(HistoryFromMenu, ShowsARowPerStoredPeriodWithItsFigures)
+{
+    ui::HistoryWindow* history = openHistory();
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(history->windowTitle(), "Historia portfela");
+    auto* table = history->findChild<QTableWidget*>("tw_historia");
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->verticalHeader()->isVisible());
+    EXPECT_EQ(rowNames(table),
+              QString::fromUtf8("2012-07-01 – 2012-12-31|2013-01-01 – 2013-06-30|2013-01-01 – 2013-12-31|"
+                                "2013-07-01 – 2013-12-31|2014-01-01 – 2014-12-31|2015-01-01 – 2015-12-31")
+                  .split('|'));
+
+    struct Case {
+        const char* header;
+        const char* cells;   // one per period, in the table's order, '|' between
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Udzielone\nliczba",      "|7|4||0|"},
+        {"Udzielone\nwartość",     "|600,29|47\u00a0000,00||0,00|"},
+        {"Aktywne\nwartość",       "8,00|100\u00a0000,00|||0,00|9\u00a0999\u00a0999\u00a0999\u00a0999,99"},
+        {"31–90 dni\nliczba",      "1|2|||0|0"},
+        {"Wypowiedziane\nwartość", "|5\u00a0000,00|||0,00|"},
+        {"Stracone\nliczba",       "0|1|||0|0"},
+        {"Wsp. strat\n%",          "0,00|10,00||||0,00"},
+        {"Zaległe i wyp.\n% aktywnych", "0,12|45,00||||33,33"},
+        {"Kapitał\npożyczkowy",    "250\u00a0000,00|1\u00a0000\u00a0300,50|||100,00|"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const int col = columnOf(table, QString::fromUtf8(c.header));
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(column(table, col).join('|'), QString::fromUtf8(c.cells));
+        EXPECT_EQ(table->item(1, col)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    }
+    EXPECT_EQ(columnOf(table, QString::fromUtf8("Wsp. strat\nwartościowy")), -1) << "only in the files";
+
+    auto* view = history->findChild<QChartView*>("ch_historia");
+    ASSERT_TRUE(view);
+    auto* x = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->categories(), ui::historyCategories(history->periods()));
+    EXPECT_EQ(x->count(), 6) << "periods ending on the same day keep a bar each";
+}
+
+// A period imported after the window was opened is there when the menu item is chosen again;
+// the one window is reused.
+TEST_F(HistoryFromMenu, ChosenAgainReadsAfreshInTheSameWindow)
+{
+    ui::HistoryWindow* first = openHistory();
+    ASSERT_TRUE(first);
+    // Committed by another connection: the program's read-committed transaction sees it.
+    db.db().executeImmediate("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (7,'2016-01-01','2016-12-31',1)");
+    ui::HistoryWindow* again = openHistory();
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->table()->rowCount(), 7);
+    EXPECT_EQ(window->findChildren<ui::HistoryWindow*>().size(), 1);
+}
+
+TEST_F(HistoryFromMenu, ExportButtonsAskForAFileAndAddItsEnding)
+{
+    ui::HistoryWindow* history = openHistory();
+    ASSERT_TRUE(history);
+    QTemporaryDir out;
+    struct Case {
+        const char* button;
+        const char* typed;
+        const char* written;
+        ui::ChartFormat format;
+    };
+    const Case cases[] = {
+        {"bb_png", "wykres", "wykres.png", ui::ChartFormat::Png},
+        {"bb_svg", "wykres.svg", "wykres.svg", ui::ChartFormat::Svg},
+        {"bb_pdf", "historia.png", "historia.png.pdf", ui::ChartFormat::Pdf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        prompter.clear();
+        typeFileName(out.filePath(c.typed));
+        QTest::mouseClick(history->findChild<QPushButton*>(c.button), Qt::LeftButton);
+        historytest::expectChartFile(out.filePath(c.written), c.format);
+        ASSERT_EQ(prompter.shown().size(), 1u);
+        EXPECT_EQ(prompter.shown()[0].kind, Kind::Information);
+        EXPECT_EQ(prompter.shown()[0].text, "Wykres zapisany w pliku " + out.filePath(c.written));
+    }
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
+              (QStringList{"historia.png.pdf", "wykres.png", "wykres.svg"}));
+}
+
+TEST_F(HistoryFromMenu, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    ui::HistoryWindow* history = openHistory();
+    ASSERT_TRUE(history);
+    typeFileName("/proc/nie-ma/wykres.pdf");
+    QTest::mouseClick(history->findChild<QPushButton*>("bb_pdf"), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QString::fromUtf8("Nie można"))) << prompter.shown()[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists("/proc/nie-ma/wykres.pdf"));
+}
+
+TEST(HistoryWithoutDatabase, TheMenuItemSaysSo)
+{
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    session.prompter = &prompter;
+    ui::MainWindow window(session);
+    window.setConnectionStep({});
+    window.findChild<QAction*>("Historiaportfela1")->trigger();
+    EXPECT_FALSE(window.findChild<ui::HistoryWindow*>("HistoriaPortfela"));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QString::fromUtf8("Brak połączenia z bazą danych sprawozdań")));
+}
+
+// A fund's half-years 2009-2013, the year 2013 besides its halves, and a period not imported
+// yet: the figures grow the way a lending fund's do.
+std::vector<PeriodHistory> fundHalfYears()
+{
+    std::vector<PeriodHistory> out;
+    // clang-format off
+    struct Half { int year, half; const char* onTime; const char* d31; const char* d90; const char* term; const char* loss; };
+    const Half halves[] = {
+        {2009, 1, "1850000", "42000", "0", "0", "0"},          {2009, 2, "3120500.50", "96000", "18000", "0", "0.35"},
+        {2010, 1, "4480000", "150400.25", "61000", "25000", "0.80"},  {2010, 2, "5725300", "210000", "98000", "60500", "1.10"},
+        {2011, 1, "6890000", "198000", "140250", "112000", "1.45"},   {2011, 2, "7950000", "260000", "175000", "150000", "1.90"},
+        {2012, 1, "8800000", "240000", "230000", "198000", "2.15"},   {2012, 2, "9600400", "310000", "205000", "240000", "2.40"},
+        {2013, 1, "10350000", "280000", "260000", "275500", "2.60"},  {2013, 2, "11200000", "330000", "240000", "301000", "2.75"},
+    };
+    // clang-format on
+    int id = 1;
+    for (const Half& h : halves) {
+        PeriodHistory p;
+        p.idOk = id++;
+        p.first = QDate(h.year, h.half == 1 ? 1 : 7, 1);
+        p.last = h.half == 1 ? QDate(h.year, 6, 30) : QDate(h.year, 12, 31);
+        p.onTime = {120 + id * 40, m(h.onTime)};
+        p.late31to90 = {4 + id, m(h.d31)};
+        p.lateOver90 = {id, m(h.d90)};
+        p.terminated = {id / 2, m(h.term)};
+        p.active = {*p.onTime.count + *p.late31to90.count + *p.lateOver90.count,
+                    *p.onTime.value + *p.late31to90.value + *p.lateOver90.value};
+        p.lost = {id / 3, m("12500")};
+        p.granted = {60 + id * 3, m("1450000") + Money::fromInt(id * 85000)};
+        p.lossRatioByCount = m(h.loss);
+        p.lossRatioByValue = m(h.loss);
+        p.arrearsShare = data::arrearsShareOf(p);
+        p.capital = m("5000000") + Money::fromInt(id * 750000);
+        out.push_back(p);
+    }
+    PeriodHistory year = out[8];
+    year.idOk = id++;
+    year.first = QDate(2013, 1, 1);
+    year.last = QDate(2013, 12, 31);
+    year.granted = {125, m("3100000")};
+    out.insert(out.begin() + 9, year);
+    PeriodHistory empty;
+    empty.idOk = id++;
+    empty.first = QDate(2014, 1, 1);
+    empty.last = QDate(2014, 6, 30);
+    out.push_back(empty);
+    return out;
+}
+
+// The chart itself: a bar per period made of its four parts, the two percent lines broken where a
+// period has no figure, Polish titles.
+TEST(HistoryChart, BarsPerPeriodAndLinesBrokenWhereAFigureIsMissing)
+{
+    const std::vector<PeriodHistory> periods = fundHalfYears();
+    std::unique_ptr<QChart> chart(ui::buildHistoryChart(periods));
+    QStackedBarSeries* bars = nullptr;
+    std::vector<QLineSeries*> lines;
+    for (QAbstractSeries* s : chart->series()) {
+        if (auto* b = qobject_cast<QStackedBarSeries*>(s))
+            bars = b;
+        else if (auto* l = qobject_cast<QLineSeries*>(s))
+            lines.push_back(l);
+    }
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->count(), 4);
+    EXPECT_EQ(bars->barSets()[0]->label(), ui::historySeriesNames()[0]);
+    EXPECT_EQ(bars->barSets()[0]->count(), int(periods.size()));
+    EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(3), 0.21) << "31-90 days of the 4th period, in millions";
+    EXPECT_DOUBLE_EQ(bars->barSets()[3]->at(11), 0.0) << "no row: no bar";
+
+    // The year 2013 and the empty period interrupt nothing but the last point.
+    ASSERT_EQ(lines.size(), 2u);
+    for (QLineSeries* l : lines) {
+        SCOPED_TRACE(l->name().toStdString());
+        EXPECT_EQ(l->count(), 11);
+        EXPECT_EQ(l->at(10).x(), 10.0);
+    }
+    EXPECT_DOUBLE_EQ(lines[0]->at(1).y(), 0.35);
+
+    // Gaps: a line is split, and only its first piece is in the legend.
+    std::vector<PeriodHistory> gap = periods;
+    gap[4].lossRatioByCount.reset();
+    std::unique_ptr<QChart> broken(ui::buildHistoryChart(gap));
+    int lossPieces = 0;
+    for (QAbstractSeries* s : broken->series())
+        lossPieces += s->name() == ui::historySeriesNames()[4];
+    EXPECT_EQ(lossPieces, 2);
+
+    const auto axisTitles = [&](Qt::Orientation o) {
+        QStringList t;
+        for (QAbstractAxis* a : chart->axes(o))
+            t << a->titleText();
+        return t;
+    };
+    EXPECT_EQ(axisTitles(Qt::Horizontal), QStringList{"Koniec okresu"});
+    EXPECT_EQ(axisTitles(Qt::Vertical), (QStringList{QString::fromUtf8("Wartość [mln zł]"), "Procent [%]"}));
+}
+
+// Qt cuts a text short where it has no room: a narrow chart turns its labels upright and moves
+// its legend beside the plot instead.
+TEST(HistoryChart, TextsMakeRoomForThemselvesOnANarrowChart)
+{
+    struct Case {
+        double width;
+        size_t periods;
+        Qt::Alignment legend;
+        qreal angle;
+    };
+    const Case cases[] = {
+        {1600, 12, Qt::AlignBottom, 0}, {1200, 12, Qt::AlignBottom, 0}, {1200, 30, Qt::AlignBottom, -90},
+        {700, 12, Qt::AlignRight, -90}, {700, 3, Qt::AlignRight, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " wide, " + std::to_string(c.periods) + " periods");
+        std::vector<PeriodHistory> periods = fundHalfYears();
+        while (periods.size() < c.periods)
+            periods.push_back(periods[periods.size() - 10]);
+        periods.resize(c.periods);
+        for (size_t i = 0; i < periods.size(); ++i)
+            periods[i].last = QDate(2000, 1, 31).addMonths(int(i));
+        std::unique_ptr<QChart> chart(ui::buildHistoryChart(periods));
+        ui::fitChartToWidth(chart.get(), c.width);
+        EXPECT_EQ(chart->legend()->alignment(), c.legend);
+        EXPECT_EQ(chart->axes(Qt::Horizontal).value(0)->labelsAngle(), c.angle);
+    }
+}
+
+TEST(HistoryChart, EndingsOfTheFileNames)
+{
+    struct Case {
+        const char* name;
+        std::optional<ui::ChartFormat> format;
+        const char* asPdf;
+    };
+    const Case cases[] = {
+        {"wykres.png", ui::ChartFormat::Png, "wykres.png.pdf"}, {"w.SVG", ui::ChartFormat::Svg, "w.SVG.pdf"},
+        {"a/b.Pdf", ui::ChartFormat::Pdf, "a/b.Pdf"},            {"wykres", std::nullopt, "wykres.pdf"},
+        {"wykres.jpg", std::nullopt, "wykres.jpg.pdf"},          {"kropka.", std::nullopt, "kropka..pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ui::chartFormatOf(c.name), c.format);
+        EXPECT_EQ(ui::withChartSuffix(c.name, ui::ChartFormat::Pdf), c.asPdf);
+    }
+}
+
+// Writes the window and the chart into screenshots/ to be looked at: the table readable, the
+// bars and the lines told apart, no label cut.
+TEST(HistoryScreenshots, WindowAndChart)
+{
+    ASSERT_TRUE(QDir().mkpath(kShots));
+    testsupport::RecordingPrompter prompter;
+    ui::HistoryWindow window(prompter, kShots);
+    window.setPeriods(fundHalfYears());
+    window.resize(1280, 720);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(kShots + "/historia_portfela.png"));
+    EXPECT_TRUE(window.chartView()->grab().save(kShots + "/historia_wykres_okno.png"));
+    window.resize(820, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(kShots + "/historia_portfela_waskie.png"));
+
+    const QStringList labels = ui::historyCategories(window.periods());
+    for (ui::ChartFormat f : {ui::ChartFormat::Png, ui::ChartFormat::Svg, ui::ChartFormat::Pdf}) {
+        const QString file = kShots + "/historia_wykres." + ui::chartSuffix(f);
+        ui::writeHistoryChart(window.periods(), file, f);
+        historytest::expectChartFile(file, f, labels);
+    }
+}
+
+} // namespace
