@@ -22,19 +22,6 @@ const std::pair<core::Tab, const char*> kTabs[] = {
 };
 // clang-format on
 
-// An amount as a number for programs: exact, '.' as separator, at least two decimals
-// (47000 -> 47000.00, 1000.5 -> 1000.50, 0.1234 -> 0.1234).
-QString exactNumber(core::Money m)
-{
-    QString s = m.toPlainString();
-    const qsizetype point = s.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return s + QStringLiteral(".00");
-    if (s.size() - point - 1 < 2)
-        s += QLatin1Char('0');
-    return s;
-}
-
 // A field's value for programs: a number, a text, or nothing (an empty field).
 struct Plain {
     enum Kind { Empty, Number, Text } kind = Empty;
@@ -52,7 +39,7 @@ Plain plainValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
     case core::FieldKind::Value:
     case core::FieldKind::Ratio: {
         const auto v = sheet.value(f.name);
-        return v ? Plain{Plain::Number, exactNumber(*v)} : Plain{};
+        return v ? Plain{Plain::Number, core::exactNumber(*v)} : Plain{};
     }
     case core::FieldKind::Date: {
         const QDate d = sheet.date(f.name);

@@ -123,6 +123,17 @@ std::optional<Money> readAmount(const QString& text, const QLocale& locale)
     return Money::parse(t);
 }
 
+QString exactNumber(Money m)
+{
+    QString s = m.toPlainString();
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return s + QStringLiteral(".00");
+    if (s.size() - point - 1 < 2)
+        s += QLatin1Char('0');
+    return s;
+}
+
 QString amountForm(Money m)
 {
     QString s = m.toPlainString();

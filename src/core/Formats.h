@@ -36,6 +36,9 @@ std::optional<Money> readAmount(const QString& text, const QLocale& locale = QLo
 // XML/print amount form: shortest decimal with '.', no grouping, ".00" appended when whole:
 // 1500 -> "1500.00", 1234.5 -> "1234.5", 0.25 -> "0.25", -300 -> "-300.00".
 QString amountForm(Money m);
+// An amount for other programs (JSON, CSV): exact, '.' whatever the locale, at least two
+// decimals (47000 -> 47000.00, 1000.5 -> 1000.50, 0.1234 -> 0.1234).
+QString exactNumber(Money m);
 // The same form for a floating-point value taken with at most 15 significant digits: 12.35 -> "12.35", 0 -> "0.00".
 QString percentForm(double v);
 

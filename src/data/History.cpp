@@ -132,18 +132,6 @@ std::optional<Money> countAsMoney(const std::optional<qint64>& c)
     return c ? std::optional<Money>(Money::fromInt(*c)) : std::nullopt;
 }
 
-// Amounts for programs: exact, '.', at least two decimals.
-QString exactNumber(Money m)
-{
-    QString s = m.toPlainString();
-    const qsizetype point = s.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return s + QStringLiteral(".00");
-    if (s.size() - point - 1 < 2)
-        s += QLatin1Char('0');
-    return s;
-}
-
 } // namespace
 
 QString PeriodHistory::label() const
@@ -249,7 +237,7 @@ QString plainText(const HistoryColumn& c, const PeriodHistory& p)
         return {};
     if (c.kind == HistoryKind::Count)
         return QString::number(v->raw() / Money::Scale);
-    return exactNumber(*v);
+    return core::exactNumber(*v);
 }
 
 } // namespace data

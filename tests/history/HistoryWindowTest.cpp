@@ -103,9 +103,8 @@ protected:
         data::createReportingSchema(db.db());
         historytest::storePeriods(db.db());
         session.db.attachKsu(db.params());
-        session.prompter = &prompter;
         session.folders = data::ProgramFolders::portableIn(db.dirPath());
-        window = std::make_unique<ui::MainWindow>(session);
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setConnectionStep({});
     }
     void TearDown() override
@@ -234,8 +233,7 @@ TEST(HistoryWithoutDatabase, TheMenuItemSaysSo)
 {
     testsupport::RecordingPrompter prompter;
     data::Session session;
-    session.prompter = &prompter;
-    ui::MainWindow window(session);
+    ui::MainWindow window(session, &prompter);
     window.setConnectionStep({});
     window.findChild<QAction*>("Historiaportfela1")->trigger();
     EXPECT_FALSE(window.findChild<ui::HistoryWindow*>("HistoriaPortfela"));
