@@ -53,103 +53,103 @@ std::optional<qint64> parseWholeNumber(const QString& text)
 
 PeriodSheet::PeriodSheet() { clear(); }
 
-const FieldInfo& PeriodSheet::info(const QString& field, FieldKind expected1, FieldKind expected2) const
+const FieldInfo& PeriodSheet::info(FieldName field, FieldKind expected1, FieldKind expected2) const
 {
-    const FieldInfo* f = findField(field);
+    const FieldInfo* f = findField(field.text());
     if (!f)
-        throw std::logic_error("PeriodSheet: unknown field '" + field.toStdString() + "'");
+        throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     if (f->kind != expected1 && f->kind != expected2)
-        throw std::logic_error("PeriodSheet: field '" + field.toStdString() + "' is a " + kindName(f->kind)
+        throw std::logic_error("PeriodSheet: field '" + field.text().toStdString() + "' is a " + kindName(f->kind)
                                + " field, used as " + kindName(expected1));
     return *f;
 }
 
-QString PeriodSheet::text(const QString& field) const
+QString PeriodSheet::text(FieldName field) const
 {
     info(field, FieldKind::Text, FieldKind::Text);
-    return texts_.value(field);
+    return texts_.value(field.text());
 }
 
-void PeriodSheet::setText(const QString& field, const QString& value)
+void PeriodSheet::setText(FieldName field, const QString& value)
 {
     info(field, FieldKind::Text, FieldKind::Text);
-    texts_[field] = value;
+    texts_[field.text()] = value;
 }
 
-std::optional<qint64> PeriodSheet::count(const QString& field) const
+std::optional<qint64> PeriodSheet::count(FieldName field) const
 {
     info(field, FieldKind::Count, FieldKind::Count);
-    return counts_.value(field);
+    return counts_.value(field.text());
 }
 
-void PeriodSheet::setCount(const QString& field, std::optional<qint64> value)
+void PeriodSheet::setCount(FieldName field, std::optional<qint64> value)
 {
     info(field, FieldKind::Count, FieldKind::Count);
-    counts_[field] = value;
+    counts_[field.text()] = value;
 }
 
-std::optional<Money> PeriodSheet::value(const QString& field) const
+std::optional<Money> PeriodSheet::value(FieldName field) const
 {
     info(field, FieldKind::Value, FieldKind::Ratio);
-    return values_.value(field);
+    return values_.value(field.text());
 }
 
-void PeriodSheet::setValue(const QString& field, std::optional<Money> value)
+void PeriodSheet::setValue(FieldName field, std::optional<Money> value)
 {
     const FieldInfo& f = info(field, FieldKind::Value, FieldKind::Ratio);
     if (value && f.kind == FieldKind::Ratio)
         value = value->roundedTo(2);
-    values_[field] = value;
+    values_[field.text()] = value;
 }
 
-QDate PeriodSheet::date(const QString& field) const
+QDate PeriodSheet::date(FieldName field) const
 {
     info(field, FieldKind::Date, FieldKind::Date);
-    return dates_.value(field);
+    return dates_.value(field.text());
 }
 
-void PeriodSheet::setDate(const QString& field, const QDate& value)
+void PeriodSheet::setDate(FieldName field, const QDate& value)
 {
     info(field, FieldKind::Date, FieldKind::Date);
-    dates_[field] = value;
+    dates_[field.text()] = value;
 }
 
-QString PeriodSheet::displayText(const QString& field) const
+QString PeriodSheet::displayText(FieldName field) const
 {
-    const FieldInfo* f = findField(field);
+    const FieldInfo* f = findField(field.text());
     if (!f)
-        throw std::logic_error("PeriodSheet: unknown field '" + field.toStdString() + "'");
+        throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     switch (f->kind) {
     case FieldKind::Text:
-        return texts_.value(field);
+        return texts_.value(field.text());
     case FieldKind::Count: {
-        const auto c = counts_.value(field);
+        const auto c = counts_.value(field.text());
         return c ? QString::number(*c) : QString();
     }
     case FieldKind::Value:
     case FieldKind::Ratio: {
-        const auto v = values_.value(field);
+        const auto v = values_.value(field.text());
         return v ? twoDecimals(*v) + f->suffix : QString();
     }
     case FieldKind::Date: {
-        const QDate d = dates_.value(field);
+        const QDate d = dates_.value(field.text());
         return d.isValid() ? shortDate(d) : QString();
     }
     }
     return {};
 }
 
-void PeriodSheet::setFromText(const QString& field, const QString& text)
+void PeriodSheet::setFromText(FieldName field, const QString& text)
 {
-    const FieldInfo* f = findField(field);
+    const FieldInfo* f = findField(field.text());
     if (!f)
-        throw std::logic_error("PeriodSheet: unknown field '" + field.toStdString() + "'");
+        throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     switch (f->kind) {
     case FieldKind::Text:
-        texts_[field] = text;
+        texts_[field.text()] = text;
         break;
     case FieldKind::Count:
-        counts_[field] = parseWholeNumber(text);
+        counts_[field.text()] = parseWholeNumber(text);
         break;
     case FieldKind::Value:
     case FieldKind::Ratio: {
@@ -164,7 +164,7 @@ void PeriodSheet::setFromText(const QString& field, const QString& text)
         QDate d = QLocale().toDate(t, QLocale::ShortFormat);
         if (!d.isValid())
             d = QDate::fromString(t, Qt::ISODate);
-        dates_[field] = d;
+        dates_[field.text()] = d;
         break;
     }
     }

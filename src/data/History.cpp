@@ -35,16 +35,6 @@ const core::ActiveLostRow& ratioRow()
     return core::activeLostRows().back();
 }
 
-std::optional<qint64> countAt(const fb::Query& q, int i)
-{
-    return q.isNull(i) ? std::nullopt : std::optional<qint64>(q.integer(i));
-}
-
-std::optional<Money> moneyAt(const fb::Query& q, int i)
-{
-    return q.isNull(i) ? std::nullopt : std::optional<Money>(q.money(i));
-}
-
 // Loans granted: the five enterprise types summed as the window sums Jvl_r / Jvw_r (an empty
 // member counts as 0); a period without a POZYCZKI row has no sum at all.
 void readGranted(fb::Transaction& tr, const QHash<int, PeriodHistory*>& byId)
@@ -91,11 +81,11 @@ void readActiveLost(fb::Transaction& tr, const QHash<int, PeriodHistory*>& byId)
         seen.insert(id);
         int i = 1;
         for (LoanFigure PeriodHistory::*band : kBands) {
-            p->*band = {countAt(q, i), moneyAt(q, i + 1)};
+            p->*band = {q.optionalInteger(i), q.optionalMoney(i + 1)};
             i += 2;
         }
-        p->lossRatioByCount = moneyAt(q, q.columnIndex(ratioRow().countColumn));
-        p->lossRatioByValue = moneyAt(q, q.columnIndex(ratioRow().valueColumn));
+        p->lossRatioByCount = q.optionalMoney(q.columnIndex(ratioRow().countColumn));
+        p->lossRatioByValue = q.optionalMoney(q.columnIndex(ratioRow().valueColumn));
         p->arrearsShare = arrearsShareOf(*p);
     }
 }
@@ -106,7 +96,7 @@ void readCapital(fb::Transaction& tr, const QHash<int, PeriodHistory*>& byId)
     q.execute();
     while (q.next())
         if (PeriodHistory* p = byId.value(int(q.integer(0))))
-            p->capital = moneyAt(q, 1);
+            p->capital = q.optionalMoney(1);
 }
 
 // Half-even division of whole numbers.

@@ -36,12 +36,11 @@ void putColumn(core::PeriodSheet& sheet, const QString& field, const fb::Query* 
         sheet.setText(field, has ? q->text(i) : QString());
         break;
     case core::FieldKind::Count:
-        sheet.setCount(field, has ? std::optional<qint64>(q->integer(i)) : zero ? std::optional<qint64>(0) : std::nullopt);
+        sheet.setCount(field, has ? q->optionalInteger(i) : zero ? std::optional<qint64>(0) : std::nullopt);
         break;
     case core::FieldKind::Value:
     case core::FieldKind::Ratio:
-        sheet.setValue(field, has ? std::optional<core::Money>(q->money(i))
-                                  : zero ? std::optional<core::Money>(core::Money()) : std::nullopt);
+        sheet.setValue(field, has ? q->optionalMoney(i) : zero ? std::optional<core::Money>(core::Money()) : std::nullopt);
         break;
     case core::FieldKind::Date:
         sheet.setDate(field, has ? q->date(i) : kDayZero);
@@ -160,7 +159,7 @@ bool loadNamedOperatorData(fb::Transaction& tr, core::PeriodSheet& sheet)
     const bool row = q.next();
     putOperatorColumns(sheet, row ? &q : nullptr);
     // Here an unset founding date stays unset.
-    sheet.setDate(QStringLiteral("dt_rok_inst"), row ? q.date(QStringLiteral("ROK_ZAL")) : QDate());
+    sheet.setDate("dt_rok_inst", row ? q.date(QStringLiteral("ROK_ZAL")) : QDate());
     return row;
 }
 
@@ -325,15 +324,15 @@ void replaceStatistics(fb::Transaction& tr, int periodId, const core::PeriodShee
 void loadCapitalChange(fb::Transaction& tr, int periodId, core::PeriodSheet& sheet)
 {
     const std::optional<CapitalChange> change = capitalChange(tr, periodId);
-    sheet.setText(QStringLiteral("Przyr_spad"), change ? change->nazwa : QString());
-    sheet.setValue(QStringLiteral("Prz_kw"), change ? change->kwota : core::Money());
+    sheet.setText("Przyr_spad", change ? change->nazwa : QString());
+    sheet.setValue("Prz_kw", change ? change->kwota : core::Money());
 }
 
 void storeCapitalChange(fb::Transaction& tr, int periodId, const core::PeriodSheet& sheet)
 {
     data::storeCapitalChange(tr, periodId,
-                             CapitalChange{sheet.text(QStringLiteral("Przyr_spad")),
-                                           sheet.valueOrZero(QStringLiteral("Prz_kw"))});
+                             CapitalChange{sheet.text("Przyr_spad"),
+                                           sheet.valueOrZero("Prz_kw")});
 }
 
 void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)

@@ -125,7 +125,11 @@ Settings Settings::read(const QString& iniPath, const DeploymentDefaults& defaul
 
 fb::ConnectParams Settings::reportingParams() const
 {
-    fb::ConnectParams p{host, pathKsu, user, password};
+    fb::ConnectParams p;
+    p.host = host;
+    p.path = pathKsu;
+    p.user = user;
+    p.password = password;
     p.connectTimeout = connectTimeout;
     p.responseTimeout = responseTimeout;
     return p;
@@ -133,7 +137,11 @@ fb::ConnectParams Settings::reportingParams() const
 
 fb::ConnectParams Settings::loanAccountingParams() const
 {
-    fb::ConnectParams p{tarvoHost, path, user, password};
+    fb::ConnectParams p;
+    p.host = tarvoHost;
+    p.path = path;
+    p.user = user;
+    p.password = password;
     p.connectTimeout = connectTimeout;
     p.responseTimeout = responseTimeout;
     const std::optional<core::Codepage> cp = core::Codepage::byName(codepage);

@@ -166,7 +166,7 @@ QByteArray buildXml(const core::ReportValues& v)
 
     x.open(QStringLiteral("kapital_pozyczkowy"));
     x.leaf(QStringLiteral("zmiana_wartosc"), amount(sheet, QStringLiteral("Prz_kw")));
-    x.leaf(QStringLiteral("zmiana_przyczyna"), sheet.text(QStringLiteral("Przyr_spad")));
+    x.leaf(QStringLiteral("zmiana_przyczyna"), sheet.text("Przyr_spad"));
     writeSources(x, v.capital.sources);
     writeComponents(x, v.capital.groups);
     x.close(QStringLiteral("kapital_pozyczkowy"));
@@ -179,8 +179,8 @@ QByteArray buildXml(const core::ReportValues& v)
     }
     x.leaf(QStringLiteral("zg_minimalne_oprocentowanie"), percent(sheet, QStringLiteral("jv_min_opr")));
     x.leaf(QStringLiteral("zg_max_wielkosc_pozyczki"), amount(sheet, QStringLiteral("jv_max")));
-    x.leaf(QStringLiteral("zg_inne"), sheet.text(QStringLiteral("e_zinne")));
-    x.leaf(QStringLiteral("zg_max_okres_splaty_mies"), sheet.displayText(QStringLiteral("Okres_spl")));
+    x.leaf(QStringLiteral("zg_inne"), sheet.text("e_zinne"));
+    x.leaf(QStringLiteral("zg_max_okres_splaty_mies"), sheet.displayText("Okres_spl"));
     x.close(QStringLiteral("zasady_gospodarowania"));
 
     x.close(QStringLiteral("sprawozdanie"));

@@ -58,7 +58,7 @@ struct ConnectParams {
     int responseTimeout = 60;
     // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
     // such a column is written in it (so a name that fitted an 8-bit column still fits).
-    core::Codepage noneCodepage;
+    core::Codepage noneCodepage{};
     QString databaseName() const;                       // host + ":" + path, or path alone when host is empty
 };
 
@@ -160,7 +160,8 @@ public:
     void close();                                       // closes an open cursor; keeps the prepared statement
     bool isOpen() const;
 
-    // Current row access; NULL reads as 0, 0.0, an empty text or an invalid date.
+    // Current row access; NULL reads as 0, 0.0, an empty text or an invalid date, or as
+    // nullopt from the optional readers where NULL means something else than 0.
     // Text columns: UTF8 as UTF-8, NONE and OCTETS in the database's code page (never guessed
     // from the bytes).
     int columnCount() const;
@@ -180,6 +181,8 @@ public:
     double real(int i) const;
     QDate date(int i) const;                            // date part of DATE/TIMESTAMP; invalid when NULL
     QDateTime timestamp(int i) const;
+    std::optional<qint64> optionalInteger(int i) const;
+    std::optional<core::Money> optionalMoney(int i) const;
 
     QString text(const QString& name) const { return text(requireIndex(name)); }
     qint64 integer(const QString& name) const { return integer(requireIndex(name)); }

@@ -352,8 +352,8 @@ struct Query::Impl : QueryCore {
                 if (!dt->isValid()) {
                     *nullFlag = -1;
                 } else {
-                    const ISC_DATE d = encodeDate(*dt);
-                    std::memcpy(at, &d, 4);
+                    const ISC_DATE day = encodeDate(*dt);
+                    std::memcpy(at, &day, 4);
                 }
             } else if (const QDateTime* ts = std::get_if<QDateTime>(&v)) {
                 if (!ts->isValid()) {
@@ -748,6 +748,16 @@ QDate Query::date(int i) const
 QDateTime Query::timestamp(int i) const
 {
     return d_->timestamp(d_->col(i));
+}
+
+std::optional<qint64> Query::optionalInteger(int i) const
+{
+    return isNull(i) ? std::nullopt : std::optional<qint64>(integer(i));
+}
+
+std::optional<core::Money> Query::optionalMoney(int i) const
+{
+    return isNull(i) ? std::nullopt : std::optional<core::Money>(money(i));
 }
 
 } // namespace fb

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "core/FieldName.h"
 #include "core/Money.h"
 #include "core/Period.h"
 #include "import/LoanStatisticsSources.h"
@@ -26,18 +27,30 @@ class Transaction;
 
 namespace import {
 
-// The 32 categories in POZYCZKI column order, which is also the order of core::categories().
-enum LoanCategory : int {
-    Mikro, Male, Srednie, Inne, Eko,
-    Obrotowe, Inwestycyjne, InwestObrotowe,
-    Rolnictwo, Gornictwo, Przetworstwo, Energia, Budownictwo, Handel, Transport, Uslugi, InneDzialalnosci,
-    Band1, Band2, Band3, Band4, Band5, Band6,
-    Rozpoczynajacy, Kontynuujacy,
-    Kobieta, Mezczyzna, InnaPlec,
-    PierwszyRaz, Kolejny,
-    Wiejski, Miejski,
-    kCategoryCount
-};
+// A loan category: its index into core::categories() (the POZYCZKI column order), named by
+// its count field so that the catalogue alone spells and orders the categories.
+using LoanCategory = int;
+inline constexpr LoanCategory Mikro = core::categoryOf("Jvl_mik"), Male = core::categoryOf("Jvl_mal"),
+                              Srednie = core::categoryOf("Jvl_sred"), Inne = core::categoryOf("Jvl_in"),
+                              Eko = core::categoryOf("Jvl_ek");
+inline constexpr LoanCategory Obrotowe = core::categoryOf("Jvl_obr"), Inwestycyjne = core::categoryOf("Jvl_inw"),
+                              InwestObrotowe = core::categoryOf("Jvl_oi");
+inline constexpr LoanCategory Rolnictwo = core::categoryOf("l_rol"), Gornictwo = core::categoryOf("l_gor"),
+                              Przetworstwo = core::categoryOf("l_przet"), Energia = core::categoryOf("l_dzial"),
+                              Budownictwo = core::categoryOf("l_bud"), Handel = core::categoryOf("l_han"),
+                              Transport = core::categoryOf("l_tran"), Uslugi = core::categoryOf("l_poz"),
+                              InneDzialalnosci = core::categoryOf("l_in");
+// The six amount bands follow each other: band b (1..6) is Band1 + b - 1.
+inline constexpr LoanCategory Band1 = core::categoryOf("Jvl_10"), Band2 = core::categoryOf("Jvl_10_30"),
+                              Band3 = core::categoryOf("Jvl_30_50"), Band4 = core::categoryOf("Jvl_50_120"),
+                              Band5 = core::categoryOf("Jvl_120_300"), Band6 = core::categoryOf("Jvl_300");
+static_assert(Band2 == Band1 + 1 && Band3 == Band1 + 2 && Band4 == Band1 + 3 && Band5 == Band1 + 4 && Band6 == Band1 + 5);
+inline constexpr LoanCategory Rozpoczynajacy = core::categoryOf("l_12mc"), Kontynuujacy = core::categoryOf("l_kon");
+inline constexpr LoanCategory Kobieta = core::categoryOf("l_kob"), Mezczyzna = core::categoryOf("l_men"),
+                              InnaPlec = core::categoryOf("l_popl");
+inline constexpr LoanCategory PierwszyRaz = core::categoryOf("l_pier"), Kolejny = core::categoryOf("l_kol");
+inline constexpr LoanCategory Wiejski = core::categoryOf("l_wiej"), Miejski = core::categoryOf("l_miej");
+using core::kCategoryCount;
 
 // Counts are 32-bit, sums doubles added in the order the rows arrive (that is what the report
 // has always done; the window rounds them to 4 decimals afterwards).

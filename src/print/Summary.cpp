@@ -95,8 +95,8 @@ void writeChangeAndSources(core::Document& doc, const core::PeriodSheet& sheet,
     doc.setCell(0, row + 2, QStringLiteral("DANE DOT. KAP."));
     doc.setCell(0, row + 3, QStringLiteral("Przyrost(+)\rSpadek(-)"));
     doc.setCell(1, row + 3, QStringLiteral("Przyczyna"));
-    doc.setCell(0, row + 4, sheet.displayText(QStringLiteral("Prz_kw")));
-    doc.setCell(1, row + 4, sheet.text(QStringLiteral("Przyr_spad")));
+    doc.setCell(0, row + 4, sheet.displayText("Prz_kw"));
+    doc.setCell(1, row + 4, sheet.text("Przyr_spad"));
 
     doc.setCell(0, row + 6, QStringLiteral("ŹRÓDŁA KAP."));
     doc.setCell(1, row + 7, QStringLiteral("Nazwa"));

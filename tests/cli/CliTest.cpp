@@ -155,8 +155,9 @@ TEST_F(Cli, ManualPageSaysWhatHelpSays)
     EXPECT_TRUE(source.contains(".TH TARVORS\\-CLI 1 \"\" \"TarvoRS 1.16.5\""));
 
     const QString man = QStandardPaths::findExecutable("man");
-    if (man.isEmpty())
+    if (man.isEmpty()) {
         GTEST_SKIP() << "man is not installed (scripts/setup installs man-db)";
+    }
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MANWIDTH", "400");
@@ -170,7 +171,7 @@ TEST_F(Cli, ManualPageSaysWhatHelpSays)
 
     QStringList texts;
     const QString overview = cli({"--help"}).out;
-    for (const QString& title : {"Kody wyjścia:", "Pliki:", "Środowisko:"})
+    for (const char* title : {"Kody wyjścia:", "Pliki:", "Środowisko:"})
         texts << overview.section(title, 1).section("\n\n", 0, 0);
     for (const QString& name : commands()) {
         const QString help = cli({name, "--help"}).out;
@@ -180,8 +181,9 @@ TEST_F(Cli, ManualPageSaysWhatHelpSays)
         // Terms and their text stand apart in both; compare them line by line.
         for (const QString& line : t.split('\n')) {
             const QString w = words(line);
-            if (!w.isEmpty())
+            if (!w.isEmpty()) {
                 EXPECT_TRUE(rendered.contains(w)) << w.toStdString();
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include "core/Catalogue.h"
+#include "core/FieldName.h"
 
 using namespace core;
 
@@ -218,6 +219,36 @@ TEST(Catalogue, GroupingOfMemberFindsRowsButNotSums)
     EXPECT_TRUE(isCount);
     EXPECT_EQ(groupingOfMember("Jvl_r"), nullptr);
     EXPECT_EQ(groupingOfMember("e_nip_inst"), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldNames, NameTheSameFieldsAsTheCatalogueAndTheCategoriesInItsOrder)
+{
+    QStringList catalogue, named;
+    for (const core::FieldInfo& f : core::fields())
+        catalogue << f.name;
+    for (int i = 0; i < core::kFieldCount; ++i)
+        named << core::FieldName(catalogue.value(i, QStringLiteral("?"))).text();
+    EXPECT_EQ(core::kFieldCount, int(core::fields().size()));
+    catalogue.sort();
+    named.sort();
+    EXPECT_EQ(named, catalogue);
+    ASSERT_EQ(core::kCategoryCount, int(core::categories().size()));
+    for (int i = 0; i < core::kCategoryCount; ++i) {
+        const std::string_view n = core::detail::kCategoryCountFields[i];
+        EXPECT_EQ(QString::fromLatin1(n.data(), qsizetype(n.size())), core::categories()[i].countField) << i;
+    }
+}
+
+TEST(FieldNames, ARunTimeNameIsCheckedWhenMade)
+{
+    EXPECT_EQ(core::FieldName(QStringLiteral("Jvw_po_180")).text(), "Jvw_po_180");
+    EXPECT_EQ(core::FieldName(QStringLiteral("Jvw_po_180")), core::FieldName("Jvw_po_180"));
+    EXPECT_THROW(core::FieldName(QStringLiteral("jvw_po_180")), std::logic_error);   // names are case-sensitive
+    EXPECT_THROW(core::FieldName{QString()}, std::logic_error);
 }
 
 } // namespace

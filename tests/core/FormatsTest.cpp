@@ -146,10 +146,11 @@ TEST_P(ReadAmount, TakesTheLocalesGroupingOnlyInGroupsOfThree)
 {
     const ReadCase& c = GetParam();
     const auto read = readAmount(QString::fromUtf8(c.text), QLocale(QString::fromLatin1(c.locale)));
-    if (!c.amount)
+    if (!c.amount) {
         EXPECT_FALSE(read.has_value()) << c.locale << " " << c.text;
-    else
+    } else {
         EXPECT_EQ(read, m(c.amount)) << c.locale << " " << c.text;
+    }
 }
 
 // clang-format off
@@ -183,8 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadAmount, ::testing::Values(
 TEST(GeneralNumberLocale, SameUnderAPolishCLocale)
 {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "pl_PL.UTF-8"))
+    if (!std::setlocale(LC_ALL, "pl_PL.UTF-8")) {
         GTEST_SKIP() << "pl_PL.UTF-8 is not generated here";
+    }
     const QString got = core::generalNumber(19000.5, QLatin1Char(','));
     const QString amount = core::percentForm(12.35);
     std::setlocale(LC_ALL, previous.c_str());

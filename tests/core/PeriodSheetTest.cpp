@@ -35,18 +35,21 @@ TEST(PeriodSheet, StartsEmptyInEveryField)
     EXPECT_EQ(s, PeriodSheet());
 }
 
+// A misspelt literal does not compile (see the core_field_name tests); names known only at run
+// time are checked when used.
 TEST(PeriodSheet, UnknownNameOrWrongKindIsAProgrammingError)
 {
     PeriodSheet s;
     try {
-        s.setCount("Jvl_mikk", 1);
+        s.setCount(QStringLiteral("Jvl_mikk"), 1);
         FAIL() << "typo accepted";
     } catch (const std::logic_error& e) {
         EXPECT_NE(std::string(e.what()).find("Jvl_mikk"), std::string::npos);
     }
-    EXPECT_THROW(s.text("nope"), std::logic_error);
-    EXPECT_THROW(s.displayText("nope"), std::logic_error);
-    EXPECT_THROW(s.setFromText("nope", "1"), std::logic_error);
+    const QString nope = QStringLiteral("nope");
+    EXPECT_THROW(s.text(nope), std::logic_error);
+    EXPECT_THROW(s.displayText(nope), std::logic_error);
+    EXPECT_THROW(s.setFromText(nope, "1"), std::logic_error);
     EXPECT_THROW(s.setValue("Jvl_mik", m("1")), std::logic_error);      // a count used as a value
     EXPECT_THROW(s.count("Jvw_mik"), std::logic_error);
     EXPECT_THROW(s.setText("Jvl_mik", "1"), std::logic_error);

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliUsage, ::testing::Values(
     UsageCase{"noCommand", {}, 2, "Użycie: tarvors-cli POLECENIE"},
     UsageCase{"unknownCommand", {"zrob"}, 2, "nie ma polecenia „zrob”"},
     UsageCase{"initTooManyArgs", {"init", "a.fdb", "b.fdb"}, 2, "Użycie: tarvors-cli init"}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(CliHelp, ListsEveryRegisteredCommand)

@@ -44,8 +44,9 @@ protected:
     {
         if (GetParam() == Mode::Server) {
             const auto server = testsupport::serverParams();
-            if (!server)
+            if (!server) {
                 GTEST_SKIP() << "TARVORS_TEST_SERVER_HOST/USER/PASSWORD not set";
+            }
             base_ = *server;
         } else {
             base_.user = "SYSDBA";
@@ -235,13 +236,15 @@ TEST_P(ConnectionFailureTable, UnreachableDatabasesShowTheErrorAndSetTheFlags)
             const QString head = errorText(host(), missing[i]);
             EXPECT_TRUE(shown[i].text.startsWith(head + "\r")) << shown[i].text.toStdString();
             EXPECT_GT(shown[i].text.size(), head.size() + 5);
-            if (!base_.password.isEmpty())
+            if (!base_.password.isEmpty()) {
                 EXPECT_FALSE(shown[i].text.contains(base_.password));
+            }
         }
         // Without the reporting database: no usage log and no update check.
         EXPECT_EQ(updateChecks_, c.ksuMissing ? 0 : 1);
-        if (!c.ksuMissing)
+        if (!c.ksuMissing) {
             EXPECT_FALSE(loggedVersions().isEmpty());
+        }
     }
 }
 
@@ -422,8 +425,9 @@ TEST(AttachWithDefaultsRetry, ConfiguredThenDefaults)
         }
         ASSERT_EQ(int(attempts.size()), std::min(c.failures + 1, 2));
         EXPECT_EQ(attempts[0], std::make_pair(QString("jan"), QString("haslo1")));
-        if (attempts.size() > 1)
+        if (attempts.size() > 1) {
             EXPECT_EQ(attempts[1], std::make_pair(QString("SYSDBA"), QString("haslo2")));
+        }
     }
 }
 

@@ -125,10 +125,11 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheExpectedOnes)
             EXPECT_EQ(have[i].first.toStdString(), cols[i].name) << "position " << i;
             EXPECT_EQ(have[i].second, cols[i].type) << cols[i].name;
             const int len = lengths[table + "." + QString::fromStdString(cols[i].name)];
-            if (cols[i].exactLength)
+            if (cols[i].exactLength) {
                 EXPECT_EQ(len, cols[i].exactLength) << cols[i].name;
-            else if (cols[i].minLength)
+            } else if (cols[i].minLength) {
                 EXPECT_GE(len, cols[i].minLength) << cols[i].name;
+            }
         }
     }
     EXPECT_EQ(got["POZYCZKI"].size(), 66u);   // ID_OK, 32 pairs, WPROWADZIL
@@ -217,10 +218,11 @@ TEST_F(SchemaTest, EveryMoneyAndTextColumnRoundTrips)
         fb::Query sel(tr, QString("select %1 from %2").arg(t.column, t.table));
         sel.execute();
         ASSERT_TRUE(sel.next());
-        if (t.money)
+        if (t.money) {
             EXPECT_EQ(sel.money(0), amount.roundedTo(2));
-        else
+        } else {
             EXPECT_EQ(sel.text(0), text);
+        }
         fb::Query del(tr, QString("delete from %1").arg(t.table));
         del.execute();
     }
@@ -298,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitTest, ::testing::Values(
     SplitCase{"setTermJoined", "set term ^;\nexecute block as begin end^\nset term ;^\nselect 1 from rdb$database;",
               {"execute block as begin end", "select 1 from rdb$database"}},
     SplitCase{"noTerminatorAtEnd", "create sequence g", {"create sequence g"}}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(SchemaScript, SplitsIntoTheExpectedStatements)

@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsRead, ::testing::Values(
             QString::fromUtf8("c:\\Pożyczki\\łódź.fdb"), "DEFUSER", "DEFPASS", ""},
     IniCase{"utf8WithBom", QByteArray("\xEF\xBB\xBF[Settings]\nPath=/dane/łódź.fdb\n"), "localhost", "", kKsu, QString::fromUtf8("/dane/łódź.fdb"), "DEFUSER", "DEFPASS", ""},
     IniCase{"updateUrlGetsSlash", QByteArray("[Settings]\nUpdateUrl=http://h/x\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "http://h/x/"}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(DeploymentDefaults, ReadFromTheConfFileNamedByTheEnvironment)
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FirstStart, ::testing::Values(
     FirstStartCase{"installed_no", false, false, {false}, false},
     FirstStartCase{"installed_with_ini", false, true, {}, false},
     FirstStartCase{"portable_without_ini", true, false, {}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(FirstStart, AFolderThatCannotBeMadeIsSaidAndNothingIsWritten)

@@ -73,8 +73,9 @@ protected:
     void SetUp() override
     {
         server_ = testsupport::serverParams();
-        if (!server_)
+        if (!server_) {
             GTEST_SKIP() << "TARVORS_TEST_SERVER_HOST/USER/PASSWORD not set";
+        }
     }
     std::optional<fb::ConnectParams> server_;
 };

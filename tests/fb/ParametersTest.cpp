@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RewriteTest, ::testing::Values(
     RewriteCase{"executeProcedure", "execute procedure p(:d0)", "execute procedure p(?)", {0}},
     RewriteCase{"unterminatedLiteral", "select 'abc :d0", "select 'abc :d0", {}},
     RewriteCase{"polishText", "select 'zażółć' from t where nazwa=:d0", "select 'zażółć' from t where nazwa=?", {0}}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(RewriteTest, NullOrderIsAllowed)

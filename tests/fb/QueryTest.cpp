@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Types, BindRoundTrip, ::testing::Values(
     BindCase{"timestamp", "ts", fb::Value(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58))), "2024-12-31 23:59:58", 0, 0},
     BindCase{"dateIntoTimestamp", "ts", fb::Value(QDate(2020, 5, 1)), "2020-05-01 00:00:00", 0, 0},
     BindCase{"textBlob", "bl", fb::Value(QString::fromUtf8("opis źródła")), "opis źródła", 0, 0}
-), [](const auto& info) { return std::string(info.param.name); });
+), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST_F(QueryTest, NullReadsAsZeroEmptyAndInvalid)
@@ -101,7 +101,20 @@ TEST_F(QueryTest, NullReadsAsZeroEmptyAndInvalid)
         EXPECT_TRUE(sel.money(i).isZero());
         EXPECT_FALSE(sel.date(i).isValid());
         EXPECT_FALSE(sel.timestamp(i).isValid());
+        EXPECT_FALSE(sel.optionalInteger(i).has_value());
+        EXPECT_FALSE(sel.optionalMoney(i).has_value());
     }
+}
+
+TEST_F(QueryTest, OptionalReadersTellZeroFromNull)
+{
+    fb::Transaction tr(db());
+    fb::Query(tr, "insert into t (id, i64, n) values (7, 0, 0)").execute();
+    fb::Query sel(tr, "select i64, n from t where id = 7");
+    sel.execute();
+    ASSERT_TRUE(sel.next());
+    EXPECT_EQ(sel.optionalInteger(0), std::optional<qint64>(0));
+    EXPECT_EQ(sel.optionalMoney(1), std::optional<core::Money>(core::Money()));
 }
 
 TEST_F(QueryTest, NumericSumsAreExact)

@@ -250,10 +250,11 @@ TEST(ArrearsShare, ExactHalfEvenAndOnlyOfAPortfolio)
         p.lateOver90.value = opt(c.late90);
         p.terminated.value = opt(c.terminated);
         const std::optional<Money> share = data::arrearsShareOf(p);
-        if (!c.share)
+        if (!c.share) {
             EXPECT_FALSE(share.has_value());
-        else
+        } else {
             EXPECT_EQ(share, m(*c.share)) << (share ? share->toPlainString().toStdString() : "empty");
+        }
     }
 }
 

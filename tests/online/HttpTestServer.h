@@ -27,7 +27,7 @@ public:
     struct Response {
         int status = 200;
         QByteArray body;
-        QByteArray extraHeaders;    // "Name: value\r\n" lines
+        QByteArray extraHeaders{};  // "Name: value\r\n" lines
         Mode mode = Mode::Answer;
         // Content-Length sent for the stalling and endless modes; -1: none (the body ends with the
         // connection).

@@ -231,15 +231,17 @@ struct ImmutableGuard {
 TEST(Portreg, NoRightToWriteLeavesFileUnchanged)
 {
     // Tests run as root, for whom file modes do not stop a write; an immutable file does.
-    if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty()) {
         GTEST_SKIP() << "chattr not available";
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("services"));
     const QByteArray content = "ftp 21/tcp\n#gds_db 3050/tcp\n";
     writeFile(path, content);
     ImmutableGuard guard{path};
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0) {
         GTEST_SKIP() << "the file system does not support the immutable flag";
+    }
     guard.set = true;
     {
         QFile probe(path);
@@ -251,10 +253,3 @@ TEST(Portreg, NoRightToWriteLeavesFileUnchanged)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -360,8 +360,9 @@ struct ImmutableGuard {
 
 TEST_F(PrintPdf, FailedWriteLeavesEarlierFileWhole)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty()) {
         GTEST_SKIP() << "chattr not available";
+    }
     const QString folder = path(QStringLiteral("Eksport"));
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString pdf = folder + QStringLiteral("/IMP_2013-01-01_2013-06-30.pdf");
@@ -373,8 +374,9 @@ TEST_F(PrintPdf, FailedWriteLeavesEarlierFileWhole)
 
     // Root ignores file modes; an immutable folder refuses new files even to root.
     ImmutableGuard guard{folder};
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0)
+    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) != 0) {
         GTEST_SKIP() << "the file system does not support the immutable flag";
+    }
     guard.set = true;
 
     core::Document changed = sampleDocument();
@@ -650,10 +652,11 @@ TEST_P(ColumnWidth, FitsContentBetween30And200)
 
     EXPECT_GE(r.columnWidths()[0], c.minWidth);
     EXPECT_LE(r.columnWidths()[0], c.maxWidth);
-    if (c.lines > 0)
+    if (c.lines > 0) {
         EXPECT_NEAR(r.rowHeights()[1], c.lines * lineHeight + 6, 0.01);
-    else
+    } else {
         EXPECT_GE(r.rowHeights()[1], 2 * lineHeight + 6);
+    }
 }
 
 // clang-format off
@@ -816,12 +819,3 @@ TEST(PrintPdfText, PlainAndShapedCellsReadBackInTheirRows)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

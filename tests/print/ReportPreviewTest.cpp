@@ -214,13 +214,3 @@ INSTANTIATE_TEST_SUITE_P(Routes, PreviewPdf,
                          [](const ::testing::TestParamInfo<RouteCase>& i) { return std::string(i.param.name); });
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
-

@@ -59,6 +59,6 @@ TEST_P(CliSignalTest, ImportStopsPromptlyWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
                          ::testing::Values(CliCase{"term", SIGTERM, "SIGTERM"}, CliCase{"interrupt", SIGINT, "SIGINT"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace

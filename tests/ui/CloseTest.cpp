@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, ConnectionOutcome, ::testing::Values(
     StepCase{"BothOpen", false, false, "Opis Struktur danych..", true, true},
     StepCase{"LoanAccountingFailed", false, true, "Opis Struktur danych.", false, true},
     StepCase{"BothFailed", true, true, "Opis Struktur danych", false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(ConnectionStepUi, FirstShowingSelectsTheFirstTabAndClearsTheLoadedFlag)
@@ -289,7 +289,7 @@ TEST(ConnectionStepUi, FirstShowingSelectsTheFirstTabAndClearsTheLoadedFlag)
     window.shown().period.loaded = true;
     window.tabs()->setCurrentIndex(3);
     bool flagSeenByStep = true;
-    window.setConnectionStep([&](data::Session& s, ui::ConnectionWindow&, core::Prompter&) {
+    window.setConnectionStep([&](data::Session&, ui::ConnectionWindow&, core::Prompter&) {
         flagSeenByStep = window.shown().period.loaded;
     });
     QSignalSpy done(&window, &ui::MainWindow::connectionStepFinished);

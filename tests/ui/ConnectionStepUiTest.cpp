@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, RealConnectionStep, ::testing::Values(
     RealStepCase{"BothOpen", true, true, "Opis Struktur danych..", true, true, 0},
     RealStepCase{"LoanAccountingMissing", true, false, "Opis Struktur danych.", false, true, 1},
     RealStepCase{"BothMissing", false, false, "Opis Struktur danych", false, false, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 } // namespace

@@ -336,8 +336,9 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     QProcess ppm;
     ppm.start("pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", summaryPdf,
                            QStringLiteral(TARVORS_BINARY_DIR "/e2e-summary")});
-    if (ppm.waitForStarted() && ppm.waitForFinished(60000))
+    if (ppm.waitForStarted() && ppm.waitForFinished(60000)) {
         EXPECT_EQ(ppm.exitCode(), 0) << ppm.readAllStandardError().toStdString();
+    }
 
     // 6. The reporting database as another connection sees it: committed, one row for the period.
     fb::Database other;

@@ -180,7 +180,7 @@ TEST_F(FieldEntry, NotApplicableChosenFromARequirementListIsKeptWhole)
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(list, Qt::Key_Down);
         EXPECT_EQ(list->currentText(), QStringLiteral("Nie dotyczy"));
-        EXPECT_EQ(window->shown().sheet.text(name), QStringLiteral("Nie dotyczy"));
+        EXPECT_EQ(window->shown().sheet.text(QString::fromLatin1(name)), QStringLiteral("Nie dotyczy"));
     }
     clickSave();
     ASSERT_EQ(window->saved.size(), 1u);
@@ -337,9 +337,9 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
     ASSERT_TRUE(edit);
     const bool whole = edit->kind() == NumericEdit::Kind::Whole;
     if (whole)
-        window->shown().sheet.setCount(c.field, 5);
+        window->shown().sheet.setCount(QString::fromLatin1(c.field), 5);
     else
-        window->shown().sheet.setValue(c.field, core::Money::parse("12.5"));
+        window->shown().sheet.setValue(QString::fromLatin1(c.field), core::Money::parse("12.5"));
     window->sheetToWidgets();
     const QString before = edit->text();
 
@@ -350,8 +350,8 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
 
     const std::optional<core::Money> typedValue = core::Money::parse(QString::fromLatin1(c.typed));
     const std::optional<core::Money> held = whole ? std::optional<core::Money>(core::Money::fromInt(
-                                                        window->shown().sheet.count(c.field).value_or(-1)))
-                                                  : window->shown().sheet.value(c.field);
+                                                        window->shown().sheet.count(QString::fromLatin1(c.field)).value_or(-1)))
+                                                  : window->shown().sheet.value(QString::fromLatin1(c.field));
     if (c.warning.isEmpty()) {
         EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
         EXPECT_EQ(held, typedValue);

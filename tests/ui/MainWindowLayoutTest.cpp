@@ -302,8 +302,9 @@ TEST_F(LayoutTest, SummaryColumnsLineUpAcrossBlocks)
             const int x = w->mapTo(window.get(), QPoint()).x();
             if (xs.size() <= i)
                 xs.push_back(x);
-            else
+            else {
                 EXPECT_EQ(x, xs[i]) << g.heading.toStdString() << " column " << i;
+            }
         }
     }
 }

@@ -62,7 +62,7 @@ TEST_P(ProgramCloseTest, ClosingDuringTheUpdateCheckEndsTheProgramAtOnce)
 INSTANTIATE_TEST_SUITE_P(Ways, ProgramCloseTest,
                          ::testing::Values(CloseCase{"exitButton", "click bb_wyjscie"},
                                            CloseCase{"menuItem", "click Zamknicieprogramu1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ProgramUpdateLimitTest, StalledCheckEndsWithTheWarningWhileTheProgramGoesOn)
 {

@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(States, ProgramSignalTest, ::testing::Values(
     StateCase{"updateCheckDownloading", SIGTERM, 1500, stalledUpdateCheck, downloadStalled},
     StateCase{"importRunning", SIGTERM, 3000, importable, importRunning, importCutShort},
     StateCase{"importRunningInterrupted", SIGINT, 3000, importable, importRunning, importCutShort}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 } // namespace

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Boxes, ::testing::Values(
                QMessageBox::Yes, QMessageBox::Question, "Zamykanie", true},
     PromptCase{"QuestionNo", [](core::Prompter& p) { return p.question("pierwsza\rdruga", "Zamykanie"); },
                QMessageBox::No, QMessageBox::Question, "Zamykanie", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 TEST(QtPrompterThreads, BoxAskedFromAWorkerIsShownOnTheUiThreadAndAnswered)

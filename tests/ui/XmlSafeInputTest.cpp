@@ -128,7 +128,7 @@ TEST_F(XmlSafeInput, PastedTextKeepsItsAllowedCharactersAndTheCursorFollowsThem)
         edit->setCursorPosition(8);
         paste(edit, c.pasted);
         EXPECT_EQ(edit->text(), c.result);
-        EXPECT_EQ(window->shown().sheet.text(QStringLiteral("e_nazwa_inst")), c.result);
+        EXPECT_EQ(window->shown().sheet.text("e_nazwa_inst"), c.result);
         // Typing goes on right after what was pasted.
         QTest::keyClicks(edit, QStringLiteral("!"));
         EXPECT_EQ(edit->text(), QString(c.result).insert(c.result.size() - 5, QLatin1Char('!')));
@@ -146,7 +146,7 @@ TEST_F(XmlSafeInput, InputMethodTextAndTypingAroundIt)
     commitFromInputMethod(edit, chars(" ", {0x0C}, "zasady"));
     QTest::keyClicks(edit, QStringLiteral(" 1"));
     EXPECT_EQ(edit->text(), QStringLiteral("Inne zasady 1"));
-    EXPECT_EQ(window->shown().sheet.text(QStringLiteral("e_zinne")), QStringLiteral("Inne zasady 1"));
+    EXPECT_EQ(window->shown().sheet.text("e_zinne"), QStringLiteral("Inne zasady 1"));
 }
 
 // A field's own rule (here a length of at most 8) still holds, and judges the text without them.

@@ -383,8 +383,9 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
         old.write("<poprzedni plik/>\r\n");
     }
     LockedFolder lock(folder);
-    if (!lock.locked())
+    if (!lock.locked()) {
         GTEST_SKIP() << "cannot make a folder unwritable here";
+    }
 
     try {
         writeXml(path);
@@ -392,7 +393,11 @@ TEST_F(XmlReport, UnwritableFolderLeavesThePreviousFileWholeAndShowsTheReason)
     } catch (const std::runtime_error& e) {
         const QString message = QString::fromUtf8(e.what());
         EXPECT_TRUE(message.contains(path)) << e.what();
-        EXPECT_TRUE(message.contains("Operation not permitted") || message.contains("Permission denied")) << e.what();
+        // The system's reason, in the language of the locale the test runs in.
+        EXPECT_TRUE(message.contains("Operation not permitted") || message.contains("Permission denied")
+                    || message.contains(QStringLiteral("Operacja niedozwolona"))
+                    || message.contains(QStringLiteral("Brak dostępu")))
+            << e.what();
     }
     EXPECT_EQ(readAll(path), "<poprzedni plik/>\r\n");
     EXPECT_TRUE(prompter.shown().empty());

@@ -152,16 +152,16 @@ TEST_F(Capital, RemovingAsksFirstAndNeedsACurrentRow)
     EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 1);
     ASSERT_EQ(v->rows.size(), 1u);
     EXPECT_EQ(v->sumText(), "25.5");
-    const auto& shown = prompter.shown();
-    ASSERT_EQ(shown.size(), 5u);
-    EXPECT_EQ(shown[0].text, QStringLiteral("Czy na pewno chcesz usunąc zaznaczony składnik ?"));
-    EXPECT_EQ(shown[0].caption, QStringLiteral("Usuwanie rekordu"));
-    EXPECT_EQ(shown[2].kind, Kind::Warning);
-    EXPECT_EQ(shown[2].text, QStringLiteral("Nie wybrano składnika do usunięcia"));
-    EXPECT_EQ(shown[2].caption, QStringLiteral("Błąd!"));
-    EXPECT_EQ(shown[4].kind, Kind::Information);
-    EXPECT_EQ(shown[4].text, QStringLiteral("Usunięto składnik."));
-    EXPECT_EQ(shown[4].caption, QStringLiteral("Usunięto składnik"));
+    const auto& boxes = prompter.shown();
+    ASSERT_EQ(boxes.size(), 5u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Czy na pewno chcesz usunąc zaznaczony składnik ?"));
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Usuwanie rekordu"));
+    EXPECT_EQ(boxes[2].kind, Kind::Warning);
+    EXPECT_EQ(boxes[2].text, QStringLiteral("Nie wybrano składnika do usunięcia"));
+    EXPECT_EQ(boxes[2].caption, QStringLiteral("Błąd!"));
+    EXPECT_EQ(boxes[4].kind, Kind::Information);
+    EXPECT_EQ(boxes[4].text, QStringLiteral("Usunięto składnik."));
+    EXPECT_EQ(boxes[4].caption, QStringLiteral("Usunięto składnik"));
 }
 
 TEST_F(Capital, GridEditsAreWrittenAtOnceAndKeptOncePerRowForSaveAll)

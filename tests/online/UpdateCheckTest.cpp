@@ -109,10 +109,11 @@ TEST_P(VersionCheckTest, ComparesJoinedDigits)
 
     EXPECT_EQ(f.captions(), c.captions);
     EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Wersja.txt"))), published);
-    if (c.captions == std::vector<QString>{kNewer})
+    if (c.captions == std::vector<QString>{kNewer}) {
         EXPECT_EQ(f.prompter.shown()[0].text, QStringLiteral("Znaleziono nowszą wersje programu na stronie ")
                                                   + f.server.baseUrl()
                                                   + QStringLiteral("pliki/sprawozdawczosc/TarvoRS.exe "));
+    }
     // A version line that cannot be read ends the check before the dictionary.
     EXPECT_EQ(f.server.requested("/pliki/test/Slownik.txt"), c.captions != std::vector<QString>{kOffline});
 }
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"emptyFile", "", {kOffline}},
                       VersionCase{"tooManyDigits", "2147.483.648", {kOffline}},
                       VersionCase{"largestNumber", "2147.483.647", {kNewer}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the dictionary part ----
 
@@ -150,11 +151,12 @@ TEST_P(DictionaryCheckTest, ComparesNamesInCodeOrderWithRecordsInFileOrder)
 
     EXPECT_EQ(f.captions(), c.captions);
     EXPECT_EQ(fileBytes(f.home.filePath(QStringLiteral("Slownik.txt"))), kPublished);
-    if (!c.captions.empty())
+    if (!c.captions.empty()) {
         EXPECT_EQ(f.prompter.shown()[0].text,
                   QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !\r"
                                  "Proszę pobrać aktualny słownik z ")
                       + f.server.baseUrl() + QStringLiteral("pliki/test/Slownik.txt"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja"),
                         QStringLiteral("Nowy")},
                        {kStale}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // More records than any fixed table would hold: names far down the file still count.
 TEST(DictionaryCheckTest, LongDictionaryIsComparedToTheEnd)
@@ -250,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {kNewer, kOffline}},
         FailureCase{"dictionaryRedirected", "/pliki/test/Slownik.txt", {301, "", "Location: /elsewhere.txt\r\n"},
                     {kNewer, kOffline}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
 {
@@ -408,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"declaredTooLarge", {200, "", {}, Mode::StallAfterHeaders, 300 * kMiB}, kDefault, 0, 2000},
         LimitCase{"countedTooLarge", {200, "", {}, Mode::Flood}, kDefault, 0, 2000},
         LimitCase{"oneByteOverTheLimit", {200, "1.16.5\r\n" + QByteArray(kMiB - 7, ' ')}, kDefault, 0, 2000}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(UpdateCheckLimitTest, BodyOfExactlyTheLimitIsAccepted)
 {
@@ -458,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpLimitsEnvironmentTest,
                          ::testing::Values(EnvironmentCase{"unset", "", 10000}, EnvironmentCase{"set", "250", 250},
                                            EnvironmentCase{"notANumber", "krótko", 10000},
                                            EnvironmentCase{"zero", "0", 10000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the program ending: the check stops at once and says nothing ----
 
@@ -509,10 +511,3 @@ TEST(VersionNumberTest, JoinsDigitsAndRejectsWhatIsNotANumber)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

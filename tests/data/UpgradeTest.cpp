@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   false},
                       PartialCase{"breakdownPartlyDropped", OlderShape{{}, {"MIKROL_10", "INW_300", "PRODW_50_120"}},
                                   true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // An amount above 21,474,836.47 did not fit the older component column; the widening keeps the
 // stored amounts.

@@ -364,7 +364,7 @@ TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
 {
     window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
     pickGroup(QStringLiteral("Kapitał własny"));
-    const QString shown = cell(grid(), 0, 1);
+    const QString shownText = cell(grid(), 0, 1);
     grid()->setFocus(Qt::MouseFocusReason);
     grid()->setCurrentCell(0, 1);
     QTest::keyClick(grid(), Qt::Key_F2);
@@ -381,7 +381,7 @@ TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
     EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za duża. ")))
         << prompter.shown()[0].text.toStdString();
-    EXPECT_EQ(cell(grid(), 0, 1), shown);
+    EXPECT_EQ(cell(grid(), 0, 1), shownText);
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
     EXPECT_EQ(text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1"), "1000.00");
 }

@@ -23,8 +23,9 @@ protected:
     void SetUp() override
     {
         server_ = testsupport::serverParams();
-        if (!server_)
+        if (!server_) {
             GTEST_SKIP() << "TARVORS_TEST_SERVER_HOST/USER/PASSWORD not set";
+        }
         ksu_ = *server_;
         ksu_.path = dir_.filePath(QStringLiteral("ksu.fdb"));
         data::createReportingDatabase(ksu_);

@@ -319,7 +319,7 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     RunEnv env;
     env.loan.addContract(ContractSpec{});
     env.import("01/2013", "06/2013");
-    env.shown.sheet.setText(QStringLiteral("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
+    env.shown.sheet.setText("e_zinne", QStringLiteral("jeszcze nie zapisane"));
     const core::PeriodState shownPeriod = env.shown.period;
     const QStringList before = env.everything();
     QFile pdf(env.pdf("2013-01-01", "2013-06-30"));
@@ -336,7 +336,7 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), pdfBefore);
     EXPECT_EQ(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files).size(), 1);
-    EXPECT_EQ(env.shown.sheet.text(QStringLiteral("e_zinne")), QStringLiteral("jeszcze nie zapisane"));
+    EXPECT_EQ(env.shown.sheet.text("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
     EXPECT_EQ(env.shown.period.currentId, shownPeriod.currentId);
     EXPECT_TRUE(env.shown.period.loaded);
 }
@@ -359,12 +359,4 @@ TEST(ImportRun, UnwritableReportStoresNothing)
     EXPECT_TRUE(env.everything().isEmpty());
     ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
     EXPECT_EQ(blocker.readAll(), QByteArray("not a folder"));
-}
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

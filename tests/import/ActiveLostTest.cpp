@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Placement, ::testing::Values(
     PlaceCase{"OverdueAccountCounts", [](ContractSpec& c) { c.postings = std::vector<Posting>{
         Posting::disbursement({2013, 1, 15}, money(1000)), {{2013, 2, 1}, money(500), {}, "PK", QString(), 2},
         {{2013, 2, 1}, money(700), {}, "PK", QString(), 3}}; }, {kActiveH, kOnTimeH}, 1500}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
 namespace {
@@ -437,8 +437,9 @@ TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
 // computation within a bound that the per-posting index plans miss by minutes.
 TEST(ActiveLost, LargeDatabase) {
     const QString path = qEnvironmentVariable("TARVORS_BIG_LOAN_DB");
-    if (path.isEmpty())
+    if (path.isEmpty()) {
         GTEST_SKIP() << "TARVORS_BIG_LOAN_DB not set";
+    }
     Env env;
     fb::ConnectParams p;
     p.path = path;
@@ -458,11 +459,6 @@ TEST(ActiveLost, LargeDatabase) {
 
 // The report's number texts follow the user's locale: these tests run in a Polish one, where
 // the separator is a comma and a per-contract amount must not keep the database's point.
-int main(int argc, char** argv) {
-    qputenv("LC_ALL", "pl_PL.UTF-8");
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
 
 // Every balance statement reads dekret once, in storage order: neither the date index nor a
 // lookup per posting (either takes minutes on a real database).

@@ -163,7 +163,7 @@ TEST_F(PeriodData, NullStatisticsValuesLoadAsZeroAndCountsStayEmpty)
 
     const core::PeriodSheet& s = shown.sheet;
     for (const char* field : {"Jvw_sred", "Jvw_obr", "w_kob", "Jvw_300"})
-        EXPECT_EQ(s.value(field), money("0")) << field;
+        EXPECT_EQ(s.value(QString::fromLatin1(field)), money("0")) << field;
     EXPECT_EQ(s.value("Jvw_mik"), money("1000.10"));
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
     EXPECT_EQ(s.count("Jvl_sred"), 0);

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kOldDictionary},
         LoadCase{"failureInTheFirstRecordThenValidLines", "A\r\nB\r\n0\r\n1\r\nC\r\n2\r\n0\r\n1\r\n", false,
                  kOldDictionary}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Files refused before anything changes: the warning of a failed load with the reason on a second
 // line, and the old dictionary as it was.
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("Kod 2 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
         RefusedCase{"utf8PolishLetters", "Kapita\xc5\x82 w\xc5\x82" "asny\r\n10\r\n0\r\n0\r\n", kUtf8Reason},
         RefusedCase{"utf8ByteOrderMark", "\xef\xbb\xbf" "Fundusz\r\n10\r\n0\r\n0\r\n", kUtf8Reason}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 // Only whole records count: a code repeated in the leftover lines, or the same number as a name
 // or a group, is no repeat.
@@ -256,10 +256,12 @@ TEST_P(DictionaryLoadInteractiveTest, StepsInOrder)
     EXPECT_EQ(shown[1].kind, Kind::Question);
     EXPECT_EQ(shown[1].text, QStringLiteral("Czy na pewno chcesz zaczytać nowy słownik?"));
     EXPECT_EQ(shown[1].caption, QStringLiteral("Pytanie"));
-    if (c.chooserCalled)
+    if (c.chooserCalled) {
         EXPECT_EQ(shownWhenChoosing, 2u);
-    if (c.replaced)
+    }
+    if (c.replaced) {
         EXPECT_EQ(shown[2].kind, Kind::Information);
+    }
     EXPECT_EQ(f.committedRows().size(), c.replaced ? 2u : kOldDictionary.size());
 }
 
@@ -267,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DictionaryLoadInteractiveTest,
                          ::testing::Values(InteractiveCase{"answerNo", false, true, false, 2, false},
                                            InteractiveCase{"dialogCancelled", true, false, true, 2, false},
                                            InteractiveCase{"fileChosen", true, true, true, 3, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Windows1250Test, PolishLettersDecode)
 {

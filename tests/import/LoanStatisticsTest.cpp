@@ -458,17 +458,17 @@ TEST(StatisticsFields, SumsRoundedTotalsAndStoredRow)
 
     env.run();
     const core::PeriodSheet& sh = env.shown.sheet;
-    EXPECT_EQ(sh.count(QStringLiteral("Jvl_in")), 1);
-    EXPECT_EQ(sh.count(QStringLiteral("Jvl_ek")), 1);
-    EXPECT_EQ(sh.count(QStringLiteral("Jvl_r")), 3);   // social economy twice
-    EXPECT_EQ(sh.value(QStringLiteral("Jvw_r")), *Money::parse("4000.40"));
-    EXPECT_EQ(sh.value(QStringLiteral("Jvw_ra")), *Money::parse("3000.30"));
-    EXPECT_EQ(sh.count(QStringLiteral("Jvl_ra")), 2);
-    EXPECT_EQ(sh.value(QStringLiteral("w_han")), *Money::parse("3000.30"));
-    EXPECT_EQ(sh.value(QStringLiteral("sw_dzial")), *Money::parse("3000.30"));
-    EXPECT_EQ(sh.count(QStringLiteral("sl_plec")), 2);
-    EXPECT_EQ(sh.value(QStringLiteral("w_12mc")), Money());
-    EXPECT_EQ(sh.count(QStringLiteral("l_12mc")), 0);
+    EXPECT_EQ(sh.count("Jvl_in"), 1);
+    EXPECT_EQ(sh.count("Jvl_ek"), 1);
+    EXPECT_EQ(sh.count("Jvl_r"), 3);   // social economy twice
+    EXPECT_EQ(sh.value("Jvw_r"), *Money::parse("4000.40"));
+    EXPECT_EQ(sh.value("Jvw_ra"), *Money::parse("3000.30"));
+    EXPECT_EQ(sh.count("Jvl_ra"), 2);
+    EXPECT_EQ(sh.value("w_han"), *Money::parse("3000.30"));
+    EXPECT_EQ(sh.value("sw_dzial"), *Money::parse("3000.30"));
+    EXPECT_EQ(sh.count("sl_plec"), 2);
+    EXPECT_EQ(sh.value("w_12mc"), Money());
+    EXPECT_EQ(sh.count("l_12mc"), 0);
 
     const QStringList row = env.rows(QStringLiteral(
         "select ID_OK, MIKRO_LS, MIKRO_WS, INNE_LS, INNE_WS, EKO_LS, EKO_WS, JVL_10, JVW_10, HAN_WS, S_PRZP_LS, WPROWADZIL "
@@ -484,9 +484,9 @@ TEST(StatisticsFields, ValuesAreRoundedHalfEvenToFourPlaces)
     st.sum[Srednie] = 2.5;
     core::PeriodSheet sh;
     fillStatisticsFields(st, sh);
-    EXPECT_EQ(sh.value(QStringLiteral("Jvw_mik")), Money::fromDouble(0.00005));
-    EXPECT_EQ(sh.value(QStringLiteral("Jvw_sred")), *Money::parse("2.5"));
-    EXPECT_EQ(sh.value(QStringLiteral("Jvw_r")), Money::fromDouble(0.00005 + 1.00015 + 2.5));
+    EXPECT_EQ(sh.value("Jvw_mik"), Money::fromDouble(0.00005));
+    EXPECT_EQ(sh.value("Jvw_sred"), *Money::parse("2.5"));
+    EXPECT_EQ(sh.value("Jvw_r"), Money::fromDouble(0.00005 + 1.00015 + 2.5));
 }
 
 TEST(PozyczkiRow, InsertListsEveryCategoryInColumnOrder)
@@ -506,8 +506,8 @@ TEST(PozyczkiRow, EmptyFieldsAreStoredAsZero)
 {
     Env env;
     env.shown.sheet.clear();
-    env.shown.sheet.setValue(QStringLiteral("w_gor"), *Money::parse("1234.56"));
-    env.shown.sheet.setCount(QStringLiteral("l_gor"), 3);
+    env.shown.sheet.setValue("w_gor", *Money::parse("1234.56"));
+    env.shown.sheet.setCount("l_gor", 3);
     data::insertStatistics(env.s.db.reporting(), env.shown.period.currentId, env.shown.sheet);
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK, GOR_LS, GOR_WS, MIKRO_LS, MIKRO_WS from POZYCZKI")),
               QStringList{QStringLiteral("1|3|1234.56|0|0")});
@@ -782,10 +782,3 @@ TEST(Sources, FirstTrancheRule)
 }
 
 // The PDF writer lays text out with fonts, which needs a GUI application (offscreen).
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -196,8 +196,9 @@ TEST_F(CliPeriod, ImportAnsweredNoEndsWithThreeAndProgressNeverShareALineWithAMe
     EXPECT_TRUE(r.err.contains(QStringLiteral("100%\n"))) << r.err.toStdString();
     for (const QString& line : r.err.split('\n')) {
         static const QRegularExpression progressOnly(QStringLiteral("^(\r\\s*\\d+%)+$"));
-        if (line.contains('%') && !line.startsWith(QStringLiteral("Informacja")))
+        if (line.contains('%') && !line.startsWith(QStringLiteral("Informacja"))) {
             EXPECT_TRUE(progressOnly.match(line).hasMatch()) << "a message on a progress line: " << line.toStdString();
+        }
     }
     EXPECT_EQ((r.out + r.err).count(QStringLiteral("Plik z importem zapisany w")), 1) << r.err.toStdString();
 }
@@ -255,8 +256,9 @@ TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
             f.write(old);
         }
         const std::optional<CliResult> r = cliOnFullDisk(c.args, before, after);
-        if (!r)
+        if (!r) {
             GTEST_SKIP() << "no file system of its own can be mounted here";
+        }
 
         EXPECT_EQ(r->exitCode, 1) << r->err.toStdString();
         const QString expected = QStringLiteral("tarvors-cli %1: Nie można zapisać pliku %2: ")
