@@ -65,4 +65,20 @@ std::vector<StoredPeriod> storedPeriods(fb::Transaction& tr)
     return out;
 }
 
+StoredParts storedParts(fb::Transaction& tr, int id)
+{
+    fb::Query q(tr, QStringLiteral("select (select count(*) from ZASADY where ID_OK=:d0), "
+                                   "(select count(*) from AKT_STR where ID_OK=:d0), "
+                                   "(select count(*) from POZYCZKI where ID_OK=:d0), "
+                                   "(select count(*) from DANE_KAP where ID_OK=:d0 and ZRODLO=0) "
+                                   "from RDB$DATABASE"));
+    q.bindInt(0, id);
+    q.execute();
+    StoredParts parts;
+    if (q.next())
+        parts = {q.integer(0), q.integer(1), q.integer(2), q.integer(3)};
+    q.close();
+    return parts;
+}
+
 } // namespace data

@@ -1,0 +1,235 @@
+// The report check on a real reporting database: a period stored as a clean import leaves it has
+// no finding; each case puts one fault in (in the sheet as shown or in the stored rows), the
+// finding appears, naming its field; mended, the period is clean again.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "check/ReportCheck.h"
+#include "core/Catalogue.h"
+#include "data/CapitalRows.h"
+#include "data/Dictionary.h"
+#include "data/PeriodRows.h"
+#include "period/ReportingTestDb.h"
+
+using testsupport::money;
+
+namespace {
+
+class ReportCheckDb : public testsupport::ReportingTestDb {
+public:
+    ReportCheckDb()
+    {
+        period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
+        show(1, QStringLiteral("2013-01-01"), QStringLiteral("2013-12-31"));
+        core::PeriodSheet& s = shown.sheet;
+        s.setText("e_nazwa_inst", QStringLiteral("Fundacja Testowa"));
+        s.setText("e_nip_inst", QStringLiteral("5261040828"));
+        s.setText("e_krs_inst", QStringLiteral("0000123456"));
+        for (const core::Rule& r : core::rules()) {
+            switch (r.kind) {
+            case core::RuleKind::YesNo:
+            case core::RuleKind::Requirement: s.setText(r.field, QStringLiteral("Tak")); break;
+            case core::RuleKind::Percent: s.setValue(r.field, money("6.5")); break;
+            case core::RuleKind::Amount: s.setValue(r.field, money("120000")); break;
+            case core::RuleKind::Months: s.setCount(r.field, 84); break;
+            case core::RuleKind::Text: break;
+            }
+        }
+        // Three loans of the period, each classified on every axis: every block holds 3 and 60000.
+        const auto& cats = core::categories();
+        for (const core::Grouping& g : core::groupings()) {
+            for (int m : g.members) {
+                s.setCount(cats[m].countField, 0);
+                s.setValue(cats[m].valueField, core::Money());
+            }
+            s.setCount(cats[g.members[0]].countField, 2);
+            s.setValue(cats[g.members[0]].valueField, money("45000"));
+            s.setCount(cats[g.members[1]].countField, 1);
+            s.setValue(cats[g.members[1]].valueField, money("15000"));
+        }
+        core::recomputeAllSums(s);
+        // 4 active (3 on time, 1 late 31-90), 1 lost: 25 %.
+        const auto& rows = core::activeLostRows();
+        const std::pair<qint64, const char*> figures[] = {{4, "100000"}, {3, "80000"}, {1, "20000"}, {0, "0"},
+                                                          {0, "0"},      {1, "5000"}};
+        for (size_t i = 0; i < 6; ++i) {
+            s.setCount(rows[i].countField, figures[i].first);
+            s.setValue(rows[i].valueField, money(figures[i].second));
+        }
+        s.setValue(rows[6].countField, money("25"));
+        s.setValue(rows[6].valueField, money("5"));
+        s.setValue("Prz_kw", money("1000"));
+        s.setText("Przyr_spad", QStringLiteral("Dotacja"));
+
+        dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
+        dictionary(QStringLiteral("Dotacja"), 11, 10, 1);
+        component(1, 1, QStringLiteral("Dotacja"), money("1000"), 11, 10, 1, QString());
+        source(1, QStringLiteral("Bank"), money("5000"));
+        storeRows();
+        fb::Transaction tr(session.db.ksu);
+        tr.start();
+        shown.groups = data::groupTable(tr);
+        tr.commit();
+        shown.sourcesListOpen = true;
+    }
+
+    // The rows an import stores from the sheet.
+    void storeRows(bool rules = true, bool statistics = true, bool activeLost = true)
+    {
+        fb::Transaction tr(session.db.ksu);
+        tr.start();
+        data::insertOperatorData(tr, 1, shown.sheet);
+        if (rules)
+            data::insertRules(tr, 1, shown.sheet);
+        if (statistics)
+            data::insertStatistics(tr, 1, shown.sheet);
+        if (activeLost)
+            data::insertActiveLost(tr, 1, shown.sheet);
+        data::storeCapitalChange(tr, 1, shown.sheet);
+        tr.commit();
+    }
+
+    std::vector<check::Finding> findings() { return check::checkShownPeriod(session, shown); }
+};
+
+QString describe(const std::vector<check::Finding>& list)
+{
+    QString out;
+    for (const check::Finding& f : list)
+        out += check::findingLine(f) + QStringLiteral(" [") + f.field + QStringLiteral("]\n");
+    return out;
+}
+
+TEST(ReportCheck, ACleanPeriodHasNoFinding)
+{
+    ReportCheckDb db;
+    const auto found = db.findings();
+    EXPECT_TRUE(found.empty()) << describe(found).toStdString();
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(ReportCheckDb&)> fault;
+    std::function<void(ReportCheckDb&)> mend;
+    check::Severity severity;
+    const char* field;          // the field the finding names ("" when it names none)
+    const char* fragment;       // a piece of its text
+};
+
+void setText(ReportCheckDb& db, const char* field, const QString& text)
+{
+    db.shown.sheet.setText(QString::fromLatin1(field), text);
+}
+
+const check::Severity kError = check::Severity::Error;
+const check::Severity kNote = check::Severity::Note;
+
+// clang-format off
+const FaultCase kCases[] = {
+    {"NipCheckDigit", [](auto& db) { setText(db, "e_nip_inst", "5261040829"); },
+        [](auto& db) { setText(db, "e_nip_inst", "5261040828"); }, kError, "e_nip_inst", "cyfrę kontrolną"},
+    {"NipRemainderTen", [](auto& db) { setText(db, "e_nip_inst", "1234567890"); },
+        [](auto& db) { setText(db, "e_nip_inst", "526-104-08-28"); }, kError, "e_nip_inst", "„NIP” 1234567890"},
+    {"NipNotTenDigits", [](auto& db) { setText(db, "e_nip_inst", "52610408"); },
+        [](auto& db) { setText(db, "e_nip_inst", "5261040828"); }, kError, "e_nip_inst", "dziesięciu cyfr"},
+    {"NipEmpty", [](auto& db) { setText(db, "e_nip_inst", ""); },
+        [](auto& db) { setText(db, "e_nip_inst", "5261040828"); }, kNote, "e_nip_inst", "nie jest wypełniony"},
+    {"KrsNoNumber", [](auto& db) { setText(db, "e_krs_inst", "KRS 1"); },
+        [](auto& db) { setText(db, "e_krs_inst", ""); }, kNote, "e_krs_inst", "(10 cyfr)"},
+    {"RegonCheckDigit", [](auto& db) { setText(db, "e_krs_inst", "123456786"); },
+        [](auto& db) { setText(db, "e_krs_inst", "123456785"); }, kError, "e_krs_inst", "REGON"},
+    {"Regon14CheckDigit", [](auto& db) { setText(db, "e_krs_inst", "12345678512348"); },
+        [](auto& db) { setText(db, "e_krs_inst", "12345678512347"); }, kError, "e_krs_inst", "REGON"},
+    {"RuleUnanswered", [](auto& db) { setText(db, "cb_fundusz", ""); },
+        [](auto& db) { setText(db, "cb_fundusz", "Nie"); }, kError, "cb_fundusz", "brak odpowiedzi; w pliku byłoby false"},
+    {"RequirementUnanswered", [](auto& db) { setText(db, "cb_et_zaw", ""); },
+        [](auto& db) { setText(db, "cb_et_zaw", "Nie dotyczy"); }, kError, "cb_et_zaw", "w pliku byłoby nie_dotyczy"},
+    {"TwoStateRuleNotApplicable", [](auto& db) { setText(db, "cb_kwal", "Nie dotyczy"); },
+        [](auto& db) { setText(db, "cb_kwal", "Tak"); }, kError, "cb_kwal", "nie należy do listy"},
+    {"MaximumLoanEmpty", [](auto& db) { db.shown.sheet.setValue("jv_max", std::nullopt); },
+        [](auto& db) { db.shown.sheet.setValue("jv_max", money("1")); }, kError, "jv_max", "brak wartości"},
+    {"RepaymentPeriodZero", [](auto& db) { db.shown.sheet.setCount("Okres_spl", 0); },
+        [](auto& db) { db.shown.sheet.setCount("Okres_spl", 12); }, kNote, "Okres_spl", "wynosi 0"},
+    {"StatisticsNeverStored", [](auto& db) { db.exec("delete from POZYCZKI"); },
+        [](auto& db) { db.storeRows(false, true, false); }, kError, "", "zakładki „Dane zbiorcze”"},
+    {"RulesStoredTwice", [](auto& db) { db.storeRows(true, false, false); },
+        [](auto& db) { db.exec("delete from ZASADY where ID_ZAS=2"); }, kError, "", "2 zapisy danych zakładki „Zasady gospodarowania”"},
+    {"ActiveLostNeverStored", [](auto& db) { db.exec("delete from AKT_STR"); },
+        [](auto& db) { db.storeRows(false, false, true); }, kError, "", "„Aktywne i stracone pożyczki”"},
+    {"CapitalChangeNeverStored", [](auto& db) { db.exec("delete from DANE_KAP where ZRODLO=0"); },
+        [](auto& db) { db.storeRows(false, false, false); }, kNote, "", "zmiany kapitału"},
+    {"PurposeBlockShort", [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 0); },
+        [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 1); }, kNote, "Jvl_poz", "razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1)"},
+    {"SectorValueShort", [](auto& db) { db.shown.sheet.setValue("w_gor", money("14999.99")); },
+        [](auto& db) { db.shown.sheet.setValue("w_gor", money("15000")); }, kNote, "sw_dzial", "(różnica 0,01)"},
+    {"SocialEconomyAboveOther", [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 1); },
+        [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 0); }, kError, "Jvl_ek", "większa niż „Inne”"},
+    {"CountFieldEmpty", [](auto& db) { db.shown.sheet.setCount("l_tran", std::nullopt); },
+        [](auto& db) { db.shown.sheet.setCount("l_tran", 0); }, kError, "l_tran", "pusta liczba"},
+    {"ValueFieldEmpty", [](auto& db) { db.shown.sheet.setValue("Jvw_pw", std::nullopt); },
+        [](auto& db) { db.shown.sheet.setValue("Jvw_pw", money("0")); }, kNote, "Jvw_pw", "w pliku byłoby 0.00"},
+    {"ActiveNotItsParts", [](auto& db) { db.shown.sheet.setValue("Jvw_po_180", money("0.01")); },
+        [](auto& db) { db.shown.sheet.setValue("Jvw_po_180", money("0")); }, kError, "Jvw_poz_akt", "1 a., 1 b. i 1 c."},
+    {"LossRatioEdited", [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("20")); },
+        [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("25")); }, kError, "Jvl_wspol_strat", "wynika 25 %"},
+    {"LostCountEditedNotTheRatio", [](auto& db) { db.shown.sheet.setCount("Jvl_poz_strac", 3); },
+        [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("75")); }, kError, "Jvl_wspol_strat", "wynika 75 %"},
+    {"ForbiddenCharacterInAField", [](auto& db) { setText(db, "Przyr_spad", QStringLiteral("Dota") + QChar(7) + QStringLiteral("cja")); },
+        [](auto& db) { setText(db, "Przyr_spad", "Dotacja"); }, kNote, "Przyr_spad", "U+0007 na pozycji 5"},
+    {"ForbiddenCharacterInASource", [](auto& db) { db.exec(QStringLiteral("update DANE_KAP set NAZWA='Ba' || ascii_char(1) || 'nk' where ZRODLO=1")); },
+        [](auto& db) { db.exec("update DANE_KAP set NAZWA='Bank' where ZRODLO=1"); }, kNote, "", "źródło kapitału „Ba nk”"},
+    {"ComponentWithoutValue", [](auto& db) { db.exec("update KAPITAL_FUND set WARTOSC=NULL"); },
+        [](auto& db) { db.exec("update KAPITAL_FUND set WARTOSC=0"); }, kError, "", "składnik „Dotacja” (grupa „Kapitał własny”) nie ma wartości"},
+    {"CapitalChangeWithoutReason", [](auto& db) { setText(db, "Przyr_spad", " "); },
+        [](auto& db) { db.shown.sheet.setValue("Prz_kw", money("0")); }, kNote, "Przyr_spad", "jest pusta"},
+};
+// clang-format on
+
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReportCheckFault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ReportCheckFault, FoundWhileThereAndGoneWhenMended)
+{
+    const FaultCase& c = GetParam();
+    ReportCheckDb db;
+    c.fault(db);
+    const auto found = db.findings();
+    const QString fragment = QString::fromUtf8(c.fragment);
+    auto matches = [&](const check::Finding& f) {
+        return f.severity == c.severity && f.field == QLatin1String(c.field) && f.text.contains(fragment);
+    };
+    EXPECT_EQ(std::count_if(found.begin(), found.end(), matches), 1) << describe(found).toStdString();
+    // A field's finding names it by its window label.
+    if (*c.field) {
+        for (const check::Finding& f : found)
+            if (matches(f))
+                EXPECT_TRUE(f.text.contains(core::fieldLabel(f.field))) << f.text.toStdString();
+    }
+    c.mend(db);
+    const auto after = db.findings();
+    EXPECT_TRUE(after.empty()) << describe(after).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReportCheckFault, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Errors come before notes, whatever the order of the tabs they are on.
+TEST(ReportCheck, ErrorsComeFirst)
+{
+    ReportCheckDb db;
+    db.shown.sheet.setText("e_nip_inst", QString());                   // a note, on the first tab
+    db.shown.sheet.setValue("Jvl_wspol_strat", money("1"));           // an error, on the last
+    const auto found = db.findings();
+    ASSERT_EQ(found.size(), 2u) << describe(found).toStdString();
+    EXPECT_EQ(found[0].severity, check::Severity::Error);
+    EXPECT_EQ(check::findingLine(found[0]).left(6), QStringLiteral("BŁĄD: "));
+    EXPECT_EQ(check::findingLine(found[1]).left(7), QStringLiteral("UWAGA: "));
+    EXPECT_TRUE(check::hasErrors(found));
+}
+
+} // namespace
