@@ -101,6 +101,9 @@ public:
     void refreshGroupList();            // cb_grupa items from the shown groups, text emptied
     void enterEditMode();               // button states after a successful import or opening
 
+    // Brings the tab of a field forward and puts the focus into the field.
+    void showField(const QString& name);
+
     // The default error display: the error's text in a modal box captioned with the title.
     void showError(const QString& text);
     // Runs fn; an fb::Error or std::exception is shown by the default error display.
@@ -127,7 +130,7 @@ public slots:
     void onZdaneClicked();              // bb_zdane: import run
     void onEdycjaClicked();             // bb_edycja: open a period for editing
     void onZapiswClicked();             // bb_zapisw: Save all
-    void onZapisClicked();              // bb_zapis: XML report file
+    void onZapisClicked();              // bb_zapis: the report check's findings, then the XML report file
     void onDrukClicked();               // bb_druk: printed summary
     void onWyjscieClicked();            // bb_wyjscie: close request
 

@@ -5,93 +5,13 @@
 
 #include <functional>
 
+#include "check/CheckedPeriod.h"
 #include "check/ReportCheck.h"
 #include "core/Catalogue.h"
-#include "data/CapitalRows.h"
-#include "data/Dictionary.h"
-#include "data/PeriodRows.h"
-#include "period/ReportingTestDb.h"
 
 using testsupport::money;
 
 namespace {
-
-class ReportCheckDb : public testsupport::ReportingTestDb {
-public:
-    ReportCheckDb()
-    {
-        period(1, QDate(2013, 1, 1), QDate(2013, 12, 31));
-        show(1, QStringLiteral("2013-01-01"), QStringLiteral("2013-12-31"));
-        core::PeriodSheet& s = shown.sheet;
-        s.setText("e_nazwa_inst", QStringLiteral("Fundacja Testowa"));
-        s.setText("e_nip_inst", QStringLiteral("5261040828"));
-        s.setText("e_krs_inst", QStringLiteral("0000123456"));
-        for (const core::Rule& r : core::rules()) {
-            switch (r.kind) {
-            case core::RuleKind::YesNo:
-            case core::RuleKind::Requirement: s.setText(r.field, QStringLiteral("Tak")); break;
-            case core::RuleKind::Percent: s.setValue(r.field, money("6.5")); break;
-            case core::RuleKind::Amount: s.setValue(r.field, money("120000")); break;
-            case core::RuleKind::Months: s.setCount(r.field, 84); break;
-            case core::RuleKind::Text: break;
-            }
-        }
-        // Three loans of the period, each classified on every axis: every block holds 3 and 60000.
-        const auto& cats = core::categories();
-        for (const core::Grouping& g : core::groupings()) {
-            for (int m : g.members) {
-                s.setCount(cats[m].countField, 0);
-                s.setValue(cats[m].valueField, core::Money());
-            }
-            s.setCount(cats[g.members[0]].countField, 2);
-            s.setValue(cats[g.members[0]].valueField, money("45000"));
-            s.setCount(cats[g.members[1]].countField, 1);
-            s.setValue(cats[g.members[1]].valueField, money("15000"));
-        }
-        core::recomputeAllSums(s);
-        // 4 active (3 on time, 1 late 31-90), 1 lost: 25 %.
-        const auto& rows = core::activeLostRows();
-        const std::pair<qint64, const char*> figures[] = {{4, "100000"}, {3, "80000"}, {1, "20000"}, {0, "0"},
-                                                          {0, "0"},      {1, "5000"}};
-        for (size_t i = 0; i < 6; ++i) {
-            s.setCount(rows[i].countField, figures[i].first);
-            s.setValue(rows[i].valueField, money(figures[i].second));
-        }
-        s.setValue(rows[6].countField, money("25"));
-        s.setValue(rows[6].valueField, money("5"));
-        s.setValue("Prz_kw", money("1000"));
-        s.setText("Przyr_spad", QStringLiteral("Dotacja"));
-
-        dictionary(QStringLiteral("Kapitał własny"), 10, 0, 0);
-        dictionary(QStringLiteral("Dotacja"), 11, 10, 1);
-        component(1, 1, QStringLiteral("Dotacja"), money("1000"), 11, 10, 1, QString());
-        source(1, QStringLiteral("Bank"), money("5000"));
-        storeRows();
-        fb::Transaction tr(session.db.ksu);
-        tr.start();
-        shown.groups = data::groupTable(tr);
-        tr.commit();
-        shown.sourcesListOpen = true;
-    }
-
-    // The rows an import stores from the sheet.
-    void storeRows(bool rules = true, bool statistics = true, bool activeLost = true)
-    {
-        fb::Transaction tr(session.db.ksu);
-        tr.start();
-        data::insertOperatorData(tr, 1, shown.sheet);
-        if (rules)
-            data::insertRules(tr, 1, shown.sheet);
-        if (statistics)
-            data::insertStatistics(tr, 1, shown.sheet);
-        if (activeLost)
-            data::insertActiveLost(tr, 1, shown.sheet);
-        data::storeCapitalChange(tr, 1, shown.sheet);
-        tr.commit();
-    }
-
-    std::vector<check::Finding> findings() { return check::checkShownPeriod(session, shown); }
-};
 
 QString describe(const std::vector<check::Finding>& list)
 {
@@ -103,21 +23,21 @@ QString describe(const std::vector<check::Finding>& list)
 
 TEST(ReportCheck, ACleanPeriodHasNoFinding)
 {
-    ReportCheckDb db;
+    testsupport::CheckedPeriodDb db;
     const auto found = db.findings();
     EXPECT_TRUE(found.empty()) << describe(found).toStdString();
 }
 
 struct FaultCase {
     const char* name;
-    std::function<void(ReportCheckDb&)> fault;
-    std::function<void(ReportCheckDb&)> mend;
+    std::function<void(testsupport::CheckedPeriodDb&)> fault;
+    std::function<void(testsupport::CheckedPeriodDb&)> mend;
     check::Severity severity;
     const char* field;          // the field the finding names ("" when it names none)
     const char* fragment;       // a piece of its text
 };
 
-void setText(ReportCheckDb& db, const char* field, const QString& text)
+void setText(testsupport::CheckedPeriodDb& db, const char* field, const QString& text)
 {
     db.shown.sheet.setText(QString::fromLatin1(field), text);
 }
@@ -196,7 +116,7 @@ class ReportCheckFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(ReportCheckFault, FoundWhileThereAndGoneWhenMended)
 {
     const FaultCase& c = GetParam();
-    ReportCheckDb db;
+    testsupport::CheckedPeriodDb db;
     c.fault(db);
     const auto found = db.findings();
     const QString fragment = QString::fromUtf8(c.fragment);
@@ -221,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ReportCheckFault, ::testing::ValuesIn(kCases),
 // Errors come before notes, whatever the order of the tabs they are on.
 TEST(ReportCheck, ErrorsComeFirst)
 {
-    ReportCheckDb db;
+    testsupport::CheckedPeriodDb db;
     db.shown.sheet.setText("e_nip_inst", QString());                   // a note, on the first tab
     db.shown.sheet.setValue("Jvl_wspol_strat", money("1"));           // an error, on the last
     const auto found = db.findings();
