@@ -9,7 +9,8 @@ namespace data {
 namespace {
 
 // Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
-const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP", "OKRES"};
+const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP",
+                                     "REJESTR_UMOW", "OKRES"};
 
 } // namespace
 
