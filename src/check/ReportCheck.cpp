@@ -233,7 +233,7 @@ bool isSocialEconomy(int category)
     return category == 4;
 }
 
-void checkBlocks(const core::PeriodSheet& sheet, Findings& out)
+void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::RegisterRow>* contracts, Findings& out)
 {
     const auto& cats = core::categories();
     for (const core::Category& c : cats) {
@@ -271,25 +271,111 @@ void checkBlocks(const core::PeriodSheet& sheet, Findings& out)
     const core::Grouping& bands = bandGrouping();
     const qint64 bandCount = countTotal(bands);
     const core::Money bandValue = valueTotal(bands);
-    for (const core::Grouping& g : core::groupings()) {
+    for (size_t axis = 0; axis < core::groupings().size(); ++axis) {
+        const core::Grouping& g = core::groupings()[axis];
         if (&g == &bands)
             continue;
         const qint64 count = countTotal(g);
-        if (count != bandCount)
-            out.note(g.countSum, fieldRef(g.countSum)
-                                     + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie ma "
-                                                      "rejestru umów, który wyjaśniłby różnicę.")
-                                           .arg(count)
-                                           .arg(quoted(bands.heading))
-                                           .arg(bandCount)
-                                           .arg(bandCount - count));
         const core::Money value = valueTotal(g);
+        if (!contracts) {
+            if (count != bandCount)
+                out.note(g.countSum, fieldRef(g.countSum)
+                                         + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
+                                                          "ma rejestru umów, który wyjaśniłby różnicę.")
+                                               .arg(count)
+                                               .arg(quoted(bands.heading))
+                                               .arg(bandCount)
+                                               .arg(bandCount - count));
+            if (value != bandValue)
+                out.note(g.valueSum, fieldRef(g.valueSum)
+                                         + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
+                                                          "ma rejestru umów, który wyjaśniłby różnicę.")
+                                               .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
+                                                    core::moneyText(bandValue - value)));
+            continue;
+        }
+        // The contracts of the period without a category in this block, as the register has them.
+        const auto a = data::RegisterAxis(axis);
+        QStringList counted, paid;
+        qint64 countedMissing = 0;
+        core::Money paidMissing;
+        for (const data::RegisterRow& r : *contracts) {
+            if (!r.payout || r.category[axis] >= 0)
+                continue;
+            QStringList why;
+            for (const QString& e : r.errors)
+                if (e == data::errorTextOf(a))
+                    why << e;
+            const QString item = QStringLiteral("%1 (%2, %3)")
+                                     .arg(r.id)
+                                     .arg(r.client, why.isEmpty() ? QStringLiteral("bez kategorii") : why.join(QStringLiteral(", ")));
+            if (r.counts) {
+                ++countedMissing;
+                counted << item;
+            }
+            paidMissing += *r.payout;
+            paid << item;
+        }
+        auto explain = [&](const QString& field, const QString& totals, bool explained, const QStringList& list) {
+            if (explained)
+                out.note(field, fieldRef(field) + totals
+                                    + QStringLiteral("; różnicę wyjaśniają umowy bez kategorii w tym bloku: %1.")
+                                          .arg(list.join(QStringLiteral("; "))));
+            else
+                out.error(field, fieldRef(field) + totals
+                                     + QStringLiteral("; rejestr umów nie wyjaśnia różnicy (umów bez kategorii w tym bloku: "
+                                                      "%1), liczby zmieniono po imporcie.")
+                                           .arg(list.size()));
+        };
+        if (count != bandCount)
+            explain(g.countSum,
+                    QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4)")
+                        .arg(count)
+                        .arg(quoted(bands.heading))
+                        .arg(bandCount)
+                        .arg(bandCount - count),
+                    bandCount - count == countedMissing, counted);
         if (value != bandValue)
-            out.note(g.valueSum, fieldRef(g.valueSum)
-                                     + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie ma "
-                                                      "rejestru umów, który wyjaśniłby różnicę.")
-                                           .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
-                                                core::moneyText(bandValue - value)));
+            explain(g.valueSum,
+                    QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4)")
+                        .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
+                             core::moneyText(bandValue - value)),
+                    (bandValue - value).roundedTo(2) == paidMissing.roundedTo(2), paid);
+    }
+}
+
+bool isActiveLostField(const QString& name)
+{
+    for (const core::ActiveLostRow& r : core::activeLostRows())
+        if (r.countField == name || r.valueField == name)
+            return true;
+    return false;
+}
+
+// Every count and value figure of tabs 4 and 5 against what the register gives it.
+void checkAgainstRegister(const core::PeriodSheet& sheet, const std::vector<data::RegisterRow>& contracts,
+                          bool statistics, bool activeLost, Findings& out)
+{
+    for (const data::RegisterField& f : data::registerFields()) {
+        // The block sums are not stored (nor in the file): the member fields and the rows of tab 5.
+        const bool member = core::groupingOfMember(f.name) != nullptr;
+        if (member ? !statistics : !activeLost)
+            continue;
+        if (!member && !isActiveLostField(f.name))
+            continue;
+        const core::Money fromRegister = data::registerFigure(contracts, f.name);
+        if (f.isCount) {
+            const qint64 n = fromRegister.raw() / core::Money::Scale;
+            if (sheet.countOrZero(f.name) != n)
+                out.note(f.name, fieldRef(f.name)
+                                     + QStringLiteral(" wynosi %1, a według rejestru umów %2: liczbę zmieniono po imporcie.")
+                                           .arg(sheet.countOrZero(f.name))
+                                           .arg(n));
+        } else if (sheet.valueOrZero(f.name).roundedTo(2) != fromRegister.roundedTo(2)) {
+            out.note(f.name, fieldRef(f.name)
+                                 + QStringLiteral(" wynosi %1, a według rejestru umów %2: kwotę zmieniono po imporcie.")
+                                       .arg(core::moneyText(sheet.valueOrZero(f.name)), core::moneyText(fromRegister)));
+        }
     }
 }
 
@@ -307,7 +393,7 @@ QString ratioText(core::Money m)
     return core::generalNumber(m.roundedTo(2)) + QStringLiteral(" %");
 }
 
-void checkActiveLost(const core::PeriodSheet& sheet, Findings& out)
+void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::RegisterRow>* contracts, Findings& out)
 {
     const auto& rows = core::activeLostRows();
     for (size_t i = 0; i + 1 < rows.size(); ++i) {
@@ -330,15 +416,53 @@ void checkActiveLost(const core::PeriodSheet& sheet, Findings& out)
                                                 .arg(core::moneyText(sheet.valueOrZero(rows[0].valueField)),
                                                      core::moneyText(partsValue)));
     const QString ratioField = rows[6].countField;
-    const core::Money expected = lossRatio(sheet.countOrZero(rows[5].countField), sheet.countOrZero(rows[0].countField));
     const core::Money shownRatio = sheet.valueOrZero(ratioField).roundedTo(2);
+    if (!contracts) {
+        const core::Money expected = lossRatio(sheet.countOrZero(rows[5].countField), sheet.countOrZero(rows[0].countField));
+        if (shownRatio != expected)
+            out.error(ratioField, fieldRef(ratioField)
+                                      + QStringLiteral(" wynosi %1, a z liczby pożyczek straconych (%2) i aktywnych (%3) "
+                                                       "wynika %4.")
+                                            .arg(ratioText(shownRatio))
+                                            .arg(sheet.countOrZero(rows[5].countField))
+                                            .arg(sheet.countOrZero(rows[0].countField))
+                                            .arg(ratioText(expected)));
+        return;
+    }
+    // From the register, as the import computes it: by count the contracts lost in the period
+    // with a balance over the active ones; by value the balance of every contract lost in the
+    // period, whatever its sign, over the active balance.
+    qint64 lost = 0, active = 0;
+    core::Money lostValue, activeValue;
+    for (const data::RegisterRow& r : *contracts) {
+        if (r.lost) {
+            lost += r.balance && *r.balance > core::Money() ? 1 : 0;
+            lostValue += r.balance.value_or(core::Money());
+        }
+        if (r.active && r.balance && *r.balance > core::Money()) {
+            ++active;
+            activeValue += *r.balance;
+        }
+    }
+    const core::Money expected = lossRatio(lost, active);
     if (shownRatio != expected)
         out.error(ratioField, fieldRef(ratioField)
-                                  + QStringLiteral(" wynosi %1, a z liczby pożyczek straconych (%2) i aktywnych (%3) wynika %4.")
+                                  + QStringLiteral(" wynosi %1, a z rejestru umów (straconych %2, aktywnych %3) wynika %4.")
                                         .arg(ratioText(shownRatio))
-                                        .arg(sheet.countOrZero(rows[5].countField))
-                                        .arg(sheet.countOrZero(rows[0].countField))
+                                        .arg(lost)
+                                        .arg(active)
                                         .arg(ratioText(expected)));
+    const QString valueRatioField = rows[6].valueField;
+    const core::Money expectedValue = activeValue.isZero()
+        ? core::Money()
+        : core::Money::fromDouble(core::roundHalfEven(lostValue.toDouble() / activeValue.toDouble() * 100.0, 2));
+    const core::Money shownValueRatio = sheet.valueOrZero(valueRatioField).roundedTo(2);
+    if (shownValueRatio != expectedValue)
+        out.note(valueRatioField, fieldRef(valueRatioField)
+                                      + QStringLiteral(" wynosi %1, a z rejestru umów (saldo straconych %2, aktywnych %3) "
+                                                       "wynika %4.")
+                                            .arg(core::generalNumber(shownValueRatio), core::moneyText(lostValue),
+                                                 core::moneyText(activeValue), core::generalNumber(expectedValue)));
 }
 
 } // namespace
@@ -366,14 +490,34 @@ std::vector<Finding> checkReport(const CheckInput& in)
     checkIdNumbers(sheet, out);
     checkCapital(in, out);
     checkRules(sheet, out);
+    const std::vector<data::RegisterRow>* contracts = in.contracts ? &*in.contracts : nullptr;
+    if (!contracts && (in.stored.statistics > 0 || in.stored.activeLost > 0))
+        out.note({}, QStringLiteral("Okres nie ma rejestru umów (zaimportowała go starsza wersja programu), więc liczb nie "
+                                    "da się sprawdzić umowa po umowie. Zaimportuj okres ponownie."));
     if (in.stored.statistics > 0)
-        checkBlocks(sheet, out);
+        checkBlocks(sheet, contracts, out);
     if (in.stored.activeLost > 0)
-        checkActiveLost(sheet, out);
+        checkActiveLost(sheet, contracts, out);
+    if (contracts)
+        checkAgainstRegister(sheet, *contracts, in.stored.statistics > 0, in.stored.activeLost > 0, out);
     checkTexts(in.values, out);
     std::stable_sort(out.list.begin(), out.list.end(),
                      [](const Finding& a, const Finding& b) { return a.severity == Severity::Error && b.severity != Severity::Error; });
     return out.list;
+}
+
+std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr, int periodId,
+                                                             const core::PeriodSheet& sheet)
+{
+    if (!data::hasRegisterTable(tr))
+        return std::nullopt;
+    std::vector<data::RegisterRow> rows = data::readRegister(tr, periodId);
+    if (rows.empty()) {
+        for (const data::RegisterField& f : data::registerFields())
+            if (f.isCount ? sheet.countOrZero(f.name) != 0 : !sheet.valueOrZero(f.name).isZero())
+                return std::nullopt;
+    }
+    return rows;
 }
 
 std::vector<Finding> checkShownPeriod(data::Session& session, const core::ShownPeriod& shown)
@@ -384,6 +528,7 @@ std::vector<Finding> checkShownPeriod(data::Session& session, const core::ShownP
     in.stored = data::storedParts(tr, shown.period.currentId);
     in.unvalued = data::componentsWithoutValue(tr, shown.period.currentId);
     in.groups = shown.groups;
+    in.contracts = periodRegister(tr, shown.period.currentId, in.values.sheet);
     return checkReport(in);
 }
 

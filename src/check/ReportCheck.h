@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "core/CapitalValues.h"
 #include "core/ReportValues.h"
 #include "data/CapitalRows.h"
+#include "data/ContractRegister.h"
 #include "data/Periods.h"
 
 namespace core {
@@ -17,6 +19,9 @@ struct ShownPeriod;
 }
 namespace data {
 struct Session;
+}
+namespace fb {
+class Transaction;
 }
 
 namespace check {
@@ -44,7 +49,15 @@ struct CheckInput {
     data::StoredParts stored;                       // the period's rows as stored
     std::vector<data::ComponentRow> unvalued;       // capital components with no value
     std::vector<core::DictEntry> groups;            // the group table, for the components' group names
+    // The period's contract register; nullopt when the period has none (imported by an older
+    // version). With it the figures are checked contract by contract.
+    std::optional<std::vector<data::RegisterRow>> contracts;
 };
+
+// The register of the period, or nullopt when it has none: no register table, or no rows while
+// the sheet shows figures (a period with no loans at all has an empty register).
+std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr, int periodId,
+                                                             const core::PeriodSheet& sheet);
 
 // The findings, errors first, each group in the window's order of tabs and fields.
 std::vector<Finding> checkReport(const CheckInput& in);

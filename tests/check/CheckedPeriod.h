@@ -5,6 +5,7 @@
 #include "check/ReportCheck.h"
 #include "core/Catalogue.h"
 #include "data/CapitalRows.h"
+#include "data/ContractRegister.h"
 #include "data/Dictionary.h"
 #include "data/PeriodRows.h"
 #include "period/ReportingTestDb.h"
@@ -62,6 +63,7 @@ public:
         component(1, 1, QStringLiteral("Dotacja"), money("1000"), 11, 10, 1, QString());
         source(1, QStringLiteral("Bank"), money("5000"));
         storeRows();
+        storeRegister();
         fb::Transaction tr(session.db.ksu);
         tr.start();
         shown.groups = data::groupTable(tr);
@@ -82,6 +84,42 @@ public:
         if (activeLost)
             data::insertActiveLost(tr, 1, shown.sheet);
         data::storeCapitalChange(tr, 1, shown.sheet);
+        tr.commit();
+    }
+
+    // The contracts behind those figures: two loans in the first category of every block (22 500
+    // each), one in the second (15 000); four active (three on time), one lost.
+    void storeRegister()
+    {
+        std::vector<data::RegisterRow> rows;
+        auto loan = [&](qint64 id, const char* payout, int member, const char* balance, int days) {
+            data::RegisterRow r;
+            r.id = id;
+            r.client = QStringLiteral("Klient %1").arg(id);
+            if (payout) {
+                r.payout = money(payout);
+                r.counts = true;
+                for (int a = 0; a < data::kAxisCount; ++a)
+                    r.category[size_t(a)] = core::groupings()[size_t(a)].members[size_t(member)];
+            }
+            r.balance = money(balance);
+            r.active = true;
+            r.arrearsDays = days;
+            rows.push_back(r);
+        };
+        loan(1, "22500", 0, "30000", 0);
+        loan(2, "22500", 0, "30000", 10);
+        loan(3, "15000", 1, "20000", 30);
+        loan(4, nullptr, 0, "20000", 45);
+        data::RegisterRow lost;
+        lost.id = 5;
+        lost.client = QStringLiteral("Klient 5");
+        lost.balance = money("5000");
+        lost.lost = true;
+        rows.push_back(lost);
+        fb::Transaction tr(session.db.ksu);
+        tr.start();
+        data::storeRegister(tr, 1, rows);
         tr.commit();
     }
 

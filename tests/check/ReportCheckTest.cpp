@@ -80,9 +80,9 @@ const FaultCase kCases[] = {
     {"CapitalChangeNeverStored", [](auto& db) { db.exec("delete from DANE_KAP where ZRODLO=0"); },
         [](auto& db) { db.storeRows(false, false, false); }, kNote, "", "zmiany kapitału"},
     {"PurposeBlockShort", [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 0); },
-        [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 1); }, kNote, "Jvl_poz", "razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1)"},
+        [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 1); }, kError, "Jvl_poz", "razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1); rejestr umów nie wyjaśnia różnicy"},
     {"SectorValueShort", [](auto& db) { db.shown.sheet.setValue("w_gor", money("14999.99")); },
-        [](auto& db) { db.shown.sheet.setValue("w_gor", money("15000")); }, kNote, "sw_dzial", "(różnica 0,01)"},
+        [](auto& db) { db.shown.sheet.setValue("w_gor", money("15000")); }, kError, "sw_dzial", "(różnica 0,01); rejestr umów nie wyjaśnia"},
     {"SocialEconomyAboveOther", [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 1); },
         [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 0); }, kError, "Jvl_ek", "większa niż „Inne”"},
     {"CountFieldEmpty", [](auto& db) { db.shown.sheet.setCount("l_tran", std::nullopt); },
@@ -93,8 +93,12 @@ const FaultCase kCases[] = {
         [](auto& db) { db.shown.sheet.setValue("Jvw_po_180", money("0")); }, kError, "Jvw_poz_akt", "1 a., 1 b. i 1 c."},
     {"LossRatioEdited", [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("20")); },
         [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("25")); }, kError, "Jvl_wspol_strat", "wynika 25 %"},
-    {"LostCountEditedNotTheRatio", [](auto& db) { db.shown.sheet.setCount("Jvl_poz_strac", 3); },
-        [](auto& db) { db.shown.sheet.setValue("Jvl_wspol_strat", money("75")); }, kError, "Jvl_wspol_strat", "wynika 75 %"},
+    {"CountEditedAfterImport", [](auto& db) { db.shown.sheet.setCount("Jvl_poz_strac", 3); },
+        [](auto& db) { db.shown.sheet.setCount("Jvl_poz_strac", 1); }, kNote, "Jvl_poz_strac", "wynosi 3, a według rejestru umów 1"},
+    {"ValueEditedAfterImport", [](auto& db) { db.shown.sheet.setValue("w_kob", money("45000.01")); },
+        [](auto& db) { db.shown.sheet.setValue("w_kob", money("45000")); }, kNote, "w_kob", "według rejestru umów 45\u00a0000,00: kwotę zmieniono"},
+    {"ValueRatioEdited", [](auto& db) { db.shown.sheet.setValue("Jvw_wspol_strat", money("6")); },
+        [](auto& db) { db.shown.sheet.setValue("Jvw_wspol_strat", money("5")); }, kNote, "Jvw_wspol_strat", "wynika 5."},
     {"ForbiddenCharacterInAField", [](auto& db) { setText(db, "Przyr_spad", QStringLiteral("Dota") + QChar(7) + QStringLiteral("cja")); },
         [](auto& db) { setText(db, "Przyr_spad", "Dotacja"); }, kNote, "Przyr_spad", "U+0007 na pozycji 5"},
     {"ForbiddenCharacterInASource", [](auto& db) { db.exec(QStringLiteral("update DANE_KAP set NAZWA='Ba' || ascii_char(1) || 'nk' where ZRODLO=1")); },
@@ -137,6 +141,24 @@ TEST_P(ReportCheckFault, FoundWhileThereAndGoneWhenMended)
 
 INSTANTIATE_TEST_SUITE_P(Table, ReportCheckFault, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without a register the ratio is recomputed from the fields it is made of.
+TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
+{
+    testsupport::CheckedPeriodDb db;
+    db.exec("delete from REJESTR_UMOW");
+    auto found = db.findings();
+    ASSERT_EQ(found.size(), 1u) << describe(found).toStdString();
+    EXPECT_TRUE(found[0].text.startsWith(QStringLiteral("Okres nie ma rejestru umów"))) << describe(found).toStdString();
+    db.shown.sheet.setCount("Jvl_poz_strac", 3);
+    found = db.findings();
+    ASSERT_EQ(found.size(), 2u) << describe(found).toStdString();
+    EXPECT_EQ(found[0].field, "Jvl_wspol_strat");
+    EXPECT_TRUE(found[0].text.contains(QStringLiteral("z liczby pożyczek straconych (3) i aktywnych (4) wynika 75 %")))
+        << describe(found).toStdString();
+    db.shown.sheet.setValue("Jvl_wspol_strat", money("75"));
+    EXPECT_EQ(db.findings().size(), 1u);
+}
 
 // Errors come before notes, whatever the order of the tabs they are on.
 TEST(ReportCheck, ErrorsComeFirst)
