@@ -4,7 +4,8 @@
 // The slots are split by subject over several files: MainWindow.cpp (layout, rules, closing),
 // MainWindowImport.cpp (bb_zdane), MainWindowPeriod.cpp (bb_edycja, Save all),
 // MainWindowExport.cpp (bb_zapis, bb_druk), MainWindowCapital.cpp (the capital tab),
-// MainWindowMenu.cpp (dictionary load, schema upgrade, portfolio history).
+// MainWindowMenu.cpp (dictionary load, schema upgrade, portfolio history), MainWindowContracts.cpp
+// (the contracts behind a figure, the import's error rows).
 //
 // Every button and menu action is connected through guard(): an exception leaving a slot is
 // shown by the default error display and the program goes on. A slot called directly (tests,
@@ -16,11 +17,14 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/ShownPeriod.h"
 #include "data/ConnectionStep.h"
+#include "data/ContractRegister.h"
 #include "data/Session.h"
 
 class QAction;
@@ -42,6 +46,7 @@ namespace ui {
 
 class AboutWindow;
 class ConnectionWorker;
+class ContractListWindow;
 class NumericEdit;
 class QtPrompter;
 
@@ -147,6 +152,9 @@ public slots:
     void onWczytClicked();              // "Wczytanie słownika składników"
     void onInstalacjaClicked();         // "Instalacja wersji"
     void onHistoriaClicked();           // "Historia portfela"
+    void onRaportBledowClicked();       // "Raport błędów importu": the register's error rows
+    // The contracts behind a count or value field of tabs 4 and 5 (its double-click or Enter).
+    void showContractsBehind(const QString& field);
     void onZamkniecieClicked();         // "Zamknięcie programu"
 
     // Enables or disables a button; during busy work the state applies when the work ends.
@@ -178,6 +186,11 @@ private:
     void connectActions();
     void startConnectionStep();
     void recomputeRow(const core::Grouping& g, bool countRow);
+    void connectContractLists();
+    bool contractListEvent(QObject* watched, QEvent* e);
+    // The shown period's register; nullopt (the user told why) when there is none.
+    std::optional<std::vector<data::RegisterRow>> shownRegister(const QString& caption);
+    ContractListWindow* contractWindow(const QString& objectName);
     void checkNip();
 
     data::Session& session_;
