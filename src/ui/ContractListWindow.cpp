@@ -85,6 +85,7 @@ ContractListWindow::ContractListWindow(const QString& objectName, core::Prompter
     table_->setAlternatingRowColors(true);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    table_->horizontalHeader()->setStretchLastSection(true);
     outer->addWidget(table_, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -75,15 +75,19 @@ void MainWindow::showContractsBehind(const QString& field)
     list.heading = QStringLiteral("%1 – okres %2 – %3").arg(core::fieldLabel(field), shown_.period.period.firstText(),
                                                           shown_.period.period.lastText());
     const QString figureText = rf->isCount ? QString::number(figure.raw() / core::Money::Scale) : core::moneyText(figure);
-    list.summary = QStringLiteral("Na liście: %1, suma kwot (%2): %3 zł. Według rejestru umów pole wynosi %4.")
-                       .arg(contractsText(qsizetype(behind.size())), core::fieldLabel(rf->valueTwin), core::moneyText(sum),
-                            figureText);
+    const QString shownText = shown_.sheet.displayText(field);
+    list.summary = rf->isCount
+        ? QStringLiteral("Na liście: %1 (liczba w polu: %2). Suma ich wypłat w okresie: %3 zł.")
+              .arg(contractsText(qsizetype(behind.size())), shownText, core::moneyText(sum))
+        : QStringLiteral("Na liście: %1. Suma kwot: %2 zł (kwota w polu: %3 zł).")
+              .arg(contractsText(qsizetype(behind.size())), core::moneyText(sum),
+                   core::moneyText(shown_.sheet.valueOrZero(field)));
     const bool edited = rf->isCount ? shown_.sheet.countOrZero(field) != figure.raw() / core::Money::Scale
                                     : shown_.sheet.valueOrZero(field).roundedTo(2) != figure.roundedTo(2);
     if (edited)
         list.warning = QStringLiteral("Pole w oknie pokazuje %1, a rejestr umów daje %2: liczbę zmieniono po imporcie, "
                                       "lista pokazuje umowy z importu.")
-                           .arg(shown_.sheet.displayText(field), figureText);
+                           .arg(shownText, figureText);
     list.table = spreadsheet::behindTable(behind, *rf);
     list.fileName = QStringLiteral("umowy_%1_%2_%3").arg(field, shown_.period.period.firstText(), shown_.period.period.lastText());
 

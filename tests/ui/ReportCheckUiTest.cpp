@@ -2,6 +2,7 @@
 // writes the file anyway or goes back; a clean period is written at once.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,8 @@ TEST_F(ReportCheckUi, FindingsAreListedAndTheUserMayStillWrite)
             texts << t->item(r, 1)->text();
         }
         EXPECT_EQ(d->findChild<QPushButton*>("bb_zapisz_mimo")->text(), "&Zapisz mimo to");
+        QDir().mkpath(QStringLiteral(TARVORS_BINARY_DIR "/screenshots"));
+        EXPECT_TRUE(d->grab().save(QStringLiteral(TARVORS_BINARY_DIR "/screenshots/sprawdzenie.png")));
         QTest::mouseClick(d->findChild<QPushButton*>("bb_anuluj"), Qt::LeftButton);
     }));
     EXPECT_EQ(kinds, QStringList({"BŁĄD", "BŁĄD"}));
