@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "core/Catalogue.h"
+#include "data/DataModule.h"
+#include "data/Schema.h"
 #include "fb/Fb.h"
 
 namespace data {
@@ -204,7 +206,7 @@ void storeRegister(fb::Transaction& tr, int periodId, const std::vector<Register
         ins.clearParams();
         ins.bindInt(0, periodId);
         ins.bindInt(1, r.id);
-        ins.bindText(2, r.client);
+        ins.bindText(2, r.client.left(250));     // the column's length; a longer name is cut, not refused
         if (r.payout)
             ins.bindMoney(3, *r.payout);
         ins.bindInt(4, r.counts ? 1 : 0);
@@ -212,7 +214,7 @@ void storeRegister(fb::Transaction& tr, int periodId, const std::vector<Register
             if (r.category[a] >= 0)
                 ins.bindText(5 + a, cats[r.category[a]].countField);
         if (!r.pkd.isEmpty())
-            ins.bindText(13, r.pkd);
+            ins.bindText(13, r.pkd.left(20));
         if (r.balance)
             ins.bindMoney(14, *r.balance);
         ins.bindInt(15, r.active ? 1 : 0);
@@ -221,7 +223,7 @@ void storeRegister(fb::Transaction& tr, int periodId, const std::vector<Register
         ins.bindInt(17, r.terminated ? 1 : 0);
         ins.bindInt(18, r.lost ? 1 : 0);
         if (!r.errors.isEmpty())
-            ins.bindText(19, r.errors.join(kErrorSeparator));
+            ins.bindText(19, r.errors.join(kErrorSeparator).left(200));
         ins.execute();
     }
 }
@@ -261,6 +263,23 @@ bool hasRegisterTable(fb::Transaction& tr)
     const bool has = q.next() && q.integer(0) > 0;
     q.close();
     return has;
+}
+
+void ensureRegisterTable(DataModule& db)
+{
+    if (hasRegisterTable(db.reporting()))
+        return;
+    for (const QString& st : splitSqlScript(reportingSchemaScript())) {
+        if (!st.contains(QLatin1String("REJESTR_UMOW")))
+            continue;
+        try {
+            db.ksu.executeImmediate(st);
+        } catch (const fb::Error&) {
+            // Another program made it at the same moment: what counts is that it is there.
+            if (!hasRegisterTable(db.reporting()))
+                throw;
+        }
+    }
 }
 
 UnknownField::UnknownField(const QString& n)

@@ -20,6 +20,8 @@ class Transaction;
 
 namespace data {
 
+class DataModule;
+
 // The eight axes of "Dane zbiorcze", in the order of core::groupings().
 enum RegisterAxis : int { Typ, Przeznaczenie, Sektor, Wielkosc, Status, Plec, RodzajKlienta, Obszar, kAxisCount };
 
@@ -71,9 +73,11 @@ void deleteRegister(fb::Transaction& tr, int periodId);
 // The period's register ordered by contract; empty when the period has none (imported before
 // the register existed, or not at all).
 std::vector<RegisterRow> readRegister(fb::Transaction& tr, int periodId);
-// Whether the period has a register at all (a period can have none; one with no contracts has
-// an empty one only when it was imported with the register).
+// Whether the database has the register's table.
 bool hasRegisterTable(fb::Transaction& tr);
+// Creates the register's table (and index) on a database from before it, committed on its own as
+// the upgrade would, so that an import stores its register before "Instalacja wersji" was run.
+void ensureRegisterTable(DataModule& db);
 
 // ---- the contracts behind a figure ------------------------------------------------------------
 

@@ -80,6 +80,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
     try {
         // One transaction for the whole run, holding the database's write lock: a failure or a
         // killed process at any point leaves every table as it was.
+        data::ensureRegisterTable(s.db);
         data::WriteScope scope(s.db);
         fb::Transaction& tr = scope.transaction();
 

@@ -273,7 +273,7 @@ TEST(CreateReportingDatabase, CreatesAFileThatAFreshConnectionCanUse)
     fb::Query q(tr, "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(0), 10);
+    EXPECT_EQ(q.integer(0), 11);
 
     // A second creation over an existing file fails and leaves it alone.
     EXPECT_THROW(data::createReportingDatabase(p), fb::Error);
@@ -314,8 +314,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitTest, ::testing::Values(
 TEST(SchemaScript, SplitsIntoTheExpectedStatements)
 {
     const QStringList s = data::splitSqlScript(data::reportingSchemaScript());
-    EXPECT_EQ(s.size(), 12);
+    EXPECT_EQ(s.size(), 14);
     EXPECT_TRUE(s.filter("CREATE TRIGGER DANE_KAP_BI0").size() == 1);
+    EXPECT_EQ(s.filter("REJESTR_UMOW").size(), 2) << "the register's table and its index";
 }
 
 } // namespace

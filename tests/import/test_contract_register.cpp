@@ -242,6 +242,27 @@ TEST(ContractRegister, OverwritingReplacesTheRegisterAndOtherPeriodsKeepTheirs)
               (QStringList{"2|2", "3|2"}));
 }
 
+// A database from before the register (the upgrade not run yet) gets its table from the import,
+// which then stores the register like any other.
+TEST(ContractRegister, ImportIntoADatabaseWithoutTheTableMakesIt)
+{
+    RunEnv env;
+    env.s.db.reporting().commit();
+    env.s.db.ksu.executeImmediate(QStringLiteral("DROP TABLE REJESTR_UMOW"));
+    env.s.db.reporting().start();
+    ASSERT_FALSE(data::hasRegisterTable(env.s.db.reporting()));
+    env.loan.addContract(ContractSpec{});
+    ASSERT_EQ(env.import("01/2013", "06/2013").result, import::ImportResult::New);
+    std::vector<data::RegisterRow> reg = env.reg();
+    ASSERT_EQ(reg.size(), 1u);
+    EXPECT_EQ(reg[0].client, QStringLiteral("Firma 1"));
+
+    // A name longer than the column is cut, not refused (an import must not fail on it).
+    reg[0].client = QString(300, QChar(u'Ż'));
+    data::storeRegister(env.s.db.reporting(), env.shown.period.currentId, reg);
+    EXPECT_EQ(env.reg()[0].client, QString(250, QChar(u'Ż')));
+}
+
 // Generated funds of thousands of contracts, several periods each.
 class GeneratedFund : public ::testing::TestWithParam<const char*> {
 public:
