@@ -58,7 +58,8 @@ std::optional<std::vector<data::RegisterRow>> MainWindow::shownRegister(const QS
 void MainWindow::showContractsBehind(const QString& field)
 {
     const std::optional<data::RegisterField> rf = data::registerField(field);
-    if (!rf)
+    // During an import or an opening nothing else starts, a list neither.
+    if (!rf || busy_)
         return;
     widgetsToSheet();
     const auto contracts = shownRegister(kContractsCaption);
