@@ -2,7 +2,11 @@
 // files written all or nothing.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
+
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "export/Spreadsheet.h"
@@ -61,6 +65,30 @@ TEST(Files, WrittenByTheNameOrNotAtAll)
     const QString bad = dir.filePath(QStringLiteral("plik/b.csv"));
     EXPECT_THROW(spreadsheet::write(bad, t, spreadsheet::Format::Csv), std::runtime_error);
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// Under a locale with a decimal comma (the program's own) the file's numbers keep the point.
+TEST(Xlsx, NumbersKeepThePointUnderAPolishLocale)
+{
+    ASSERT_NE(std::setlocale(LC_ALL, "pl_PL.UTF-8"), nullptr) << "scripts/setup generates the locale";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.xlsx"));
+    spreadsheet::write(path, {QStringLiteral("k"), {QStringLiteral("kwota")}, {{Cell::of(Money::fromRaw(12345000))}}},
+                       spreadsheet::Format::Xlsx);
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale is given back";
+    std::setlocale(LC_ALL, "C");
+    QProcess unzip;
+    unzip.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
+                 path});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QByteArray xml = unzip.readAllStandardOutput();
+    EXPECT_TRUE(xml.contains("<v>1234.5</v>")) << xml.toStdString();
 }
 
 } // namespace
