@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Catalogue.h"
+#include "core/Formats.h"
 #include "data/DataModule.h"
 #include "data/Schema.h"
 #include "fb/Fb.h"
@@ -339,6 +340,29 @@ core::Money registerFigure(const std::vector<RegisterRow>& rows, const QString& 
     for (const BehindRow& b : behind)
         sum += b.amount;
     return sum;
+}
+
+LossRatio registerLossRatio(const std::vector<RegisterRow>& rows)
+{
+    qint64 active = 0, lost = 0;
+    double activeValue = 0;
+    core::Money lostTotal;
+    for (const RegisterRow& r : rows) {
+        if (inRow(r, AlRow::Active)) {
+            ++active;
+            activeValue += r.balance->toDouble();     // as the import adds them
+        }
+        if (inRow(r, AlRow::Lost))
+            ++lost;
+        if (r.lost && r.balance)
+            lostTotal += *r.balance;
+    }
+    LossRatio out;
+    if (active != 0)
+        out.byCount = core::roundHalfEven(double(lost) / double(active) * 100.0, 2);
+    if (activeValue != 0)
+        out.byValue = core::roundHalfEven(lostTotal.toDouble() / activeValue * 100.0, 2);
+    return out;
 }
 
 std::vector<RegisterError> registerErrors(const std::vector<RegisterRow>& rows)

@@ -116,6 +116,15 @@ std::vector<BehindRow> contractsBehind(const std::vector<RegisterRow>& rows, con
 // their amounts for a value field. Throws UnknownField.
 core::Money registerFigure(const std::vector<RegisterRow>& rows, const QString& field);
 
+// The loss ratio of tab 5 from the register, in percent rounded half-even to 2 decimals as the
+// import stores it: lost contracts listed / active contracts, and the balance of every contract
+// lost in the period (whatever its sign) / the active value; 0 when there is no active one.
+struct LossRatio {
+    double byCount = 0;
+    double byValue = 0;
+};
+LossRatio registerLossRatio(const std::vector<RegisterRow>& rows);
+
 // ---- the import's error rows ------------------------------------------------------------------
 
 struct RegisterError {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <clocale>
+#include <locale.h>
 #include <stdexcept>
 
 #include <xlsxwriter.h>
@@ -67,6 +69,35 @@ std::vector<double> columnWidths(const Table& t)
     return w;
 }
 
+// The library prints numbers with the C library in the thread's locale: under pl_PL "1234,5"
+// would be no number in the file. The thread takes the C numeric locale while it writes.
+class CNumbers {
+public:
+    CNumbers()
+    {
+        base_ = duplocale(uselocale(locale_t(0)));
+        c_ = base_ ? newlocale(LC_NUMERIC_MASK, "C", base_) : locale_t(0);
+        if (c_)
+            old_ = uselocale(c_);
+        else if (base_)
+            freelocale(base_);
+    }
+    ~CNumbers()
+    {
+        if (c_) {
+            uselocale(old_);
+            freelocale(c_);     // base_ belongs to c_ now
+        }
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t base_ = locale_t(0);
+    locale_t c_ = locale_t(0);
+    locale_t old_ = locale_t(0);
+};
+
 } // namespace
 
 QByteArray csvBytes(const Table& table)
@@ -126,6 +157,7 @@ QByteArray xlsxBytes(const Table& table)
     const QString path = dir.filePath(QStringLiteral("arkusz.xlsx"));
     const QByteArray local = QFile::encodeName(path);
     const QByteArray tmp = QFile::encodeName(dir.path());
+    const CNumbers cNumbers;
     lxw_workbook_options options{};
     options.tmpdir = const_cast<char*>(tmp.constData());
     lxw_workbook* wb = workbook_new_opt(local.constData(), &options);

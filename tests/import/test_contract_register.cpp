@@ -55,6 +55,10 @@ int expectEveryFigure(RunEnv& env)
         if (!got.isZero())
             ++nonZero;
     }
+    // The loss ratio follows too (the lost contracts' balances whatever their sign).
+    const data::LossRatio ratio = data::registerLossRatio(reg);
+    EXPECT_EQ(Money::fromDouble(ratio.byCount), env.shown.sheet.valueOrZero(QStringLiteral("Jvl_wspol_strat")));
+    EXPECT_EQ(Money::fromDouble(ratio.byValue), env.shown.sheet.valueOrZero(QStringLiteral("Jvw_wspol_strat")));
     return nonZero;
 }
 
