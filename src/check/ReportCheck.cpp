@@ -429,9 +429,8 @@ void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::Reg
                                             .arg(ratioText(expected)));
         return;
     }
-    // From the register, as the import computes it: by count the contracts lost in the period
-    // with a balance over the active ones; by value the balance of every contract lost in the
-    // period, whatever its sign, over the active balance.
+    // From the register, as the import computes it (data::registerLossRatio); the counts and
+    // balances are named in the messages.
     qint64 lost = 0, active = 0;
     core::Money lostValue, activeValue;
     for (const data::RegisterRow& r : *contracts) {
@@ -444,7 +443,8 @@ void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::Reg
             activeValue += *r.balance;
         }
     }
-    const core::Money expected = lossRatio(lost, active);
+    const data::LossRatio fromRegister = data::registerLossRatio(*contracts);
+    const core::Money expected = core::Money::fromDouble(fromRegister.byCount);
     if (shownRatio != expected)
         out.error(ratioField, fieldRef(ratioField)
                                   + QStringLiteral(" wynosi %1, a z rejestru umów (straconych %2, aktywnych %3) wynika %4.")
@@ -453,9 +453,7 @@ void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::Reg
                                         .arg(active)
                                         .arg(ratioText(expected)));
     const QString valueRatioField = rows[6].valueField;
-    const core::Money expectedValue = activeValue.isZero()
-        ? core::Money()
-        : core::Money::fromDouble(core::roundHalfEven(lostValue.toDouble() / activeValue.toDouble() * 100.0, 2));
+    const core::Money expectedValue = core::Money::fromDouble(fromRegister.byValue);
     const core::Money shownValueRatio = sheet.valueOrZero(valueRatioField).roundedTo(2);
     if (shownValueRatio != expectedValue)
         out.note(valueRatioField, fieldRef(valueRatioField)

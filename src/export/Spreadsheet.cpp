@@ -1,9 +1,6 @@
 #include "export/Spreadsheet.h"
 
 #include <QFile>
-
-#include <clocale>
-#include <locale.h>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -122,34 +119,8 @@ QByteArray csvBytes(const Table& table)
     return out.toUtf8();
 }
 
-namespace {
-
-// Numbers formatted in the "C" locale on this thread while it lives.
-class CNumbers {
-public:
-    CNumbers() : c_(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr))), old_(c_ ? uselocale(c_) : nullptr) {}
-    ~CNumbers()
-    {
-        if (c_) {
-            uselocale(old_);
-            freelocale(c_);
-        }
-    }
-    CNumbers(const CNumbers&) = delete;
-    CNumbers& operator=(const CNumbers&) = delete;
-
-private:
-    locale_t c_;
-    locale_t old_;
-};
-
-} // namespace
-
 QByteArray xlsxBytes(const Table& table)
 {
-    // The library prints its numbers with the C library's formatting, which follows the
-    // program's locale: a Polish user's would write "0,7" where the file format needs "0.7".
-    const CNumbers cNumbers;
     // The library writes to a named file: one in a private folder, read back whole.
     QTemporaryDir dir;
     if (!dir.isValid())
