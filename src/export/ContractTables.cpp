@@ -42,21 +42,27 @@ Cell optionalAmount(const std::optional<core::Money>& m)
     return m ? Cell::of(*m) : Cell::empty();
 }
 
+// A text, or an empty cell (null in JSON) for none.
+Cell textCell(const QString& t)
+{
+    return t.isEmpty() ? Cell::empty() : Cell::of(t);
+}
+
 Row contractRow(const data::RegisterRow& r, Cell amount)
 {
     Row row{Cell::of(r.id), Cell::of(r.client), amount,
             r.payout ? Cell::of(r.counts ? QStringLiteral("tak") : QStringLiteral("nie")) : Cell::empty()};
     for (data::RegisterAxis a : {data::Typ, data::Przeznaczenie, data::Sektor}) {
-        row.push_back(Cell::of(r.categoryLabel(a)));
+        row.push_back(textCell(r.categoryLabel(a)));
         if (a == data::Sektor)
-            row.push_back(Cell::of(r.pkd));
+            row.push_back(textCell(r.pkd));
     }
     for (data::RegisterAxis a : {data::Wielkosc, data::Status, data::Plec, data::RodzajKlienta, data::Obszar})
-        row.push_back(Cell::of(r.categoryLabel(a)));
+        row.push_back(textCell(r.categoryLabel(a)));
     row.push_back(optionalAmount(r.balance));
-    row.push_back(Cell::of(r.activeLostText()));
+    row.push_back(textCell(r.activeLostText()));
     row.push_back(r.arrearsDays ? Cell::of(qint64(*r.arrearsDays)) : Cell::empty());
-    row.push_back(Cell::of(r.errors.join(QStringLiteral("; "))));
+    row.push_back(textCell(r.errors.join(QStringLiteral("; "))));
     return row;
 }
 
