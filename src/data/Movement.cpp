@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/Catalogue.h"
+#include "fb/Fb.h"
 
 using core::Money;
 
@@ -180,6 +181,18 @@ Movement readMovement(fb::Transaction& tr, int firstPeriodId, int secondPeriodId
     const std::vector<RegisterRow> first = readRegister(tr, firstPeriodId);
     const std::vector<RegisterRow> second = readRegister(tr, secondPeriodId);
     return computeMovement(first, second);
+}
+
+std::vector<int> periodsWithRegister(fb::Transaction& tr)
+{
+    std::vector<int> out;
+    if (!hasRegisterTable(tr))
+        return out;
+    fb::Query q(tr, QStringLiteral("select distinct ID_OK from REJESTR_UMOW order by ID_OK"));
+    q.execute();
+    while (q.next())
+        out.push_back(int(q.integer(0)));
+    return out;
 }
 
 } // namespace data

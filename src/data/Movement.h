@@ -77,5 +77,7 @@ struct Movement {
 Movement computeMovement(const std::vector<RegisterRow>& first, const std::vector<RegisterRow>& second);
 // Reads both registers (one statement each); an empty register reads as no contracts.
 Movement readMovement(fb::Transaction& tr, int firstPeriodId, int secondPeriodId);
+// The periods (ID_OK) that have a register, in one statement; none when the table is missing.
+std::vector<int> periodsWithRegister(fb::Transaction& tr);
 
 } // namespace data

@@ -152,6 +152,7 @@ public slots:
     void onWczytClicked();              // "Wczytanie słownika składników"
     void onInstalacjaClicked();         // "Instalacja wersji"
     void onHistoriaClicked();           // "Historia portfela"
+    void onPrzeplywyClicked();          // "Przepływy między okresami" of that window
     void onRaportBledowClicked();       // "Raport błędów importu": the register's error rows
     // The contracts behind a count or value field of tabs 4 and 5 (its double-click or Enter).
     void showContractsBehind(const QString& field);
