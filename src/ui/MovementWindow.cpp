@@ -67,7 +67,7 @@ MovementWindow::MovementWindow(core::Prompter& prompter, QString exportDir, Read
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     outer->addWidget(table_, 1);
 
@@ -154,10 +154,14 @@ void MovementWindow::fillTable()
     table_->setColumnCount(kTotal + 1);
     for (int s = 0; s < data::kMoveStates; ++s) {
         table_->setVerticalHeaderItem(s, new QTableWidgetItem(data::moveStateLabel(MoveState(s), false)));
-        table_->setHorizontalHeaderItem(s, new QTableWidgetItem(data::moveStateLabel(MoveState(s), true)));
+        // Two lines, so that the columns stay as narrow as their numbers.
+        QString heading = data::moveStateLabel(MoveState(s), true);
+        if (const qsizetype space = heading.indexOf(QLatin1Char(' ')); space > 0)
+            heading[space] = QLatin1Char('\n');
+        table_->setHorizontalHeaderItem(s, new QTableWidgetItem(heading));
     }
     table_->setVerticalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem (okres 2)")));
-    table_->setHorizontalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem (okres 1)")));
+    table_->setHorizontalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem\n(okres 1)")));
 
     // Totals: row totals in the last column, column totals in the last row.
     std::array<qint64, kTotal + 1> columnCount{};
@@ -182,9 +186,9 @@ void MovementWindow::fillTable()
             const data::MovementCell& cell = movement_.cell(MoveState(a), MoveState(b));
             const core::Money value = measure == Measure::Balance2 ? cell.value2 : cell.value1;
             put(a, b, cell.count() == 0 ? QString() : text(cell.count(), value), false);
-            if (cell.count() > 0 && a != b) {
-                // Moves toward worse rows in one tint, toward better in another.
-                const bool worse = (b > a && b != int(MoveState::Outside)) || a == int(MoveState::Outside);
+            if (cell.count() > 0 && a != b && a != int(MoveState::Outside)) {
+                // Moves toward worse rows in one tint, toward better (or repaid) in another.
+                const bool worse = b > a && b != int(MoveState::Outside);
                 table_->item(a, b)->setBackground(worse ? QColor(0xfc, 0xe4, 0xd6) : QColor(0xe2, 0xef, 0xda));
             }
             rowCount += cell.count();
@@ -206,7 +210,7 @@ void MovementWindow::fillTable()
         QStringList ids;
         for (const data::MultiRowContract& c : list)
             ids << QString::number(c.id);
-        notes << QStringLiteral("W okresie %1 %2 %3 w kilku wierszach zakładki naraz (np. aktywna i stracona); w "
+        notes << QStringLiteral("W okresie %1: %2 %3 w kilku wierszach zakładki naraz (np. aktywna i stracona); w "
                                 "tabeli liczone raz, w pierwszym z: stracone, wypowiedziane, opóźnione: %4.")
                      .arg(QString::fromUtf8(which))
                      .arg(list.size())

@@ -117,7 +117,7 @@ TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)
     ASSERT_EQ(t->rowCount(), 7);
     ASSERT_EQ(t->columnCount(), 7);
     EXPECT_EQ(t->verticalHeaderItem(5)->text(), QStringLiteral("nowe"));
-    EXPECT_EQ(t->horizontalHeaderItem(5)->text(), QStringLiteral("spłacone lub nieaktywne"));
+    EXPECT_EQ(t->horizontalHeaderItem(5)->text(), QStringLiteral("spłacone\nlub nieaktywne"));
     QStringList filled;
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 6; ++c)
@@ -136,7 +136,7 @@ TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)
     // Contract 4 is in two rows of the first period and is named.
     auto* notes = w->findChild<QLabel*>("l_kilka_wierszy");
     EXPECT_FALSE(notes->isHidden());
-    EXPECT_TRUE(notes->text().contains(QStringLiteral("W okresie 1 1 umowa w kilku wierszach"))) << notes->text().toStdString();
+    EXPECT_TRUE(notes->text().contains(QStringLiteral("W okresie 1: 1 umowa w kilku wierszach"))) << notes->text().toStdString();
     EXPECT_TRUE(notes->text().endsWith(QStringLiteral(": 4."))) << notes->text().toStdString();
 
     // The balances at the second period's end: repaid and gone add nothing; the totals are the
