@@ -75,7 +75,7 @@ TEST_F(Cli, HelpOfTheProgramListsEveryCommandOnStdout)
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.startsWith("Użycie: tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]\n")) << r.out.toStdString();
-    EXPECT_EQ(commands(), (QStringList{"check", "contracts", "errors", "export-xml", "history", "import", "init", "load-dictionary", "print",
+    EXPECT_EQ(commands(), (QStringList{"check", "contracts", "errors", "export-xml", "history", "import", "init", "load-dictionary", "movement", "print",
                                      "show", "upgrade"}));
     for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 "})
         EXPECT_TRUE(r.out.section("Kody wyjścia:", 1).contains(code)) << code;
