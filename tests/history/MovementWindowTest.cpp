@@ -199,6 +199,15 @@ TEST_F(MovementFromHistory, DoubleClickListsTheContractsOfACellOrATotal)
     QDir().mkpath(kShots);
     EXPECT_TRUE(w->grab().save(kShots + "/przeplywy.png"));
     EXPECT_TRUE(list->grab().save(kShots + "/przeplywy_umowy.png"));
+
+    // The button lists the current cell's contracts: the row total of "nowe" is contract 5.
+    w->table()->setCurrentCell(5, 6);
+    QTest::mouseClick(w->findChild<QPushButton*>("bb_umowy"), Qt::LeftButton);
+    ASSERT_EQ(list->table()->rowCount(), 1);
+    EXPECT_EQ(list->table()->item(0, 0)->text(), QStringLiteral("5"));
+    // Esc closes the window.
+    QTest::keyClick(w->table(), Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST(MovementWithoutRegisters, SaysWhyTheTableIsEmpty)
