@@ -139,8 +139,8 @@ void MovementWindow::recompute()
             QStringLiteral("Wiersze: stan umowy na koniec okresu 1 (%1), kolumny: na koniec okresu 2 (%2). Umowa jest "
                            "w wierszu zakładki „Aktywne i stracone pożyczki”, gdy ma jego znacznik i saldo większe od "
                            "zera; „nowe” i „spłacone lub nieaktywne” to umowy, których w tym okresie nie ma w żadnym "
-                           "wierszu. Sumy wierszy to liczby i kwoty okresu 1, sumy kolumn – okresu 2. Dwukrotne "
-                           "kliknięcie komórki pokazuje jej umowy.")
+                           "wierszu. Sumy wierszy to liczby i kwoty okresu 1, sumy kolumn – okresu 2 (umowa w kilku "
+                           "wierszach liczy się raz). Dwukrotne kliknięcie komórki pokazuje jej umowy.")
                 .arg(periods_[size_t(a)].label, periods_[size_t(b)].label));
     }
     fillTable();
