@@ -139,8 +139,9 @@ void MovementWindow::recompute()
             QStringLiteral("Wiersze: stan umowy na koniec okresu 1 (%1), kolumny: na koniec okresu 2 (%2). Umowa jest "
                            "w wierszu zakładki „Aktywne i stracone pożyczki”, gdy ma jego znacznik i saldo większe od "
                            "zera; „nowe” i „spłacone lub nieaktywne” to umowy, których w tym okresie nie ma w żadnym "
-                           "wierszu. Sumy wierszy to liczby i kwoty okresu 1, sumy kolumn – okresu 2 (umowa w kilku "
-                           "wierszach liczy się raz). Dwukrotne kliknięcie komórki pokazuje jej umowy.")
+                           "wierszu. Sumy wierszy (liczby i salda na koniec okresu 1) to dane zakładki okresu 1, sumy "
+                           "kolumn (liczby i salda na koniec okresu 2) – okresu 2; umowa w kilku wierszach liczy się "
+                           "raz. Dwukrotne kliknięcie komórki pokazuje jej umowy.")
                 .arg(periods_[size_t(a)].label, periods_[size_t(b)].label));
     }
     fillTable();
@@ -160,8 +161,8 @@ void MovementWindow::fillTable()
             heading[space] = QLatin1Char('\n');
         table_->setHorizontalHeaderItem(s, new QTableWidgetItem(heading));
     }
-    table_->setVerticalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem (okres 2)")));
-    table_->setHorizontalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem\n(okres 1)")));
+    table_->setVerticalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem")));
+    table_->setHorizontalHeaderItem(kTotal, new QTableWidgetItem(QStringLiteral("razem")));
 
     // Totals: row totals in the last column, column totals in the last row.
     std::array<qint64, kTotal + 1> columnCount{};

@@ -149,6 +149,8 @@ TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)
     EXPECT_EQ(cell(t, 5, 0), QStringLiteral("70,00"));
     EXPECT_EQ(cell(t, 1, 5), QStringLiteral("0,00"));
     EXPECT_EQ(cell(t, 6, 6), QStringLiteral("460,00"));
+    QDir().mkpath(kShots);
+    EXPECT_TRUE(w->grab().save(kShots + "/przeplywy_saldo2.png"));
     QTest::keyClick(w->measureBox(), Qt::Key_Up);
     EXPECT_EQ(cell(t, 6, 6), QStringLiteral("650,00"));     // 100 + 200 + 300 + 50 at the first period's end
 }
