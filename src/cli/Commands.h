@@ -33,6 +33,7 @@ enum ExitCode : int {
     kFailure = 1,       // the job failed; the message is on stderr
     kUsage = 2,         // wrong arguments
     kDeclined = 3,      // a question of the program was answered no: nothing was changed
+    kCheckFoundErrors = 4,  // the report check found at least one error
 };
 
 // What a command is given: its positional words and its own options.

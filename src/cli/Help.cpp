@@ -14,7 +14,7 @@ constexpr int kWidth = 100;
 
 const char* const kLead =
     "Wykonuje główne prace programu TarvoRS bez okna: tworzy bazę danych sprawozdań, importuje okres z "
-    "bazy programu Tarvo, pokazuje dane okresu, zapisuje plik XML sprawozdania i wydruk danych jako PDF. "
+    "bazy programu Tarvo, pokazuje i sprawdza dane okresu, zapisuje plik XML sprawozdania i wydruk danych jako PDF. "
     "Korzysta z tych samych ustawień (TR.ini) i tego samego kodu co program z oknem.";
 
 QString optionTerm(const QCommandLineOption& o)
@@ -110,7 +110,8 @@ HelpPage overviewHelp()
          {{QStringLiteral("0"), QStringLiteral("praca wykonana")},
           {QStringLiteral("1"), QStringLiteral("błąd; komunikat jest na standardowym wyjściu błędów")},
           {QStringLiteral("2"), QStringLiteral("błędne argumenty lub opcje")},
-          {QStringLiteral("3"), QStringLiteral("na pytanie programu odpowiedziano „Nie”; nic nie zmieniono")}}});
+          {QStringLiteral("3"), QStringLiteral("na pytanie programu odpowiedziano „Nie”; nic nie zmieniono")},
+          {QStringLiteral("4"), QStringLiteral("sprawdzenie okresu (check) znalazło co najmniej jeden BŁĄD")}}});
     page.sections.push_back(
         {QStringLiteral("Pliki"),
          {QStringLiteral("Gdy obok programu leży plik TR.ini albo ustawiona jest zmienna TARVORS_HOME, wszystkie pliki są "

@@ -37,13 +37,11 @@ void insertCapitalRow(fb::Query& ins, int periodId, const QString& nazwa, core::
 
 } // namespace
 
-std::vector<ComponentRow> componentRows(fb::Transaction& tr, int periodId, qint32 group,
-                                        const QHash<qint32, QString>& names)
+namespace {
+
+// The rows of an executed "select * from KAPITAL_FUND ...".
+std::vector<ComponentRow> readComponentRows(fb::Query& q, const QHash<qint32, QString>& names)
 {
-    fb::Query q(tr, QStringLiteral("select * from KAPITAL_FUND where ID_OK=:d0 and grupa=:d1 order by id_skl;"));
-    q.bindInt(0, periodId);
-    q.bindInt(1, group);
-    q.execute();
     const int cId = q.columnIndex(QStringLiteral("ID_SKL"));
     const int cOk = q.columnIndex(QStringLiteral("ID_OK"));
     const int cName = q.columnIndex(QStringLiteral("SKLADNIK"));
@@ -68,6 +66,26 @@ std::vector<ComponentRow> componentRows(fb::Transaction& tr, int periodId, qint3
         rows.push_back(r);
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<ComponentRow> componentRows(fb::Transaction& tr, int periodId, qint32 group,
+                                        const QHash<qint32, QString>& names)
+{
+    fb::Query q(tr, QStringLiteral("select * from KAPITAL_FUND where ID_OK=:d0 and grupa=:d1 order by id_skl;"));
+    q.bindInt(0, periodId);
+    q.bindInt(1, group);
+    q.execute();
+    return readComponentRows(q, names);
+}
+
+std::vector<ComponentRow> componentsWithoutValue(fb::Transaction& tr, int periodId)
+{
+    fb::Query q(tr, QStringLiteral("select * from KAPITAL_FUND where ID_OK=:d0 and WARTOSC is null order by ID_SKL"));
+    q.bindInt(0, periodId);
+    q.execute();
+    return readComponentRows(q, {});
 }
 
 std::optional<core::Money> groupSum(fb::Transaction& tr, int periodId, qint32 group)

@@ -54,6 +54,10 @@ void copyComponents(fb::Transaction& tr, int fromPeriod, int toPeriod);
 std::vector<core::CapitalGroup> componentsByGroup(fb::Transaction& tr, int periodId,
                                                   const std::vector<core::DictEntry>& groups);
 
+// The period's rows whose value was never given (WARTOSC NULL), by ID_SKL; the names of NAZWA_R
+// are left empty.
+std::vector<ComponentRow> componentsWithoutValue(fb::Transaction& tr, int periodId);
+
 // ---- capital change and sources (DANE_KAP) ------------------------------------------------
 
 struct CapitalChange {

@@ -9,7 +9,8 @@ namespace data {
 namespace {
 
 // Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
-const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP", "OKRES"};
+const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP",
+                                     "REJESTR_UMOW", "OKRES"};
 
 } // namespace
 
@@ -63,6 +64,22 @@ std::vector<StoredPeriod> storedPeriods(fb::Transaction& tr)
     while (q.next())
         out.push_back({int(q.integer(0)), core::Period::ofDays(q.date(1), q.date(2))});
     return out;
+}
+
+StoredParts storedParts(fb::Transaction& tr, int id)
+{
+    fb::Query q(tr, QStringLiteral("select (select count(*) from ZASADY where ID_OK=:d0), "
+                                   "(select count(*) from AKT_STR where ID_OK=:d0), "
+                                   "(select count(*) from POZYCZKI where ID_OK=:d0), "
+                                   "(select count(*) from DANE_KAP where ID_OK=:d0 and ZRODLO=0) "
+                                   "from RDB$DATABASE"));
+    q.bindInt(0, id);
+    q.execute();
+    StoredParts parts;
+    if (q.next())
+        parts = {q.integer(0), q.integer(1), q.integer(2), q.integer(3)};
+    q.close();
+    return parts;
 }
 
 } // namespace data

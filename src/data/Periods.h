@@ -33,4 +33,14 @@ struct StoredPeriod {
 // Every stored period in ID_OK order.
 std::vector<StoredPeriod> storedPeriods(fb::Transaction& tr);
 
+// How many rows of each kind a period holds: a complete import leaves one of each (an earlier
+// program stored them one step at a time and could stop between two).
+struct StoredParts {
+    qint64 rules = 0;           // ZASADY
+    qint64 activeLost = 0;      // AKT_STR
+    qint64 statistics = 0;      // POZYCZKI
+    qint64 capitalChange = 0;   // DANE_KAP change rows
+};
+StoredParts storedParts(fb::Transaction& tr, int id);
+
 } // namespace data

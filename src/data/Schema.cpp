@@ -10,6 +10,9 @@ namespace {
 // names from the loan-accounting database must fit. Money is DECIMAL(15,2) throughout; the
 // period-bound ids are given out by the program (highest + 1), DANE_KAP.ID by its trigger.
 // BLOKADA holds the one row that imports and saves lock, so that two of them never mix.
+// REJESTR_UMOW is the contract register behind a period's figures (data/ContractRegister.h): a
+// category is the count field of its column in the window, an amount keeps 4 decimals as the
+// figures do. No key on the contract: a loan-accounting database without one must still import.
 const char* const kScript = R"SQL(
 CREATE TABLE OKRES (
     ID_OK INTEGER NOT NULL PRIMARY KEY,
@@ -151,6 +154,31 @@ CREATE TABLE BLOKADA (
     ID INTEGER NOT NULL PRIMARY KEY,
     DATAW TIMESTAMP
 );
+
+CREATE TABLE REJESTR_UMOW (
+    ID_OK INTEGER NOT NULL,
+    IDUMOWY BIGINT NOT NULL,
+    KLIENT VARCHAR(250),
+    KWOTA_WYPLATY DECIMAL(18,4),
+    NOWA SMALLINT,
+    TYP VARCHAR(20),
+    PRZEZNACZENIE VARCHAR(20),
+    SEKTOR VARCHAR(20),
+    WIELKOSC VARCHAR(20),
+    STATUS VARCHAR(20),
+    PLEC VARCHAR(20),
+    RODZAJ_KLIENTA VARCHAR(20),
+    OBSZAR VARCHAR(20),
+    PKD VARCHAR(20),
+    SALDO DECIMAL(18,4),
+    AKTYWNA SMALLINT,
+    DNI_ZALEGLOSCI INTEGER,
+    WYPOWIEDZIANA SMALLINT,
+    STRACONA SMALLINT,
+    BLEDY VARCHAR(200)
+);
+
+CREATE INDEX IX_REJESTR_UMOW_OKRES ON REJESTR_UMOW (ID_OK);
 )SQL";
 
 } // namespace

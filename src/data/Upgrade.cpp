@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/Prompter.h"
+#include "data/Schema.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 
@@ -44,6 +45,15 @@ QString repeatedDictionaryCodes(fb::Transaction& tr)
     return QStringLiteral("Słownik składników powtarza kody: %1.\rKody muszą być niepowtarzalne; wczytaj poprawny "
                           "słownik i wybierz \u201EInstalacja wersji\u201D ponownie.")
         .arg(repeated.join(QStringLiteral(", ")));
+}
+
+// The statement of the creation script that starts with `head`.
+QString schemaStatement(const QString& head)
+{
+    for (const QString& st : splitSqlScript(reportingSchemaScript()))
+        if (st.startsWith(head))
+            return st;
+    return {};
 }
 
 } // namespace
@@ -102,6 +112,10 @@ const std::vector<UpgradeStatement>& upgradeStatements()
         {T::Reporting, QStringLiteral("INSERT INTO BLOKADA (ID) VALUES (1);")},
         {T::Reporting, QStringLiteral("ALTER TABLE SLOWNIKI ADD CONSTRAINT UQ_SLOWNIKI_KOD UNIQUE (KOD);"),
          repeatedDictionaryCodes},
+        // The contract register, as a new database has it; the periods imported before it have
+        // no rows there until they are imported again.
+        {T::Reporting, schemaStatement(QStringLiteral("CREATE TABLE REJESTR_UMOW"))},
+        {T::Reporting, schemaStatement(QStringLiteral("CREATE INDEX IX_REJESTR_UMOW_OKRES"))},
     };
     // clang-format on
     return list;

@@ -28,7 +28,8 @@ struct UpgradeStatement {
 
 // The fixed list, in the order it runs: 21 statements on the reporting database, 2 on the
 // loan-accounting database, then the later reporting steps: KAPITAL_FUND.WARTOSC widened to
-// DECIMAL(15,2), the BLOKADA table and its row, the unique key of SLOWNIKI.KOD.
+// DECIMAL(15,2), the BLOKADA table and its row, the unique key of SLOWNIKI.KOD, the contract
+// register REJESTR_UMOW and its index.
 const std::vector<UpgradeStatement>& upgradeStatements();
 
 // The single statement that drops the former breakdown of every category by loan size.

@@ -114,6 +114,12 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
             list(r.terminated, it->second.terminated);
             list(r.lost, it->second.lost);
             lostTotalExact += core::Money::fromRaw(balance.raw() * it->second.lost);
+            const bool listed = balance > core::Money();
+            const bool inActive = listed && it->second.active > 0;
+            const bool inTerminated = listed && it->second.terminated > 0;
+            if (inActive || inTerminated || it->second.lost > 0)
+                r.contracts.push_back(ContractState{id, balance, inActive, std::nullopt, inTerminated,
+                                                    it->second.lost > 0});
         }
     }
 
@@ -145,6 +151,16 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
                 into.push_back(l);
         total(into, count, value);
     };
+    {
+        // The register's states ascend by contract, as the active list does.
+        auto state = r.contracts.begin();
+        for (const ListedContract& l : active) {
+            while (state != r.contracts.end() && state->id != l.id)
+                ++state;
+            if (state != r.contracts.end())
+                state->days = l.days;
+        }
+    }
     band(INT32_MIN, 30, r.onTime, f.onTimeCount, f.onTimeValue);
     progress.setValue(17);
     band(31, 90, r.late31to90, f.late31to90Count, f.late31to90Value);

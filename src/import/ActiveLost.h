@@ -6,8 +6,10 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/Money.h"
 #include "core/Period.h"
 
 namespace core {
@@ -46,12 +48,24 @@ struct ListedContract {
     int days = 0;           // arrears at the period end (active contracts)
 };
 
+// A contract of the tab as the contract register keeps it: its balance at the period end and
+// the rows it is in (listed: balance above zero), lost in the period whatever its balance.
+struct ContractState {
+    qint64 id = 0;
+    core::Money balance;
+    bool active = false;
+    std::optional<int> days;    // arrears of an active contract
+    bool terminated = false;
+    bool lost = false;
+};
+
 // The step's result: the figures and the contracts of each section, in listing order.
 struct ActiveLostResult {
     ActiveLostFigures figures;
     std::vector<ListedContract> active, onTime, late31to90, lateOver90, terminated, lost;
     qint64 lostIds = 0;         // the loss ratio's working: contracts lost in the period
     double lostTotal = 0;       // and their balance total, whatever the sign of each
+    std::vector<ContractState> contracts;  // ascending contract: listed in a section, or lost
 };
 
 // Computes the figures of the period from the loan-accounting database. Progress 13 to 36 as

@@ -9,6 +9,7 @@
 #include "core/Prompter.h"
 #include "core/ShownPeriod.h"
 #include "data/CapitalRows.h"
+#include "data/ContractRegister.h"
 #include "data/Dictionary.h"
 #include "data/PeriodRows.h"
 #include "data/Periods.h"
@@ -20,6 +21,7 @@
 #include "import/FundData.h"
 #include "import/ImportReport.h"
 #include "import/LoanStatistics.h"
+#include "import/RegisterRows.h"
 #include "print/DocumentRenderer.h"
 
 namespace import {
@@ -78,6 +80,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
     try {
         // One transaction for the whole run, holding the database's write lock: a failure or a
         // killed process at any point leaves every table as it was.
+        data::ensureRegisterTable(s.db);
         data::WriteScope scope(s.db);
         fb::Transaction& tr = scope.transaction();
 
@@ -99,8 +102,9 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         // The active and lost loans: computed, shown in their tab, stored; the report document
         // starts with their section.
         int reportRow = 0;
+        ActiveLostResult al;
         auto activeAndLost = [&] {
-            const ActiveLostResult al = computeActiveLost(s.db.loanAccounting(), *picked, progress);
+            al = computeActiveLost(s.db.loanAccounting(), *picked, progress);
             fillActiveLostFields(shown.sheet, al.figures);
             data::insertActiveLost(tr, shown.period.currentId, shown.sheet);
             progress.setValue(40);
@@ -120,6 +124,16 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             fillStatisticsFields(stats.stats, shown.sheet);
             data::insertStatistics(tr, shown.period.currentId, shown.sheet);
         };
+        // The contracts behind both tabs' figures, named in one read.
+        auto contractRegister = [&] {
+            QVector<qint64> ids;
+            for (const ClassifiedLoan& l : stats.loans)
+                ids.append(l.id);
+            for (const ContractState& c : al.contracts)
+                ids.append(c.id);
+            const auto names = clientNamesOf(s.db.loanAccounting(), ids);
+            data::storeRegister(tr, shown.period.currentId, registerRows(al, stats, names));
+        };
         auto fundData = [&] { importFundData(tr, s.db.loanAccounting(), shown, prompter); };
 
         if (!existing) {
@@ -138,6 +152,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             activeAndLost();
             statistics();
         }
+        contractRegister();
         progress.setValue(75);
         data::copyComponents(tr, shown.period.previousId, shown.period.currentId);
         carryOverCapitalChangeAndSources(tr, shown);

@@ -3,12 +3,14 @@
 #include <QHash>
 #include <QVector>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "core/PeriodSheet.h"
 #include "core/Progress.h"
+#include "data/ContractRegister.h"
 #include "fb/Fb.h"
 
 namespace import {
@@ -155,11 +157,29 @@ private:
     void passSectors();
     void passStatus();
     bool isNew(qint64 contract) const { return src_.isNew(contract); }
+    // The register's record of a loan, made on its first row.
+    ClassifiedLoan& loan(const SourceRow& r);
+    void classify(const SourceRow& r, data::RegisterAxis axis, LoanCategory c) { loan(r).category[axis] = c; }
 
     LoanSources src_;
     core::Progress& progress_;
     StatisticsResult r_;
+    QHash<qint64, size_t> loanIndex_;
 };
+
+ClassifiedLoan& Classifier::loan(const SourceRow& r)
+{
+    const auto it = loanIndex_.constFind(r.id);
+    if (it != loanIndex_.cend())
+        return r_.loans[*it];
+    loanIndex_.insert(r.id, r_.loans.size());
+    ClassifiedLoan l;
+    l.id = r.id;
+    l.amount = r.amount;
+    l.isNew = isNew(r.id);
+    r_.loans.push_back(l);
+    return r_.loans.back();
+}
 
 StatisticsResult Classifier::run()
 {
@@ -189,6 +209,9 @@ StatisticsResult Classifier::run()
     passStatus();
     r_.statuses = src_.statusRows();
     progress_.setValue(66);
+
+    std::sort(r_.loans.begin(), r_.loans.end(),
+              [](const ClassifiedLoan& a, const ClassifiedLoan& b) { return a.id < b.id; });
 
     // The clients' names of the error rows, read once for all of them.
     QVector<qint64> ids;
@@ -230,6 +253,7 @@ void Classifier::checkDisbursements()
 
 void Classifier::addError(const SourceRow& r, ErrorAxis axis, const QString& text)
 {
+    loan(r);
     r_.errors.push_back(ErrorRow{r.id, r.idText, r.a, axis, text, QString()});
 }
 
@@ -239,18 +263,22 @@ void Classifier::passSizes()
     for (const SizeRow& r : src_.sizeRows()) {
         progress_.pulse();
         const bool fresh = isNew(r.id);
-        st.add(LoanCategory(Band1 + amountBand(r.amount) - 1), r.a, fresh);
+        const LoanCategory band = LoanCategory(Band1 + amountBand(r.amount) - 1);
+        st.add(band, r.a, fresh);
+        classify(r, data::Wielkosc, band);
         switch (r.size) {
-        case 1: st.add(Mikro, r.a, fresh); break;
-        case 2: st.add(Male, r.a, fresh); break;
-        case 3: st.add(Srednie, r.a, fresh); break;
-        case 4: st.add(Inne, r.a, fresh); break;
+        case 1: st.add(Mikro, r.a, fresh); classify(r, data::Typ, Mikro); break;
+        case 2: st.add(Male, r.a, fresh); classify(r, data::Typ, Male); break;
+        case 3: st.add(Srednie, r.a, fresh); classify(r, data::Typ, Srednie); break;
+        case 4: st.add(Inne, r.a, fresh); classify(r, data::Typ, Inne); break;
         case 5:
+            // A social-economy loan is one of "Inne" too; the register keeps the narrower one.
             st.add(Eko, r.a, fresh);
             st.add(Inne, r.a, fresh);
+            classify(r, data::Typ, Eko);
             break;
-        case 0: addError(r, ErrorAxis::Size, QStringLiteral("Brak typu")); break;
-        default: break;
+        case 0: addError(r, ErrorAxis::Size, data::errorTextOf(data::Typ)); break;
+        default: loan(r); break;
         }
     }
 }
@@ -261,14 +289,20 @@ void Classifier::passPurposes()
     for (const PurposeRow& r : src_.purposeRows()) {
         progress_.pulse();
         const bool fresh = isNew(r.id);
+        auto add = [&](LoanCategory c) {
+            st.add(c, r.a, fresh);
+            classify(r, data::Przeznaczenie, c);
+        };
         if (r.kod == QLatin1String("001"))
-            st.add(Obrotowe, r.a, fresh);
+            add(Obrotowe);
         else if (r.kod == QLatin1String("002"))
-            st.add(Inwestycyjne, r.a, fresh);
+            add(Inwestycyjne);
         else if (r.kod == QLatin1String("003"))
-            st.add(InwestObrotowe, r.a, fresh);
+            add(InwestObrotowe);
         else if (r.kod.isEmpty() || r.kod == QLatin1String("0"))
-            addError(r, ErrorAxis::Purpose, QStringLiteral("Brak przeznaczenia"));
+            addError(r, ErrorAxis::Purpose, data::errorTextOf(data::Przeznaczenie));
+        else
+            loan(r);
     }
 }
 
@@ -279,12 +313,17 @@ void Classifier::passSectors()
         const bool fresh = isNew(r.id);
         const ActivityCode pkd = src_.activityCode(r.client);
         const int code = sectorCode(pkd.podklasa, pkd.dzial);
-        if (const auto sector = sectorOf(code))
+        ClassifiedLoan& l = loan(r);
+        if (const auto sector = sectorOf(code)) {
             r_.stats.add(*sector, r.a, fresh);
-        if (code > 0)
-            r_.sectors.push_back({r.idText, r.amountText, pkd.podklasa.isEmpty() ? pkd.dzial : pkd.podklasa});
-        else
-            addError(r, ErrorAxis::Sector, QStringLiteral("Brak numeru PKD"));
+            l.category[data::Sektor] = *sector;
+        }
+        if (code > 0) {
+            l.pkd = pkd.podklasa.isEmpty() ? pkd.dzial : pkd.podklasa;
+            r_.sectors.push_back({r.idText, r.amountText, l.pkd});
+        } else {
+            addError(r, ErrorAxis::Sector, data::errorTextOf(data::Sektor));
+        }
     }
 }
 
@@ -294,28 +333,33 @@ void Classifier::passStatus()
     for (const StatusRow& r : src_.statusRows()) {
         progress_.pulse();
         const bool fresh = isNew(r.id);
+        auto add = [&](data::RegisterAxis axis, LoanCategory c) {
+            st.add(c, r.a, fresh);
+            classify(r, axis, c);
+        };
+        loan(r);
         if (const auto days = businessAgeDays(r.start, r.payout))
-            st.add(*days > 365.0 ? Kontynuujacy : Rozpoczynajacy, r.a, fresh);
+            add(data::Status, *days > 365.0 ? Kontynuujacy : Rozpoczynajacy);
         else
-            addError(r, ErrorAxis::Status, QStringLiteral("Brak Daty dział"));
+            addError(r, ErrorAxis::Status, data::errorTextOf(data::Status));
 
         if (r.plec == 1) {
-            st.add(Kobieta, r.a, fresh);
+            add(data::Plec, Kobieta);
         } else if (r.plec == 2) {
-            st.add(Mezczyzna, r.a, fresh);
+            add(data::Plec, Mezczyzna);
         } else {
-            st.add(InnaPlec, r.a, fresh);
-            addError(r, ErrorAxis::Gender, QStringLiteral("niewybrany"));
+            add(data::Plec, InnaPlec);
+            addError(r, ErrorAxis::Gender, data::errorTextOf(data::Plec));
         }
 
-        st.add(r.ru == 1 ? PierwszyRaz : Kolejny, r.a, fresh);
+        add(data::RodzajKlienta, r.ru == 1 ? PierwszyRaz : Kolejny);
 
         if (r.obszar == 1)
-            st.add(Miejski, r.a, fresh);
+            add(data::Obszar, Miejski);
         else if (r.obszar == 2 || r.obszar == 3)
-            st.add(Wiejski, r.a, fresh);
+            add(data::Obszar, Wiejski);
         else
-            addError(r, ErrorAxis::Area, QStringLiteral("Brak obszaru"));
+            addError(r, ErrorAxis::Area, data::errorTextOf(data::Obszar));
     }
 }
 

@@ -108,6 +108,17 @@ struct SectorListing {
     QString pkd;                // the subclass, else the division
 };
 
+// A loan of the period as the passes classified it, for the contract register: its amount, the
+// new-loan rule, and its category on every axis (index into core::categories(), -1 none; the
+// axes in core::groupings() order).
+struct ClassifiedLoan {
+    qint64 id = 0;
+    core::Money amount;
+    bool isNew = false;
+    std::array<int, 8> category{-1, -1, -1, -1, -1, -1, -1, -1};
+    QString pkd;                // the activity code the sector came from
+};
+
 // The step's result: the figures, what the error report says, and the rows of the listings.
 struct StatisticsResult {
     LoanStatistics stats;
@@ -119,6 +130,7 @@ struct StatisticsResult {
     QVector<PurposeRow> purposes;
     std::vector<SectorListing> sectors;
     QVector<StatusRow> statuses;
+    std::vector<ClassifiedLoan> loans;  // ascending contract
 
     // The error report is shown when it has anything to say.
     bool hasAnythingToReport() const;

@@ -271,11 +271,16 @@ ActivityCode LoanSources::activityCode(qint64 client) const
 
 QHash<qint64, QString> LoanSources::clientNames(const QVector<qint64>& contracts)
 {
+    return clientNamesOf(tr_, contracts);
+}
+
+QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>& contracts)
+{
     QHash<qint64, QString> out;
     if (contracts.isEmpty())
         return out;
     const QSet<qint64> wanted(contracts.cbegin(), contracts.cend());
-    fb::Query q(tr_, QString::fromLatin1(kClientNames));
+    fb::Query q(tr, QString::fromLatin1(kClientNames));
     q.execute();
     while (q.next()) {
         const qint64 id = q.integer(0);

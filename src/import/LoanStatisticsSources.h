@@ -34,6 +34,10 @@ namespace import {
 QString clientName(const std::optional<QString>& status, const std::optional<QString>& imie,
                    const std::optional<QString>& nazwisko, const QString& nazwanip);
 
+// Client names of the given contracts (one statement): first name and surname of a private
+// person, else the firm name; empty when the contract has no client.
+QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>& contracts);
+
 struct SourceRow {
     qint64 id = 0;
     QString idText;             // the contract column's own text

@@ -89,6 +89,10 @@ HistoryWindow::HistoryWindow(core::Prompter& prompter, QString exportDir, QWidge
         connect(b, &QPushButton::clicked, this, [this, format] { exportChart(format); });
         buttons->addWidget(b);
     }
+    auto* movement = new QPushButton(QStringLiteral("&Przepływy między okresami…"));
+    movement->setObjectName(QStringLiteral("bb_przeplywy"));
+    connect(movement, &QPushButton::clicked, this, &HistoryWindow::movementRequested);
+    buttons->addWidget(movement);
     buttons->addStretch(1);
     auto* close = new QPushButton(QStringLiteral("&Zamknij"));
     close->setObjectName(QStringLiteral("bb_zamknij"));

@@ -36,6 +36,10 @@ public:
     // Asks for a file name (the format's ending added when missing) and writes the chart there.
     void exportChart(ChartFormat format);
 
+signals:
+    // "Przepływy między okresami" was clicked: the owner opens the movement of two periods.
+    void movementRequested();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;     // Esc closes the window
     bool eventFilter(QObject* watched, QEvent* e) override;   // the chart's labels fitted to its width

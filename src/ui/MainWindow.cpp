@@ -686,6 +686,7 @@ void MainWindow::buildMenu()
     add("Wczyt", "&Wczytanie słownika składników", &MainWindow::onWczytClicked);
     add("Instalacjawersji1", "&Instalacja wersji", &MainWindow::onInstalacjaClicked);
     add("Historiaportfela1", "&Historia portfela", &MainWindow::onHistoriaClicked);
+    add("Raportbledow1", "&Raport błędów importu", &MainWindow::onRaportBledowClicked);
     menu->addSeparator();
     add("Zamknicieprogramu1", "&Zamknięcie programu", &MainWindow::onZamkniecieClicked);
 }
@@ -724,6 +725,7 @@ void MainWindow::connectActions()
         }
     }
     widget<QLineEdit>(QStringLiteral("e_nip_inst"))->installEventFilter(this);
+    connectContractLists();
 
     // Ctrl+S and Ctrl+P click "Zapisz zmiany" and "Drukuj dane" from any tab, while they can be clicked.
     for (const auto& [keys, name] : {std::pair{QKeySequence::Save, "bb_zapisw"}, std::pair{QKeySequence::Print, "bb_druk"}}) {
@@ -843,6 +845,8 @@ void MainWindow::checkNip()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
+    if (contractListEvent(watched, e))
+        return true;
     if (e->type() == QEvent::FocusOut && watched->objectName() == QLatin1String("e_nip_inst") && !nipChecking_) {
         const auto reason = static_cast<QFocusEvent*>(e)->reason();
         // Switching to another window or opening a popup does not leave the field.

@@ -4,7 +4,8 @@
 // The slots are split by subject over several files: MainWindow.cpp (layout, rules, closing),
 // MainWindowImport.cpp (bb_zdane), MainWindowPeriod.cpp (bb_edycja, Save all),
 // MainWindowExport.cpp (bb_zapis, bb_druk), MainWindowCapital.cpp (the capital tab),
-// MainWindowMenu.cpp (dictionary load, schema upgrade, portfolio history).
+// MainWindowMenu.cpp (dictionary load, schema upgrade, portfolio history), MainWindowContracts.cpp
+// (the contracts behind a figure, the import's error rows).
 //
 // Every button and menu action is connected through guard(): an exception leaving a slot is
 // shown by the default error display and the program goes on. A slot called directly (tests,
@@ -16,11 +17,14 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
 #include "core/ShownPeriod.h"
 #include "data/ConnectionStep.h"
+#include "data/ContractRegister.h"
 #include "data/Session.h"
 
 class QAction;
@@ -42,6 +46,7 @@ namespace ui {
 
 class AboutWindow;
 class ConnectionWorker;
+class ContractListWindow;
 class NumericEdit;
 class QtPrompter;
 
@@ -101,6 +106,9 @@ public:
     void refreshGroupList();            // cb_grupa items from the shown groups, text emptied
     void enterEditMode();               // button states after a successful import or opening
 
+    // Brings the tab of a field forward and puts the focus into the field.
+    void showField(const QString& name);
+
     // The default error display: the error's text in a modal box captioned with the title.
     void showError(const QString& text);
     // Runs fn; an fb::Error or std::exception is shown by the default error display.
@@ -127,7 +135,7 @@ public slots:
     void onZdaneClicked();              // bb_zdane: import run
     void onEdycjaClicked();             // bb_edycja: open a period for editing
     void onZapiswClicked();             // bb_zapisw: Save all
-    void onZapisClicked();              // bb_zapis: XML report file
+    void onZapisClicked();              // bb_zapis: the report check's findings, then the XML report file
     void onDrukClicked();               // bb_druk: printed summary
     void onWyjscieClicked();            // bb_wyjscie: close request
 
@@ -144,6 +152,10 @@ public slots:
     void onWczytClicked();              // "Wczytanie słownika składników"
     void onInstalacjaClicked();         // "Instalacja wersji"
     void onHistoriaClicked();           // "Historia portfela"
+    void onPrzeplywyClicked();          // "Przepływy między okresami" of that window
+    void onRaportBledowClicked();       // "Raport błędów importu": the register's error rows
+    // The contracts behind a count or value field of tabs 4 and 5 (its double-click or Enter).
+    void showContractsBehind(const QString& field);
     void onZamkniecieClicked();         // "Zamknięcie programu"
 
     // Enables or disables a button; during busy work the state applies when the work ends.
@@ -175,6 +187,11 @@ private:
     void connectActions();
     void startConnectionStep();
     void recomputeRow(const core::Grouping& g, bool countRow);
+    void connectContractLists();
+    bool contractListEvent(QObject* watched, QEvent* e);
+    // The shown period's register; nullopt (the user told why) when there is none.
+    std::optional<std::vector<data::RegisterRow>> shownRegister(const QString& caption);
+    ContractListWindow* contractWindow(const QString& objectName);
     void checkNip();
 
     data::Session& session_;

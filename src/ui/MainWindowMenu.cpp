@@ -2,11 +2,15 @@
 // portfolio's history.
 #include <QFileDialog>
 
+#include <algorithm>
+
 #include "data/DictionaryLoad.h"
 #include "data/History.h"
+#include "data/Movement.h"
 #include "data/Upgrade.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/MovementWindow.h"
 
 namespace ui {
 
@@ -41,6 +45,34 @@ void MainWindow::onHistoriaClicked()
     auto* window = findChild<HistoryWindow*>(QStringLiteral("HistoriaPortfela"), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new HistoryWindow(prompter(), session().folders.exportDir, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        connect(window, &HistoryWindow::movementRequested, this, &MainWindow::onPrzeplywyClicked);
+    }
+    window->setPeriods(std::move(periods));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// The periods with a register in date order, read afresh; the movement is read when two are chosen.
+void MainWindow::onPrzeplywyClicked()
+{
+    if (!session().db.ksuConnected()) {
+        prompter().warning(QStringLiteral("Brak połączenia z bazą danych sprawozdań: przepływów nie można pokazać."),
+                           QStringLiteral("Przepływy między okresami"));
+        return;
+    }
+    fb::Transaction& tr = session().db.reporting();
+    const std::vector<int> withRegister = data::periodsWithRegister(tr);
+    std::vector<MovementPeriod> periods;
+    for (const data::PeriodHistory& p : data::readHistory(tr))
+        if (std::find(withRegister.begin(), withRegister.end(), p.idOk) != withRegister.end())
+            periods.push_back({p.idOk, p.label()});
+    auto* window = findChild<MovementWindow*>(QStringLiteral("PrzeplywyOkresow"), Qt::FindDirectChildrenOnly);
+    if (!window) {
+        window = new MovementWindow(
+            prompter(), session().folders.exportDir,
+            [this](int a, int b) { return data::readMovement(session().db.reporting(), a, b); }, this);
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->setPeriods(std::move(periods));

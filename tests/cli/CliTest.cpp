@@ -75,8 +75,9 @@ TEST_F(Cli, HelpOfTheProgramListsEveryCommandOnStdout)
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.startsWith("Użycie: tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]\n")) << r.out.toStdString();
-    EXPECT_EQ(commands(), (QStringList{"export-xml", "history", "import", "init", "load-dictionary", "print", "show", "upgrade"}));
-    for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 "})
+    EXPECT_EQ(commands(), (QStringList{"check", "contracts", "errors", "export-xml", "history", "import", "init", "load-dictionary", "movement", "print",
+                                     "show", "upgrade"}));
+    for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 "})
         EXPECT_TRUE(r.out.section("Kody wyjścia:", 1).contains(code)) << code;
     for (const QString& line : r.out.split('\n'))
         EXPECT_LE(line.size(), 100) << line.toStdString();

@@ -63,6 +63,13 @@ std::map<QString, Table> expectedTables()
     t["SLOWNIKI"] = {{"NAZWA", "VARCHAR", 1}, {"KOD", "INTEGER"}, {"GRUPA", "INTEGER"}, {"RODZAJ", "INTEGER"}};
     t["LOGOWANIE"] = {{"WERSJA", "VARCHAR", 11}, {"DATAW", "TIMESTAMP"}};
     t["BLOKADA"] = {{"ID", "INTEGER"}, {"DATAW", "TIMESTAMP"}};
+    t["REJESTR_UMOW"] = {{"ID_OK", "INTEGER"}, {"IDUMOWY", "BIGINT"}, {"KLIENT", "VARCHAR", 250, 250},
+        {"KWOTA_WYPLATY", "DECIMAL(18,4)"}, {"NOWA", "SMALLINT"}, {"TYP", "VARCHAR", 20, 20},
+        {"PRZEZNACZENIE", "VARCHAR", 20, 20}, {"SEKTOR", "VARCHAR", 20, 20}, {"WIELKOSC", "VARCHAR", 20, 20},
+        {"STATUS", "VARCHAR", 20, 20}, {"PLEC", "VARCHAR", 20, 20}, {"RODZAJ_KLIENTA", "VARCHAR", 20, 20},
+        {"OBSZAR", "VARCHAR", 20, 20}, {"PKD", "VARCHAR", 20, 20}, {"SALDO", "DECIMAL(18,4)"}, {"AKTYWNA", "SMALLINT"},
+        {"DNI_ZALEGLOSCI", "INTEGER"}, {"WYPOWIEDZIANA", "SMALLINT"}, {"STRACONA", "SMALLINT"},
+        {"BLEDY", "VARCHAR", 200, 200}};
     // clang-format on
     return t;
 }
@@ -97,6 +104,7 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheExpectedOnes)
         switch (type) {
         case 8: spelt = sub == 0 ? "INTEGER" : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale); break;
         case 16: spelt = sub == 0 ? "BIGINT" : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale); break;
+        case 7: spelt = "SMALLINT"; break;
         case 12: spelt = "DATE"; break;
         case 35: spelt = "TIMESTAMP"; break;
         case 37:
@@ -191,7 +199,7 @@ TEST_F(SchemaTest, EveryMoneyAndTextColumnRoundTrips)
     std::vector<Target> targets;
     while (cols.next())
         targets.push_back({cols.text(0), cols.text(1), cols.integer(3) < 0, int(cols.integer(4))});
-    ASSERT_EQ(targets.size(), 69u);   // 44 amounts, 25 texts
+    ASSERT_EQ(targets.size(), 82u);   // 46 amounts, 36 texts
 
     const QString polish = QString::fromUtf8("Zażółć gęślą jaźń ŻÓŁW Ąę");
     int n = 0;
@@ -202,9 +210,11 @@ TEST_F(SchemaTest, EveryMoneyAndTextColumnRoundTrips)
         if (t.table == "OKRES") keyCol = "ID_OK";
         if (t.table == "KAPITAL_FUND") keyCol = "ID_SKL";
         if (t.table == "ZASADY") keyCol = "ID_ZAS";
+        if (t.table == "REJESTR_UMOW") keyCol = "ID_OK, IDUMOWY";
         const QString sql = keyCol.isEmpty()
             ? QString("insert into %1 (%2) values (:d0)").arg(t.table, t.column)
-            : QString("insert into %1 (%2, %3) values (:d0, :d1)").arg(t.table, t.column, keyCol);
+            : QString("insert into %1 (%2, %3) values (:d0, :d1%4)")
+                  .arg(t.table, t.column, keyCol, keyCol.contains(',') ? ", :d1" : "");
         fb::Query ins(tr, sql);
         ++n;
         const Money amount = Money::fromRaw((n % 2 ? -1 : 1) * (qint64(1234567) * 100 + n * 100 + 1) % 999999900);
@@ -265,7 +275,7 @@ TEST(CreateReportingDatabase, CreatesAFileThatAFreshConnectionCanUse)
     fb::Query q(tr, "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(0), 10);
+    EXPECT_EQ(q.integer(0), 11);
 
     // A second creation over an existing file fails and leaves it alone.
     EXPECT_THROW(data::createReportingDatabase(p), fb::Error);
@@ -306,8 +316,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitTest, ::testing::Values(
 TEST(SchemaScript, SplitsIntoTheExpectedStatements)
 {
     const QStringList s = data::splitSqlScript(data::reportingSchemaScript());
-    EXPECT_EQ(s.size(), 12);
+    EXPECT_EQ(s.size(), 14);
     EXPECT_TRUE(s.filter("CREATE TRIGGER DANE_KAP_BI0").size() == 1);
+    EXPECT_EQ(s.filter("REJESTR_UMOW").size(), 2) << "the register's table and its index";
 }
 
 } // namespace

@@ -28,7 +28,7 @@ struct OlderShape {
 // Turns a current reporting database into one of an older release: POZYCZKI with the loan-size
 // breakdown and PROD_LS/PROD_WS and without the newer groupings, AKT_STR with WSCO_L/WSCO_W and
 // without the overdue and terminated pairs, ZASADY without the answers and OKRES_SPL, no DANE_KAP,
-// KAPITAL_FUND.WARTOSC as NUMERIC(9,2), no unique dictionary code, no BLOKADA.
+// KAPITAL_FUND.WARTOSC as NUMERIC(9,2), no unique dictionary code, no BLOKADA, no contract register.
 inline void makeOlder(fb::Database& db, const OlderShape& shape = {})
 {
     db.executeImmediate(QStringLiteral("ALTER TABLE AKT_STR DROP PO_31_180_L, DROP PO_31_180_W, DROP PO_180_L, "
@@ -63,6 +63,7 @@ inline void makeOlder(fb::Database& db, const OlderShape& shape = {})
     db.executeImmediate(QStringLiteral("ALTER TABLE KAPITAL_FUND ADD WARTOSC NUMERIC(9,2)"));
     db.executeImmediate(QStringLiteral("ALTER TABLE SLOWNIKI DROP CONSTRAINT UQ_SLOWNIKI_KOD"));
     db.executeImmediate(QStringLiteral("DROP TABLE BLOKADA"));
+    db.executeImmediate(QStringLiteral("DROP TABLE REJESTR_UMOW"));
 }
 
 } // namespace testsupport

@@ -24,6 +24,7 @@
 #include "ui/NumericEdit.h"
 #include "ui/SourceDialog.h"
 #include "support/DefaultLocale.h"
+#include "UiTestSupport.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
@@ -289,6 +290,7 @@ TEST_F(CapitalUi, EnteringTheCapitalTabRefreshesTheSum)
 TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
 {
     window->numeric("Jvl_mik")->setCount(42);
+    uitest::answerFindings(true);
     window->button("bb_zapis")->click();
     QFile xml(session.folders.exportDir + "/plik.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
@@ -331,6 +333,7 @@ TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
     EXPECT_EQ(text("select WYM_TECH || '|' || INNE from ZASADY where ID_OK=2"), QStringLiteral("Nie dotyczy|") + inne);
     EXPECT_EQ(text("select NAZWA from DANE_KAP where ZRODLO=0 and ID_OK=2"), powod);
 
+    uitest::answerFindings(true);
     QTest::mouseClick(window->button("bb_zapis"), Qt::LeftButton);
     QFile xml(session.folders.exportDir + "/plik.xml");
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));

@@ -286,6 +286,7 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
 
     // 4. XML.
     prompter.clear();
+    uitest::answerFindings(true);
     window->button("bb_zapis")->click();
     const QString xmlPath = QDir(session.folders.exportDir).filePath("plik.xml");
     EXPECT_TRUE(lastBox().startsWith("Plik zapisany pomyślnie w ")) << lastBox().toStdString();

@@ -394,7 +394,7 @@ TEST_F(LayoutTest, MenuItemsInOrder)
     ASSERT_EQ(top.size(), 1);
     EXPECT_EQ(top[0]->text(), "&Menu");
     const QList<QAction*> items = top[0]->menu()->actions();
-    ASSERT_EQ(items.size(), 6);
+    ASSERT_EQ(items.size(), 7);
     EXPECT_EQ(items[0]->objectName(), "Oprogramie1");
     EXPECT_EQ(items[0]->text(), "&O programie");
     EXPECT_EQ(items[1]->objectName(), "Wczyt");
@@ -403,8 +403,10 @@ TEST_F(LayoutTest, MenuItemsInOrder)
     EXPECT_EQ(items[2]->text(), "&Instalacja wersji");
     EXPECT_EQ(items[3]->objectName(), "Historiaportfela1");
     EXPECT_EQ(items[3]->text(), "&Historia portfela");
-    EXPECT_TRUE(items[4]->isSeparator());
-    EXPECT_EQ(items[5]->text(), "&Zamknięcie programu");
+    EXPECT_EQ(items[4]->objectName(), "Raportbledow1");
+    EXPECT_EQ(items[4]->text(), "&Raport błędów importu");
+    EXPECT_TRUE(items[5]->isSeparator());
+    EXPECT_EQ(items[6]->text(), "&Zamknięcie programu");
     for (QAction* a : items)
         EXPECT_TRUE(a->isEnabled()) << "the menu is usable at once";
 }

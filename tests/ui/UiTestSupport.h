@@ -109,4 +109,16 @@ private:
     QTimer timer_;
 };
 
+// Answers the report check's dialog that the coming "Zapisz do pliku" opens when it finds
+// anything: "Zapisz mimo to" (write) or "Anuluj". Nothing happens when no dialog opens.
+inline void answerFindings(bool write)
+{
+    QTimer::singleShot(0, [write] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != QLatin1String("SprawdzenieSprawozdania"))
+            return;
+        w->findChild<QPushButton*>(write ? QStringLiteral("bb_zapisz_mimo") : QStringLiteral("bb_anuluj"))->click();
+    });
+}
+
 } // namespace uitest
