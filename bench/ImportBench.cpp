@@ -192,10 +192,10 @@ int runImportBench(const RunOptions& options)
     const qint64 pdfBytes = QFileInfo(out.pdfPath).size();
     t.restart();
     const QString again = home.filePath(QStringLiteral("again.pdf"));
-    print::writePdf(s.reportDoc, false, again);
+    print::writePdf(out.report, false, again);
     const double pdfSeconds = t.nsecsElapsed() / 1e9;
     const double pdfPeak = takePeakMiB();
-    const int gridRows = s.reportDoc.rowCount();
+    const int gridRows = out.report.rowCount();
 
     std::printf("period 01/%d - 12/%d: %s, %d error rows\n", year, year,
                 out.result == import::ImportResult::New ? "imported" : "not imported", out.errorCount);

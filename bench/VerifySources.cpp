@@ -14,11 +14,14 @@
 
 #include <cmath>
 
+#include "core/Document.h"
 #include "core/Formats.h"
+#include "core/Progress.h"
 #include "core/Period.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "import/ActiveLost.h"
+#include "import/ImportReport.h"
 #include "import/LoanStatisticsSources.h"
 
 namespace bench {
@@ -216,12 +219,14 @@ int verifyActiveLost(const fb::ConnectParams& params, const core::Period& p)
 {
     data::Session s;
     s.db.attachTarvo(params);
-    s.period.period = p;
+    core::NullProgress progress;
     QElapsedTimer t;
     t.start();
-    import::computeActiveLost(s);
+    const import::ActiveLostResult r = import::computeActiveLost(s.db.loanAccounting(), p, progress);
     const double mineSecs = t.nsecsElapsed() / 1e9;
-    const QStringList mine = sectionRows(s.reportDoc);
+    core::Document doc;
+    import::writeActiveLostSection(doc, r, p, QDateTime::currentDateTime());
+    const QStringList mine = sectionRows(doc);
     std::printf("active and lost loans of %d: %.2f s\n", p.first().year(), mineSecs);
     fb::Transaction tr(s.db.tarvo);
     double secs = 0;

@@ -52,20 +52,23 @@ public:
 
 private:
     struct Placed {
-        int index;   // title line or grid row
+        int index;   // title line
         double top;
     };
     struct Page {
         int columnGroup = 0;
         QVector<Placed> titleLines;
-        QVector<Placed> rows;
+        int firstRow = 0;        // grid rows [firstRow, endRow), the first at rowsTop
+        int endRow = 0;
+        double rowsTop = 0;
     };
-    struct CellLines {
-        QStringList lines;
-        QVector<double> widths;   // of each line
-    };
-    class Glyphs;   // measured widths and glyphs of the cell font's characters
+    struct CellLines;   // one cell's lines as printed, with their widths
+    class Glyphs;       // measured widths and glyphs of the cell font's characters
 
+    // The cells are not kept here: a report of hundreds of thousands of rows would be held twice.
+    // Widths and heights are measured in one pass over the document; painting a page lays its
+    // cells out again, the same way.
+    void lineUp(int column, int row, CellLines& cell) const;
     void measureColumns();
     void measureRows();
     double titleWidth() const;
@@ -80,7 +83,6 @@ private:
     double cellBaseline_ = 0;   // from the top of a line box
     QStringList titleLines_;             // wrapped to the title box width
     QVector<double> columnWidths_;
-    QVector<QVector<CellLines>> cells_;  // [row][column], wrapped to the column width
     QVector<double> rowHeights_;
     QVector<QPair<int, int>> columnGroups_;   // [first, last] columns that fit side by side
     QVector<Page> pages_;
