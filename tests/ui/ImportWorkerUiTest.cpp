@@ -185,6 +185,16 @@ TEST_F(ImportOnGeneratedFund, WindowAnswersThroughoutTheRunAndPrzerwijIsOfferedO
     RecordProperty("import_ms", int(ms));
     // Generous: a loaded test machine; a run on the window's thread pauses it for the whole import.
     EXPECT_LT(meter.longest, 1000);
+
+    // Opening the stored period: the window answers as well.
+    PauseMeter opening;
+    window->button("bb_edycja")->click();
+    opening.timer.stop();
+    EXPECT_TRUE(window->shown().period.loaded);
+    EXPECT_FALSE(window->isBusy());
+    std::cout << "period opened, longest pause of the window " << opening.longest << " ms\n";
+    RecordProperty("opening_longest_pause_ms", int(opening.longest));
+    EXPECT_LT(opening.longest, 1000);
 }
 
 TEST_F(ImportOnGeneratedFund, PrzerwijLeavesTheDatabaseAndEksportAsBefore)
