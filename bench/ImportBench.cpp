@@ -209,12 +209,9 @@ int runImportBench(const RunOptions& options)
     // clang-format off
     const struct { int from, to; const char* what; } stretches[] = {
         {0, 10, "reconnect, period, group table, rules"},
-        {10, 40, "active and lost loans"},
-        {40, 46, "fund data; statistics: dictionaries, disbursements, disbursement check"},
-        {46, 50, "statistics: tranches, size source and pass"},
-        {50, 58, "statistics: size listings, purpose source and pass"},
-        {58, 66, "statistics: purpose listings, activity codes, sector and status passes"},
-        {66, 70, "statistics: client names, error report"},
+        {10, 40, "active and lost loans (the statistics computed beside them)"},
+        {40, 66, "fund data; the rest of the statistics awaited"},
+        {66, 70, "statistics: section of the report, error report"},
         {70, 75, "statistics: fields, POZYCZKI row"},
         {75, 80, "capital components, change and sources; report PDF"},
         {80, 100, "outcome message"},
