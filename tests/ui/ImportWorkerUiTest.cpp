@@ -160,7 +160,12 @@ TEST_F(ImportOnGeneratedFund, WindowAnswersThroughoutTheRunAndPrzerwijIsOfferedO
     int barSteps = 0;
     int lastBar = window->progressBar()->value();
     meter.onTick = [&] {
-        offered = offered || (przerwij->isVisible() && przerwij->isEnabled());
+        if (!offered && przerwij->isVisible() && przerwij->isEnabled() && window->progressBar()->value() >= 13) {
+            offered = true;
+            // To be looked at: the window during the run, the bar and Przerwij beside it.
+            window->grab().save(QStringLiteral(TARVORS_SCREENSHOT_DIR "/import_running.png"));
+            meter.last = meter.clock.elapsed();   // the grab is the test's pause, not the window's
+        }
         if (window->progressBar()->value() != lastBar) {
             lastBar = window->progressBar()->value();
             ++barSteps;
