@@ -211,8 +211,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         // The report PDF goes beside its place first; it takes the place of an older one only
         // once the period is stored, and a PDF that cannot be written stores nothing.
         core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, picked->firstText(), picked->lastText()));
-        progress.pulse();
-        print::writePdf(out.report, false, pdf.device());
+        print::writePdf(out.report, false, pdf.device(), [&progress] { progress.pulse(); });
         pdf.flush();
         // The last moment a stop is heard: up to here it leaves everything as it was.
         progress.pulse();

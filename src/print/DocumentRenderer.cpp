@@ -488,7 +488,7 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
     painter.restore();
 }
 
-bool DocumentRenderer::render(QPagedPaintDevice& device) const
+bool DocumentRenderer::render(QPagedPaintDevice& device, const std::function<void()>& betweenPages) const
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -496,6 +496,8 @@ bool DocumentRenderer::render(QPagedPaintDevice& device) const
     const double sx = device.logicalDpiX() / kUnitsPerInch;
     const double sy = device.logicalDpiY() / kUnitsPerInch;
     for (int i = 0; i < pages_.size(); ++i) {
+        if (betweenPages)
+            betweenPages();
         if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
@@ -515,13 +517,14 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
 namespace {
 
 // Paints the document as PDF into the device; false when painting failed.
-bool paintPdf(const core::Document& doc, bool errorReport, QIODevice& device, const QPageLayout& layout)
+bool paintPdf(const core::Document& doc, bool errorReport, QIODevice& device, const QPageLayout& layout,
+              const std::function<void()>& betweenPages = {})
 {
     QPdfWriter writer(&device);
     writer.setCreator(QString::fromLatin1(core::kAppTitle));
     writer.setTitle(doc.headerLines().value(0));
     writer.setPageLayout(layout);
-    return DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
+    return DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer, betweenPages);
 }
 
 } // namespace
@@ -539,9 +542,10 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
     file.commit();
 }
 
-void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
+              const std::function<void()>& betweenPages)
 {
-    if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout()))
+    if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout(), betweenPages))
         throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
 }
 

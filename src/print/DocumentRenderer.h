@@ -3,6 +3,8 @@
 // row is green and centred. The same pages go to a PDF file, a printer or a print preview.
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPair>
@@ -48,7 +50,8 @@ public:
 
     // Paints every page on the device, which must have the page layout this renderer was made for.
     // Returns false when the device cannot be painted on.
-    bool render(QPagedPaintDevice& device) const;
+    // `betweenPages` is called before each page (an import's stop is heard there).
+    bool render(QPagedPaintDevice& device, const std::function<void()>& betweenPages = {}) const;
 
 private:
     struct Placed {
@@ -100,7 +103,9 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
               const QPageLayout& layout = DocumentRenderer::pageLayout());
 
 // Paints the document as PDF into an open device; throws std::runtime_error when painting fails.
-void writePdf(const core::Document& doc, bool errorReport, QIODevice& device);
+// `betweenPages` is called before each page; what it throws ends the painting.
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
+              const std::function<void()>& betweenPages = {});
 
 // The PDF file of an import: exportDir/IMP_<start>_<end>.pdf.
 QString importPdfPath(const QString& exportDir, const QString& startText, const QString& endText);
