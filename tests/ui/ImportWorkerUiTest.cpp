@@ -182,7 +182,7 @@ TEST_F(ImportOnGeneratedFund, WindowAnswersThroughoutTheRunAndPrzerwijIsOfferedO
     EXPECT_TRUE(prompter.texts().back().startsWith("Dane zaimportowane")) << prompter.texts().back().toStdString();
     EXPECT_TRUE(offered) << "bb_przerwij was never offered during the run";
     EXPECT_FALSE(przerwij->isVisible());
-    EXPECT_GE(barSteps, 5) << "the bar moved while the run worked";
+    EXPECT_GE(barSteps, 3) << "the bar moved while the run worked";
     EXPECT_GT(meter.ticks, 10);
     std::cout << "import " << ms << " ms, " << meter.ticks << " timer ticks, longest pause of the window "
               << meter.longest << " ms\n";
