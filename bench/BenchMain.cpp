@@ -2,7 +2,7 @@
 // aggregate scan of every posting.
 //
 //   tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]
-//   tarvors-bench run --db FILE [--year Y]
+//   tarvors-bench run (--db FILE | --contracts N) [--seed N] [--year Y]
 #include <QGuiApplication>
 #include <QDate>
 #include <QStringList>
@@ -26,7 +26,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]\n"
                  "                         [--fresh-statistics] [--quiet]\n"
-                 "       tarvors-bench run --db FILE [--year YYYY]\n"
+                 "       tarvors-bench run (--db FILE | --contracts N | --db FILE --contracts N) [--seed 42]\n"
+                 "                         [--year YYYY]\n"
                  "       tarvors-bench verify --db FILE --year YYYY\n"
                  "       tarvors-bench time --db FILE --sql STATEMENT [--date YYYY-MM-DD]...\n");
     return 2;
@@ -81,10 +82,14 @@ int main(int argc, char** argv)
             return 0;
         }
         if (args[0] == QLatin1String("run")) {
-            const QString db = option(args, QStringLiteral("--db"));
-            if (db.isEmpty())
+            bench::RunOptions o;
+            o.db = option(args, QStringLiteral("--db"));
+            o.contracts = number(args, QStringLiteral("--contracts"), 0);
+            o.seed = option(args, QStringLiteral("--seed"), QStringLiteral("42")).toULongLong();
+            o.year = number(args, QStringLiteral("--year"), 0);
+            if (o.db.isEmpty() && o.contracts <= 0)
                 return usage();
-            return bench::runImportBench(db, number(args, QStringLiteral("--year"), 0));
+            return bench::runImportBench(o);
         }
         if (args[0] == QLatin1String("verify")) {
             const QString db = option(args, QStringLiteral("--db"));

@@ -1,10 +1,15 @@
 #include "ImportBench.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "Generator.h"
 
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -13,6 +18,7 @@
 #include "fb/Fb.h"
 #include "core/ShownPeriod.h"
 #include "import/ImportRun.h"
+#include "print/DocumentRenderer.h"
 
 namespace bench {
 
@@ -44,13 +50,38 @@ public:
     std::vector<QString> messages;
 };
 
-// Remembers when each progress value was reached, to show where the time goes.
+} // namespace
+
+double takePeakMiB()
+{
+    double kib = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                kib = line.mid(6).trimmed().split(' ').value(0).toDouble();
+    }
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (reset.open(QIODevice::WriteOnly))
+        reset.write("5");
+    return kib / 1024.0;
+}
+
+namespace {
+
+// Remembers when each progress value was reached, and the peak memory since the mark before, to
+// show where the time and the memory go.
 class TimedProgress : public core::Progress {
 public:
     TimedProgress() { timer.start(); }
-    void setValue(int percent) override { marks.push_back({percent, timer.nsecsElapsed() / 1e9}); }
+    void setValue(int percent) override { marks.push_back({percent, timer.nsecsElapsed() / 1e9, takePeakMiB()}); }
+    struct Mark {
+        int percent;
+        double seconds;
+        double peakMiB;   // since the mark before
+    };
     QElapsedTimer timer;
-    std::vector<std::pair<int, double>> marks;
+    std::vector<Mark> marks;
 };
 
 double timeScan(fb::Transaction& tr, qint64* rows)
@@ -89,8 +120,24 @@ int timeStatement(const QString& loanDbPath, const QString& sql, const QList<QDa
     return 0;
 }
 
-int runImportBench(const QString& loanDbPath, int year)
+int runImportBench(const RunOptions& options)
 {
+    QTemporaryDir fundDir;
+    QString loanDbPath = options.db;
+    if (options.contracts > 0) {
+        if (loanDbPath.isEmpty())
+            loanDbPath = fundDir.filePath(QStringLiteral("fund.fdb"));
+        if (!QFileInfo::exists(loanDbPath)) {
+            GeneratorOptions g;
+            g.seed = options.seed;
+            g.contracts = options.contracts;
+            g.quiet = true;
+            const GeneratorReport r = generateLoanDatabase(loanDbPath, g);
+            std::printf("generated %s: %lld contracts, %lld postings in %.1f s\n", qPrintable(loanDbPath),
+                        (long long)r.contracts, (long long)r.postings, r.seconds);
+        }
+    }
+    int year = options.year;
     QTemporaryDir home;
     if (!home.isValid())
         throw std::runtime_error("cannot create a temporary folder");
@@ -114,7 +161,14 @@ int runImportBench(const QString& loanDbPath, int year)
 
     // One scan first, so both timed runs find the same pages in the cache.
     qint64 contracts = 0;
+    const double before = takePeakMiB();
     const double warm = timeScan(s.db.loanAccounting(), &contracts);
+    const double warmPeak = takePeakMiB();
+    if (options.contracts > 0 && contracts != options.contracts)
+        throw std::runtime_error(qPrintable(QStringLiteral("%1 holds %2 contracts, not %3")
+                                                .arg(loanDbPath)
+                                                .arg(contracts)
+                                                .arg(options.contracts)));
 
     progress.timer.restart();
     QElapsedTimer t;
@@ -126,38 +180,58 @@ int runImportBench(const QString& loanDbPath, int year)
     const import::ImportOutcome out =
         import::runImport(s, shown, core::Period::fromMonths(1, year, 12, year), services);
     const double importSeconds = t.nsecsElapsed() / 1e9;
+    double importPeak = takePeakMiB();
+    for (const auto& m : progress.marks)
+        importPeak = std::max(importPeak, m.peakMiB);
 
     const double scanSeconds = timeScan(s.db.loanAccounting(), nullptr);
+    const double scanPeak = takePeakMiB();
+
+    // The report PDF once more from the document the import left (its header lines are cleared
+    // by then): its own time and memory, apart from the rest of the last stretch.
+    const qint64 pdfBytes = QFileInfo(out.pdfPath).size();
+    t.restart();
+    const QString again = home.filePath(QStringLiteral("again.pdf"));
+    print::writePdf(out.report, false, again);
+    const double pdfSeconds = t.nsecsElapsed() / 1e9;
+    const double pdfPeak = takePeakMiB();
+    const int gridRows = out.report.rowCount();
 
     std::printf("period 01/%d - 12/%d: %s, %d error rows\n", year, year,
                 out.result == import::ImportResult::New ? "imported" : "not imported", out.errorCount);
-    std::printf("aggregate scan (%lld contracts): %.3f s (first run %.3f s)\n", (long long)contracts, scanSeconds, warm);
-    std::printf("import: %.3f s\n", importSeconds);
+    std::printf("aggregate scan (%lld contracts): %.3f s, peak %.0f MB (first run %.3f s, peak %.0f MB; "
+                "%.0f MB before)\n",
+                (long long)contracts, scanSeconds, scanPeak, warm, warmPeak, before);
+    std::printf("import: %.3f s, peak %.0f MB\n", importSeconds, importPeak);
     std::printf("ratio import / scan: %.2f\n", importSeconds / scanSeconds);
+    std::printf("report PDF: %d grid rows, %.1f MB; written again: %.3f s, peak %.0f MB\n", gridRows,
+                pdfBytes / 1e6, pdfSeconds, pdfPeak);
     // clang-format off
     const struct { int from, to; const char* what; } stretches[] = {
         {0, 10, "reconnect, period, group table, rules"},
-        {10, 40, "active and lost loans"},
-        {40, 46, "fund data; statistics: dictionaries, disbursements, disbursement check"},
-        {46, 50, "statistics: tranches, size source and pass"},
-        {50, 58, "statistics: size listings, purpose source and pass"},
-        {58, 66, "statistics: purpose listings, activity codes, sector and status passes"},
-        {66, 70, "statistics: client names, PDF"},
+        {10, 40, "active and lost loans (the statistics computed beside them)"},
+        {40, 66, "fund data; the rest of the statistics awaited"},
+        {66, 70, "statistics: section of the report, error report"},
         {70, 75, "statistics: fields, POZYCZKI row"},
-        {75, 80, "capital components, change and sources"},
+        {75, 80, "capital components, change and sources; report PDF"},
         {80, 100, "outcome message"},
     };
     // clang-format on
     auto at = [&](int percent) {
-        for (const auto& [p, when] : progress.marks)
-            if (p == percent)
-                return when;
-        return -1.0;
+        for (size_t i = 0; i < progress.marks.size(); ++i)
+            if (progress.marks[i].percent == percent)
+                return int(i);
+        return -1;
     };
     for (const auto& st : stretches) {
-        const double a = at(st.from), b = at(st.to);
-        if (a >= 0 && b >= 0)
-            std::printf("  %3d..%3d %%  %7.3f s  %s\n", st.from, st.to, b - a, st.what);
+        const int a = at(st.from), b = at(st.to);
+        if (a < 0 || b < a)
+            continue;
+        double peak = 0;
+        for (int i = a + 1; i <= b; ++i)
+            peak = std::max(peak, progress.marks[size_t(i)].peakMiB);
+        std::printf("  %3d..%3d %%  %7.3f s  %5.0f MB  %s\n", st.from, st.to,
+                    progress.marks[size_t(b)].seconds - progress.marks[size_t(a)].seconds, peak, st.what);
     }
     s.db.disconnectAll();
     return out.result == import::ImportResult::New ? 0 : 1;

@@ -16,16 +16,26 @@ namespace import {
 
 namespace {
 
-// Balances up to a date read nearly every posting. Both index paths into dekret are kept out
-// of this statement ("+ 0", same rows): with the date index, or with a lookup per posting into
-// stan, the optimizer walks an index for each of a million postings; without them it reads
-// dekret once and joins it by hash to the accounts of type 1 and 2.
-// Every contract's balance at the period end, one scan for all sections; the sets are drawn
-// from it with the contract attributes below. Rows ascend by contract, as the sections list
-// them. Parameter: end.
-const char* const kBalances =
-    "select s.nrumowy, sum(d.kwota_wn-d.kwota_ma) from dekret d, stan s, plankt p where d.idstanu + 0=s.idstan + 0 "
-    "and s.konto=p.nr_kt and p.typkonta in (1,2) and d.datadekretu + 0<=:d0 group by s.nrumowy";
+// Every contract's balance at the period end in one statement, rows ascending by contract. The
+// postings are summed per account first, on dekret alone in storage order (both index paths are
+// kept out with "+ 0": the date index, or a lookup per posting, walks an index for each of
+// millions of postings), and only the account sums are joined to stan and plankt: joining every
+// posting first, by hash or by key, costs many times the scan itself on a large fund.
+// Parameter: end.
+const char* const kBalanceSums =
+    "select s.nrumowy, sum(b.saldo) as saldo from "
+    "(select d.idstanu + 0 as idstanu, sum(d.kwota_wn-d.kwota_ma) as saldo from dekret d "
+    "where d.datadekretu + 0<=:d0 group by 1) b, stan s, plankt p "
+    "where s.idstan=b.idstanu and s.konto=p.nr_kt and p.typkonta in (1,2) group by s.nrumowy";
+
+// The balances, and the arrears of every contract that is active with a balance above zero: the
+// procedure is called by the engine for those contracts only, on the same rows, rather than
+// once per contract from here. Parameters: end (date), end (the moment of the arrears).
+const char* const kBalancesAndArrears =
+    "select c.nrumowy, c.saldo, case when c.saldo>0 and exists (select 1 from umowy u where u.idumowy=c.nrumowy "
+    "and ((u.rezerwa is null or u.rezerwa<>5) or (u.rezerwa=5 and u.data_rez>=:d0)) and not u.rozliczony='Win' "
+    "and not u.rozliczony='4') then (select first 1 z.%1 from zaleglosci_aktualne (0,c.nrumowy,:d1,0) z) end "
+    "from (%2) c";
 
 // Which sets each contract may belong to, judged by the engine so that NULLs, padding and date
 // comparisons behave as in a join of the balances with umowy:
@@ -41,8 +51,22 @@ const char* const kContracts =
     "case when (u.rezerwa=5 and ((u.data_rez>=:d1 and u.data_rez<=:d2) or (u.data_rez is null))) then 1 else 0 end "
     "from umowy u";
 
-// Days of capital arrears of one contract at a moment.
+// Days of capital arrears of one contract at a moment: the first column of the first row.
 const char* const kArrears = "select * from zaleglosci_aktualne (0,:d0,:d1,0)";
+
+// The procedure's first column as an identifier: its name is the loan-accounting program's own.
+QString arrearsColumn(fb::Transaction& tr)
+{
+    fb::Query q(tr, QString::fromLatin1(kArrears));
+    QString name = q.columnName(0);
+    name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString balancesAndArrears(const QString& column)
+{
+    return QString::fromLatin1(kBalancesAndArrears).arg(column, QString::fromLatin1(kBalanceSums));
+}
 
 // How many of a contract's umowy rows admit it to each set. A join repeats the balance once
 // per admitting row, so a count above 1 multiplies it, as summing the joined rows would.
@@ -91,8 +115,8 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
     std::vector<ListedContract> active;
     core::Money lostTotalExact;
     {
-        fb::Query q(tr, QString::fromLatin1(kBalances));
-        q.bindDate(0, end);
+        fb::Query q(tr, balancesAndArrears(arrearsColumn(tr)));
+        q.bindDate(0, end).bindTimestamp(1, period.end());
         q.execute();
         while (q.next()) {
             progress.pulse();
@@ -111,6 +135,10 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
                     into.push_back(ListedContract{q.text(0), amountText(sum), sum.toDouble(), id, 0});
             };
             list(active, it->second.active);
+            // Whole days; an answer given as a decimal is rounded, not cut (30.6 days is 31). No
+            // answer, or none with days, reads as 0.
+            if (it->second.active > 0 && balance > core::Money())
+                active.back().days = int(std::llround(q.real(2)));
             list(r.terminated, it->second.terminated);
             list(r.lost, it->second.lost);
             lostTotalExact += core::Money::fromRaw(balance.raw() * it->second.lost);
@@ -132,19 +160,6 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
     total(active, f.activeCount, f.activeValue);
     progress.setValue(13);
 
-    // On time: the arrears procedure is asked once per active contract; its answer serves the
-    // three arrears sections.
-    {
-        fb::Query q(tr, QString::fromLatin1(kArrears));
-        for (ListedContract& l : active) {
-            q.bindInt(0, l.id).bindTimestamp(1, period.end());
-            q.execute();
-            // Whole days; an answer given as a decimal is rounded, not cut (30.6 days is 31).
-            l.days = q.next() ? int(std::llround(q.real(0))) : 0;
-            q.close();
-            progress.pulse();
-        }
-    }
     auto band = [&](int from, int to, std::vector<ListedContract>& into, qint32& count, double& value) {
         for (const ListedContract& l : active)
             if (l.days >= from && l.days <= to)
@@ -199,7 +214,7 @@ void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) 
 }
 
 QStringList postingStatements() {
-    return {QString::fromLatin1(kBalances)};
+    return {balancesAndArrears(QStringLiteral("\"DNI\""))};
 }
 
 } // namespace import

@@ -2,7 +2,11 @@
 
 #include <QDir>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
+#include <vector>
 
 #include "core/AtomicFile.h"
 #include "core/Progress.h"
@@ -40,6 +44,64 @@ QString failureText(const std::exception& e)
     const QString reason = fbError ? fbError->message() : QString::fromUtf8(e.what());
     return reason + QLatin1Char('\r') + kNothingStoredText;
 }
+
+// The statistics' progress while they run beside the active and lost loans: the values are kept
+// to be shown in order once the statistics are taken up; a pulse stops them when the run ends
+// early.
+class BesideProgress : public core::Progress {
+public:
+    void setValue(int percent) override { values.push_back(percent); }
+    void pulse() override
+    {
+        if (stop.load())
+            throw core::Cancelled();
+    }
+    std::vector<int> values;
+    std::atomic<bool> stop{false};
+};
+
+// The loan statistics on an attachment of their own, on another thread: they read other tables
+// than the active and lost loans (and the postings by the date index), so the two overlap.
+class BesideStatistics {
+public:
+    BesideStatistics(const fb::ConnectParams& loanAccounting, const core::Period& period)
+    {
+        result_ = std::async(std::launch::async, [this, loanAccounting, period] {
+            fb::Database db;
+            db.attach(loanAccounting);
+            StatisticsResult r;
+            {
+                fb::Transaction tr(db);
+                r = computeStatistics(tr, period, progress_);
+            }
+            db.detach();
+            return r;
+        });
+    }
+    // Stops and waits when the run did not take the result.
+    ~BesideStatistics()
+    {
+        if (result_.valid()) {
+            progress_.stop = true;
+            result_.wait();
+        }
+    }
+    // Waits, pulsing the run's progress (a stop reaches the run meanwhile), then shows the
+    // statistics' progress values in order.
+    StatisticsResult take(core::Progress& progress)
+    {
+        while (result_.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            progress.pulse();
+        StatisticsResult r = result_.get();
+        for (int v : progress_.values)
+            progress.setValue(v);
+        return r;
+    }
+
+private:
+    BesideProgress progress_;
+    std::future<StatisticsResult> result_;
+};
 
 } // namespace
 
@@ -110,13 +172,17 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             progress.setValue(40);
             reportRow = writeActiveLostSection(out.report, al, *picked, QDateTime::currentDateTime());
         };
-        // The loan statistics, on a fresh look at the loan-accounting database: the report's
-        // listings, the error report (shown when it has anything to say), the tab, the row.
+        // The loan statistics, on a fresh look at the loan-accounting database, computed beside
+        // the active and lost loans: the report's listings, the error report (shown when it has
+        // anything to say), the tab, the row.
+        std::optional<BesideStatistics> beside;
+        beside.emplace(s.db.tarvo.params(), *picked);
         StatisticsResult stats;
         auto statistics = [&] {
-            s.db.reconnectTarvo();
-            stats = computeStatistics(s.db.loanAccounting(), *picked, progress);
+            stats = beside->take(progress);
+            progress.pulse();
             writeStatisticsSection(out.report, reportRow, stats);
+            progress.pulse();
             out.errors = errorReport(stats, *picked);
             if (stats.hasAnythingToReport() && services.showErrorReport)
                 services.showErrorReport(out.errors);
@@ -160,8 +226,10 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         // The report PDF goes beside its place first; it takes the place of an older one only
         // once the period is stored, and a PDF that cannot be written stores nothing.
         core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, picked->firstText(), picked->lastText()));
-        print::writePdf(out.report, false, pdf.device());
+        print::writePdf(out.report, false, pdf.device(), [&progress] { progress.pulse(); });
         pdf.flush();
+        // The last moment a stop is heard: up to here it leaves everything as it was.
+        progress.pulse();
         scope.commit();
         pdf.commit();
         progress.setValue(80);

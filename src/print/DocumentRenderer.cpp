@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -68,6 +69,23 @@ QStringList paragraphs(const QString& text)
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t.split(QLatin1Char('\n'));
+}
+
+// The same lines as views into the text, without copying it.
+template <class Line>
+void forEachParagraph(QStringView text, Line line)
+{
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
+            continue;
+        line(text.sliced(start, i - start));
+        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    line(text.sliced(start));
 }
 
 // Texts are printed literally: a tab is a blank like any other. Left to the text engine it would
@@ -131,7 +149,7 @@ class DocumentRenderer::Glyphs {
 public:
     explicit Glyphs(const QFont& font) : fm_(font), raw_(QRawFont::fromFont(font)) {}
 
-    double width(const QString& text)
+    double width(QStringView text)
     {
         double w = 0;
         for (const QChar ch : text) {
@@ -141,7 +159,7 @@ public:
                 continue;
             }
             if (ch.isSurrogate() || ch.isMark())
-                return fm_.horizontalAdvance(text);   // shaping matters here
+                return fm_.horizontalAdvance(text.toString());   // shaping matters here
             w += entry(c).width;
         }
         return w;
@@ -149,7 +167,7 @@ public:
 
     // Appends the glyphs of a line whose base line starts at origin. False, with nothing appended,
     // when the line has a character that needs shaping.
-    bool append(const QString& line, QPointF origin, QVector<quint32>& glyphs, QVector<QPointF>& positions) const
+    bool append(QStringView line, QPointF origin, QVector<quint32>& glyphs, QVector<QPointF>& positions) const
     {
         const qsizetype start = glyphs.size();
         double x = origin.x();
@@ -248,50 +266,81 @@ void DocumentRenderer::layOutTitle()
         titleLines_ << wrapText(literal(line), font, titleWidth() - 2 * kTitleGapX);
 }
 
+// One cell's lines as printed: its paragraphs, or, when one is wider than the column, the text
+// broken to fit. The lines are views into the document, or into the texts kept here for it.
+struct DocumentRenderer::CellLines {
+    QVarLengthArray<QStringView, 4> lines;
+    QVarLengthArray<double, 4> widths;   // of each line
+    QString literal;                     // the text with its tabs as blanks, when it has any
+    QStringList wrapped;
+};
+
+void DocumentRenderer::lineUp(int column, int row, CellLines& cell) const
+{
+    cell.lines.clear();
+    cell.widths.clear();
+    QStringView text = doc_.cellView(column, row);
+    if (text.isEmpty())
+        return;
+    if (text.contains(QLatin1Char('\t'))) {
+        cell.literal = literal(text.toString());
+        text = cell.literal;
+    }
+    Glyphs& measure = *cellGlyphs_;
+    // A little slack so that a text measured to fit is not wrapped by rounding.
+    const double room = columnWidths_[column] - 2 * kCellGap + 0.5;
+    bool fits = true;
+    forEachParagraph(text, [&](QStringView para) {
+        cell.lines.append(para);
+        cell.widths.append(measure.width(para));
+        fits = fits && cell.widths.back() <= room;
+    });
+    if (fits)
+        return;
+    cell.wrapped = wrapText(text.toString(), cellFont(), room);
+    cell.lines.clear();
+    cell.widths.clear();
+    for (const QString& line : std::as_const(cell.wrapped)) {
+        cell.lines.append(line);
+        cell.widths.append(measure.width(line));
+    }
+}
+
 void DocumentRenderer::measureColumns()
 {
     Glyphs& measure = *cellGlyphs_;
     const int columns = doc_.columnCount();
     columnWidths_ = QVector<double>(columns, kMinColumn);
-    cells_.resize(doc_.rowCount());
+    QString withBlanks;
     for (int r = 0; r < doc_.rowCount(); ++r) {
-        cells_[r].resize(columns);
         for (int c = 0; c < columns; ++c) {
-            const QString text = literal(doc_.cell(c, r));
+            QStringView text = doc_.cellView(c, r);
             if (text.isEmpty())
                 continue;
-            CellLines& cell = cells_[r][c];
-            cell.lines = paragraphs(text);
-            for (const QString& para : cell.lines) {
-                const double w = measure.width(para);
-                cell.widths << w;
-                columnWidths_[c] = std::max(columnWidths_[c], std::min(w + 2 * kCellGap, kMaxColumn));
+            if (text.contains(QLatin1Char('\t'))) {
+                withBlanks = literal(text.toString());
+                text = withBlanks;
             }
+            forEachParagraph(text, [&](QStringView para) {
+                const double w = measure.width(para);
+                columnWidths_[c] = std::max(columnWidths_[c], std::min(w + 2 * kCellGap, kMaxColumn));
+            });
         }
     }
 }
 
 void DocumentRenderer::measureRows()
 {
-    const QFont font = cellFont();
-    Glyphs& measure = *cellGlyphs_;
     const int columns = doc_.columnCount();
     rowHeights_.resize(doc_.rowCount());
+    CellLines cell;
     for (int r = 0; r < doc_.rowCount(); ++r) {
-        int lines = 1;
+        qsizetype lines = 1;
         for (int c = 0; c < columns; ++c) {
-            CellLines& cell = cells_[r][c];
-            // A little slack so that a text measured to fit is not wrapped by rounding.
-            const double room = columnWidths_[c] - 2 * kCellGap + 0.5;
-            if (std::any_of(cell.widths.cbegin(), cell.widths.cend(), [room](double w) { return w > room; })) {
-                cell.lines = wrapText(literal(doc_.cell(c, r)), font, room);
-                cell.widths.clear();
-                for (const QString& line : cell.lines)
-                    cell.widths << measure.width(line);
-            }
-            lines = std::max(lines, int(cell.lines.size()));
+            lineUp(c, r, cell);
+            lines = std::max(lines, cell.lines.size());
         }
-        rowHeights_[r] = lines * cellLineHeight_ + 2 * kCellGap;
+        rowHeights_[r] = int(lines) * cellLineHeight_ + 2 * kCellGap;
     }
 }
 
@@ -344,10 +393,14 @@ void DocumentRenderer::paginate()
         if (g > 0)
             newPage(g);
         for (int r = 0; r < rowHeights_.size(); ++r) {
-            const bool pageHasContent = !page.rows.isEmpty() || !page.titleLines.isEmpty();
+            const bool pageHasContent = page.endRow > page.firstRow || !page.titleLines.isEmpty();
             if (y + rowHeights_[r] > height && pageHasContent)
                 newPage(g);
-            page.rows.append({r, y});
+            if (page.endRow == page.firstRow) {
+                page.firstRow = r;
+                page.rowsTop = y;
+            }
+            page.endRow = r + 1;
             y += rowHeights_[r];
         }
     }
@@ -383,27 +436,30 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
         QVector<quint32> glyphs;
         QVector<QPointF> positions;
         QVector<QLineF> frames;
-        for (const Placed& row : page.rows) {
-            const double h = rowHeights_[row.index];
-            const bool heading = row.index == 0;   // the first grid row is the table's heading
+        CellLines cell;
+        double top = page.rowsTop;
+        for (int row = page.firstRow; row < page.endRow; ++row) {
+            const double h = rowHeights_[row];
+            const bool heading = row == 0;   // the first grid row is the table's heading
             double x = kTableLeft;
             if (heading)
-                painter.fillRect(QRectF(kTableLeft, row.top, tableRight - kTableLeft, h), kHeadingColour);
+                painter.fillRect(QRectF(kTableLeft, top, tableRight - kTableLeft, h), kHeadingColour);
             for (int c = firstColumn; c <= lastColumn; ++c) {
                 const double w = columnWidths_[c];
-                const CellLines& cell = cells_[row.index][c];
-                double ly = row.top + (h - cell.lines.size() * cellLineHeight_) / 2;
+                lineUp(c, row, cell);
+                double ly = top + (h - cell.lines.size() * cellLineHeight_) / 2;
                 for (int i = 0; i < cell.lines.size(); ++i) {
                     // Centred in the heading row, right-aligned inside the inner gap elsewhere.
                     const double tx = heading ? x + (w - cell.widths[i]) / 2 : x + w - kCellGap - cell.widths[i];
                     const QPointF at(tx, ly + cellBaseline_);
                     if (!glyphRuns || !cellGlyphs_->append(cell.lines[i], at, glyphs, positions))
-                        painter.drawText(at, cell.lines[i]);
+                        painter.drawText(at, cell.lines[i].toString());
                     ly += cellLineHeight_;
                 }
                 x += w;
             }
-            frames << QLineF(kTableLeft, row.top, tableRight, row.top);
+            frames << QLineF(kTableLeft, top, tableRight, top);
+            top += h;
         }
         if (!glyphs.isEmpty()) {
             QGlyphRun run;
@@ -414,15 +470,14 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
         }
         // Every cell framed: the row lines above, one line below the page's last row, and the
         // column lines through all rows of the page.
-        if (!page.rows.isEmpty()) {
-            const double top = page.rows.first().top;
-            const double bottom = page.rows.last().top + rowHeights_[page.rows.last().index];
+        if (page.endRow > page.firstRow) {
+            const double bottom = top;
             frames << QLineF(kTableLeft, bottom, tableRight, bottom);
             double x = kTableLeft;
-            frames << QLineF(x, top, x, bottom);
+            frames << QLineF(x, page.rowsTop, x, bottom);
             for (int c = firstColumn; c <= lastColumn; ++c) {
                 x += columnWidths_[c];
-                frames << QLineF(x, top, x, bottom);
+                frames << QLineF(x, page.rowsTop, x, bottom);
             }
         }
         QPen frame(Qt::black, kFrameWidth);
@@ -433,7 +488,7 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
     painter.restore();
 }
 
-bool DocumentRenderer::render(QPagedPaintDevice& device) const
+bool DocumentRenderer::render(QPagedPaintDevice& device, const std::function<void()>& betweenPages) const
 {
     QPainter painter;
     if (!painter.begin(&device))
@@ -441,6 +496,8 @@ bool DocumentRenderer::render(QPagedPaintDevice& device) const
     const double sx = device.logicalDpiX() / kUnitsPerInch;
     const double sy = device.logicalDpiY() / kUnitsPerInch;
     for (int i = 0; i < pages_.size(); ++i) {
+        if (betweenPages)
+            betweenPages();
         if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
@@ -460,13 +517,14 @@ bool renderDocument(const core::Document& doc, bool errorReport, QPagedPaintDevi
 namespace {
 
 // Paints the document as PDF into the device; false when painting failed.
-bool paintPdf(const core::Document& doc, bool errorReport, QIODevice& device, const QPageLayout& layout)
+bool paintPdf(const core::Document& doc, bool errorReport, QIODevice& device, const QPageLayout& layout,
+              const std::function<void()>& betweenPages = {})
 {
     QPdfWriter writer(&device);
     writer.setCreator(QString::fromLatin1(core::kAppTitle));
     writer.setTitle(doc.headerLines().value(0));
     writer.setPageLayout(layout);
-    return DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer);
+    return DocumentRenderer(doc, errorReport, writer.pageLayout()).render(writer, betweenPages);
 }
 
 } // namespace
@@ -484,9 +542,10 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
     file.commit();
 }
 
-void writePdf(const core::Document& doc, bool errorReport, QIODevice& device)
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
+              const std::function<void()>& betweenPages)
 {
-    if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout()))
+    if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout(), betweenPages))
         throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
 }
 

@@ -3,6 +3,8 @@
 // row is green and centred. The same pages go to a PDF file, a printer or a print preview.
 #pragma once
 
+#include <functional>
+
 #include <QFont>
 #include <QPageLayout>
 #include <QPair>
@@ -48,24 +50,28 @@ public:
 
     // Paints every page on the device, which must have the page layout this renderer was made for.
     // Returns false when the device cannot be painted on.
-    bool render(QPagedPaintDevice& device) const;
+    // `betweenPages` is called before each page (an import's stop is heard there).
+    bool render(QPagedPaintDevice& device, const std::function<void()>& betweenPages = {}) const;
 
 private:
     struct Placed {
-        int index;   // title line or grid row
+        int index;   // title line
         double top;
     };
     struct Page {
         int columnGroup = 0;
         QVector<Placed> titleLines;
-        QVector<Placed> rows;
+        int firstRow = 0;        // grid rows [firstRow, endRow), the first at rowsTop
+        int endRow = 0;
+        double rowsTop = 0;
     };
-    struct CellLines {
-        QStringList lines;
-        QVector<double> widths;   // of each line
-    };
-    class Glyphs;   // measured widths and glyphs of the cell font's characters
+    struct CellLines;   // one cell's lines as printed, with their widths
+    class Glyphs;       // measured widths and glyphs of the cell font's characters
 
+    // The cells are not kept here: a report of hundreds of thousands of rows would be held twice.
+    // Widths and heights are measured in one pass over the document; painting a page lays its
+    // cells out again, the same way.
+    void lineUp(int column, int row, CellLines& cell) const;
     void measureColumns();
     void measureRows();
     double titleWidth() const;
@@ -80,7 +86,6 @@ private:
     double cellBaseline_ = 0;   // from the top of a line box
     QStringList titleLines_;             // wrapped to the title box width
     QVector<double> columnWidths_;
-    QVector<QVector<CellLines>> cells_;  // [row][column], wrapped to the column width
     QVector<double> rowHeights_;
     QVector<QPair<int, int>> columnGroups_;   // [first, last] columns that fit side by side
     QVector<Page> pages_;
@@ -98,7 +103,9 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
               const QPageLayout& layout = DocumentRenderer::pageLayout());
 
 // Paints the document as PDF into an open device; throws std::runtime_error when painting fails.
-void writePdf(const core::Document& doc, bool errorReport, QIODevice& device);
+// `betweenPages` is called before each page; what it throws ends the painting.
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
+              const std::function<void()>& betweenPages = {});
 
 // The PDF file of an import: exportDir/IMP_<start>_<end>.pdf.
 QString importPdfPath(const QString& exportDir, const QString& startText, const QString& endText);

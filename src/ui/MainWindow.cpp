@@ -267,7 +267,7 @@ QWidget* MainWindow::makeField(const QString& name)
             list->addItems(info->items);
             list->setCurrentIndex(-1);
             connect(list, &QComboBox::editTextChanged, this, [this, name](const QString& t) {
-                if (!loadingWidgets_)
+                if (!loadingWidgets_ && !workRunning_)
                     shown_.sheet.setText(name, t);
             });
             w = list;
@@ -276,7 +276,7 @@ QWidget* MainWindow::makeField(const QString& name)
             if (info->maxLength > 0)
                 limitTyping(edit, info->maxLength);
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) {
-                if (!loadingWidgets_)
+                if (!loadingWidgets_ && !workRunning_)
                     shown_.sheet.setText(name, t);
             });
             w = edit;
@@ -294,7 +294,7 @@ QWidget* MainWindow::makeField(const QString& name)
         edit->setWarn([this](const QString& text, const QString& caption) { prompter().warning(text, caption); });
         const bool isCount = info->kind == core::FieldKind::Count;
         connect(edit, &NumericEdit::valueChanged, this, [this, name, edit, isCount] {
-            if (loadingWidgets_)
+            if (loadingWidgets_ || workRunning_)
                 return;
             if (isCount)
                 shown_.sheet.setCount(name, edit->count());
@@ -310,7 +310,7 @@ QWidget* MainWindow::makeField(const QString& name)
         edit->setMinimumDate(QDate(1899, 12, 30));
         edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         connect(edit, &QDateEdit::dateChanged, this, [this, name](const QDate& d) {
-            if (!loadingWidgets_)
+            if (!loadingWidgets_ && !workRunning_)
                 shown_.sheet.setDate(name, d);
         });
         w = edit;
@@ -405,7 +405,16 @@ QWidget* MainWindow::buildDaneFunduszu()
     postep_->setObjectName(QStringLiteral("Postep"));
     postep_->setRange(0, 100);
     postep_->setValue(0);
-    outer->addWidget(postep_);
+    // Beside the bar while an import runs: stops it, nothing stored.
+    przerwij_ = new QPushButton(QStringLiteral("P&rzerwij"));
+    przerwij_->setObjectName(QStringLiteral("bb_przerwij"));
+    przerwij_->setToolTip(QStringLiteral("Przerywa import; nic nie zostanie zapisane"));
+    przerwij_->setVisible(false);
+    przerwij_->setEnabled(false);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(postep_, 1);
+    bar->addWidget(przerwij_);
+    outer->addLayout(bar);
     auto* sprImp = new QLabel;
     sprImp->setObjectName(QStringLiteral("spr_imp"));
     sprImp->setVisible(false);
@@ -699,6 +708,7 @@ void MainWindow::connectActions()
         {"bb_druk", &MainWindow::onDrukClicked},     {"bb_wyjscie", &MainWindow::onWyjscieClicked},
         {"bb_dskl", &MainWindow::onDsklClicked},     {"bb_uskl", &MainWindow::onUsklClicked},
         {"bb_Dzrod", &MainWindow::onDzrodClicked},   {"bb_Uzrod", &MainWindow::onUzrodClicked},
+        {"bb_przerwij", &MainWindow::onPrzerwijClicked},
     };
     for (const auto& [name, slot] : buttons) {
         QPushButton* b = button(QString::fromLatin1(name));

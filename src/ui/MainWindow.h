@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,6 +100,15 @@ public:
     // During long work: every button and menu action disabled (states restored afterwards) and
     // close requests refused, so no other action starts while events are processed.
     void setBusy(bool busy);
+    // Runs `work` on a worker thread while this thread keeps serving the window, and returns when
+    // it has ended, rethrowing what it threw. The work's boxes, progress and `onUiThread` calls
+    // reach the window on this thread. With `cancellable`, bb_przerwij is shown meanwhile: its
+    // click makes the work's next pulse throw core::Cancelled.
+    using WorkFn = std::function<void(core::Progress& progress, core::Prompter& boxes)>;
+    void runOffUiThread(const WorkFn& work, bool cancellable);
+    void onUiThread(const std::function<void()>& fn);
+    // True when the last run of runOffUiThread was asked to stop by bb_przerwij.
+    bool cancelRequested() const { return cancelRequested_.load(); }
     bool isBusy() const { return busy_; }
 
     // Shared by the import and the opening of a period.
@@ -138,6 +148,7 @@ public slots:
     void onZapisClicked();              // bb_zapis: the report check's findings, then the XML report file
     void onDrukClicked();               // bb_druk: printed summary
     void onWyjscieClicked();            // bb_wyjscie: close request
+    void onPrzerwijClicked();           // bb_przerwij: stop the running import
 
     void onGrupaPicked(int index);      // cb_grupa item picked
     void onDsklClicked();               // bb_dskl: add component
@@ -207,11 +218,14 @@ private:
     bool busy_ = false;
     bool exitNow_ = false;              // "Zamknięcie programu" confirmed: close without questions
     bool loadingWidgets_ = false;       // sheetToWidgets running: widgets do not write the sheet back
+    bool workRunning_ = false;          // work on the worker thread owns the sheet: widgets do not write it
     bool nipChecking_ = false;
     QHash<QObject*, bool> busyStates_;
 
     QTabWidget* tabs_ = nullptr;
     QProgressBar* postep_ = nullptr;
+    QPushButton* przerwij_ = nullptr;
+    std::atomic<bool> cancelRequested_{false};
     QTableWidget* grid1_ = nullptr;
     QTableWidget* grid2_ = nullptr;
     AboutWindow* about_ = nullptr;

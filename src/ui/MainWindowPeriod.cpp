@@ -16,20 +16,27 @@ void MainWindow::onEdycjaClicked()
     const QString domc = combo(QStringLiteral("cb_domc"))->currentText();
     const QString dorok = combo(QStringLiteral("cb_dorok"))->currentText();
 
+    const std::optional<core::Period> picked = core::Period::fromSelection(odmc, odrok, domc, dorok);
     setBusy(true);
     period::OpenOutcome outcome;
     try {
-        outcome = period::openPeriod(session_, shown_, core::Period::fromSelection(odmc, odrok, domc, dorok), prompter(),
-                                     &progress(), [this] {
-            // Shown before the message that the period can be edited.
-            sheetToWidgets();
-            showPeriodCaptions();
-            refreshGroupList();
-            componentGrid()->setRowCount(0);
-            numeric(QStringLiteral("JvValidateEdit7"))->clearValue();
-            refreshSourcesGrid();
-            enterEditMode();
-        });
+        // Read on the worker thread; the window is filled on this one before the message that
+        // the period can be edited.
+        runOffUiThread(
+            [&](core::Progress& progress, core::Prompter& boxes) {
+                outcome = period::openPeriod(session_, shown_, picked, boxes, &progress, [this] {
+                    onUiThread([this] {
+                        sheetToWidgets();
+                        showPeriodCaptions();
+                        refreshGroupList();
+                        componentGrid()->setRowCount(0);
+                        numeric(QStringLiteral("JvValidateEdit7"))->clearValue();
+                        refreshSourcesGrid();
+                        enterEditMode();
+                    });
+                });
+            },
+            false);
     } catch (...) {
         setBusy(false);
         throw;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -460,8 +461,9 @@ TEST(ActiveLost, LargeDatabase) {
 // The report's number texts follow the user's locale: these tests run in a Polish one, where
 // the separator is a comma and a per-contract amount must not keep the database's point.
 
-// Every balance statement reads dekret once, in storage order: neither the date index nor a
-// lookup per posting (either takes minutes on a real database).
+// Every balance statement reads dekret once, in storage order, and sums the postings per account
+// before they meet any other table: neither the date index nor a lookup or hash probe per posting
+// (on a real fund each costs many times the scan itself).
 TEST(ActiveLost, PostingStatementsScanPostingsOnce) {
     Env env;
     env.loan.addContract({});
@@ -489,8 +491,30 @@ TEST(ActiveLost, PostingStatementsScanPostingsOnce) {
             if (bare(m.text(0)) == text)
                 plan = m.text(1);
         ASSERT_FALSE(plan.isEmpty()) << sql.toStdString();
-        EXPECT_TRUE(plan.contains(QStringLiteral("Table \"DEKRET\" as \"D\" Full Scan"))) << plan.toStdString();
         EXPECT_FALSE(plan.contains(QStringLiteral("IX_DEKRET"))) << plan.toStdString();
-        EXPECT_TRUE(plan.contains(QStringLiteral("Hash Join"))) << plan.toStdString();
+
+        // The steps above the scan of dekret, nearest first: filters and sorts, then the sum.
+        const QStringList lines = plan.split(u'\n');
+        const QRegularExpression scan(QStringLiteral("Table \"DEKRET\" as \"[^\"]*\" Full Scan"));
+        int at = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(scan)) {
+                EXPECT_EQ(at, -1) << "dekret read twice:\n" << plan.toStdString();
+                at = i;
+            }
+        ASSERT_GE(at, 0) << plan.toStdString();
+        const auto depth = [](const QString& l) { return l.indexOf(QStringLiteral("->")); };
+        QString above;
+        for (int i = at - 1, d = depth(lines[at]); i >= 0; --i) {
+            if (depth(lines[i]) < 0 || depth(lines[i]) >= d)
+                continue;
+            d = depth(lines[i]);
+            const QString step = lines[i].mid(d + 2).trimmed();
+            if (!step.startsWith(QStringLiteral("Filter")) && !step.startsWith(QStringLiteral("Sort"))) {
+                above = step;
+                break;
+            }
+        }
+        EXPECT_EQ(above.toStdString(), "Aggregate") << plan.toStdString();
     }
 }

@@ -360,3 +360,36 @@ TEST(ImportRun, UnwritableReportStoresNothing)
     ASSERT_TRUE(blocker.open(QIODevice::ReadOnly));
     EXPECT_EQ(blocker.readAll(), QByteArray("not a folder"));
 }
+
+// A stop heard while the report PDF is written (before its first page, or after its last one
+// just before the commit) stores nothing and leaves no file in Eksport.
+TEST(ImportRun, StopWhileTheReportIsWrittenStoresNothing)
+{
+    // Stops at the n-th pulse once the bar has reached 75 (the report PDF is next).
+    class StopAfter75 : public core::Progress {
+    public:
+        explicit StopAfter75(int n) : n_(n) {}
+        void setValue(int percent) override { reached_ = reached_ || percent >= 75; }
+        void pulse() override
+        {
+            if (reached_ && ++seen_ >= n_)
+                throw core::Cancelled();
+        }
+    private:
+        int n_;
+        int seen_ = 0;
+        bool reached_ = false;
+    };
+    for (int n : {1, 2}) {
+        SCOPED_TRACE(n);
+        RunEnv env;
+        env.loan.addContract(ContractSpec{});
+        StopAfter75 stop(n);
+        ImportServices sv = env.services();
+        sv.progress = &stop;
+        EXPECT_THROW(runImport(env.s, env.shown, core::Period::fromSelection("01", "2013", "06", "2013"), sv),
+                     core::Cancelled);
+        EXPECT_TRUE(env.everything().isEmpty());
+        EXPECT_TRUE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
