@@ -141,7 +141,7 @@ TEST_P(ReportCheckFault, FoundWhileThereAndGoneWhenMended)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReportCheckFault, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // Without a register the ratio is recomputed from the fields it is made of.
 TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
