@@ -16,20 +16,21 @@
 #include "fb/Fb.h"
 
 namespace bench {
-int renderPdfMain(int argc, char** argv);   // needs a QGuiApplication of its own
+int renderPdfMain(int argc, char** argv); // needs a QGuiApplication of its own
 }
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]\n"
-                 "                         [--fresh-statistics] [--quiet]\n"
-                 "       tarvors-bench run (--db FILE | --contracts N | --db FILE --contracts N) [--seed 42]\n"
-                 "                         [--year YYYY]\n"
-                 "       tarvors-bench verify --db FILE --year YYYY\n"
-                 "       tarvors-bench time --db FILE --sql STATEMENT [--date YYYY-MM-DD]...\n");
+    std::fprintf(
+        stderr,
+        "usage: tarvors-bench generate --seed N --out FILE [--contracts 20000] [--first-year 2009] [--years 5]\n"
+        "                         [--fresh-statistics] [--quiet]\n"
+        "       tarvors-bench run (--db FILE | --contracts N | --db FILE --contracts N) [--seed 42]\n"
+        "                         [--year YYYY]\n"
+        "       tarvors-bench verify --db FILE --year YYYY\n"
+        "       tarvors-bench time --db FILE --sql STATEMENT [--date YYYY-MM-DD]...\n");
     return 2;
 }
 

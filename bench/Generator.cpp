@@ -24,16 +24,19 @@ namespace {
 using core::Money;
 
 // Amounts are whole grosz here.
-Money grosz(qint64 g) { return Money::fromRaw(g * 100); }
+Money grosz(qint64 g)
+{
+    return Money::fromRaw(g * 100);
+}
 
 enum Kod : quint8 { WY, KP, NO, PK };
 enum Inf : quint8 { InfEmpty, InfST, InfNull };
 const char* const kKod[] = {"WY", "KP", "NO", "PK"};
 
 struct PostingRec {
-    qint32 date;        // Julian day
+    qint32 date; // Julian day
     qint32 stan;
-    qint64 wn;          // grosz
+    qint64 wn; // grosz
     qint64 ma;
     quint8 kod;
     quint8 inf;
@@ -74,7 +77,10 @@ public:
     int range(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g_); }
     bool chance(double p) { return u() < p; }
     template <class T, size_t N>
-    const T& pick(const T (&a)[N]) { return a[range(0, int(N) - 1)]; }
+    const T& pick(const T (&a)[N])
+    {
+        return a[range(0, int(N) - 1)];
+    }
     // Index chosen by weight.
     int weighted(std::initializer_list<int> weights)
     {
@@ -103,8 +109,9 @@ struct Statements {
           umowa(tr, QStringLiteral("insert into umowy (idumowy,kwotakredytu,nrklienta,cpozyczki,ru,datawyplaty,rezerwa,"
                                    "data_rez,rozliczony) values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7,:d8)")),
           stan(tr, QStringLiteral("insert into stan (idstan,nrumowy,konto) values (:d0,:d1,:d2)")),
-          dekret(tr, QStringLiteral("insert into dekret (iddekretu,idstanu,kwota_wn,kwota_ma,datadekretu,koddok,infdod) "
-                                    "values (:d0,:d1,:d2,:d3,:d4,:d5,:d6)")),
+          dekret(tr,
+                 QStringLiteral("insert into dekret (iddekretu,idstanu,kwota_wn,kwota_ma,datadekretu,koddok,infdod) "
+                                "values (:d0,:d1,:d2,:d3,:d4,:d5,:d6)")),
           termin(tr, QStringLiteral("insert into Terminarz (idstanu,DataTranszy,KwTranszy) values (:d0,:d1,:d2)")),
           wniosek(tr, QStringLiteral("insert into wnioski (idumowy,obszar) values (:d0,:d1)")),
           pkd(tr, QStringLiteral("insert into pkd (klient,ID_SL_PKD,glowny) values (:d0,:d1,:d2)")),
@@ -116,8 +123,14 @@ struct Statements {
     fb::Query klient, umowa, stan, dekret, termin, wniosek, pkd, pkdSl, slownik, zal;
 };
 
-fb::Value optInt(bool present, qint64 v) { return present ? fb::Value(v) : fb::Value(); }
-fb::Value optDate(qint32 jd) { return jd > 0 ? fb::Value(QDate::fromJulianDay(jd)) : fb::Value(); }
+fb::Value optInt(bool present, qint64 v)
+{
+    return present ? fb::Value(v) : fb::Value();
+}
+fb::Value optDate(qint32 jd)
+{
+    return jd > 0 ? fb::Value(QDate::fromJulianDay(jd)) : fb::Value();
+}
 
 bool isPostingIndex(const QString& statement)
 {
@@ -192,11 +205,16 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
     const int purposeNr[] = {41, 42, 43, 44, 45};
     st->slownik.bindInt(0, 44).bindText(1, QStringLiteral("004")).bindInt(2, 4).bindText(3, QStringLiteral("Inne"));
     st->slownik.execute();
-    st->slownik.bindInt(0, 45).bindText(1, QStringLiteral("0")).bindInt(2, 4).bindText(3, QStringLiteral("Nieokreślone"));
+    st->slownik.bindInt(0, 45)
+        .bindText(1, QStringLiteral("0"))
+        .bindInt(2, 4)
+        .bindText(3, QStringLiteral("Nieokreślone"));
     st->slownik.execute();
     const int pkdCount = int(sizeof kPkd / sizeof kPkd[0]);
     for (int i = 0; i < pkdCount; ++i) {
-        st->pkdSl.bindInt(0, i + 1).bindText(1, QString::fromUtf8(kPkd[i].podklasa)).bindText(2, QString::fromUtf8(kPkd[i].dzial));
+        st->pkdSl.bindInt(0, i + 1)
+            .bindText(1, QString::fromUtf8(kPkd[i].podklasa))
+            .bindText(2, QString::fromUtf8(kPkd[i].dzial));
         st->pkdSl.execute();
     }
     auto pickPkd = [&]() {
@@ -212,7 +230,7 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         return pkdCount;
     };
 
-    std::vector<int> clientOf;      // contract index -> client
+    std::vector<int> clientOf; // contract index -> client
     clientOf.reserve(opt.contracts);
     int nextClient = 1;
 
@@ -224,9 +242,9 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
             client = clientOf[size_t(rng.range(0, c - 2))];
         } else {
             client = nextClient++;
-            const int size = rng.weighted({60, 20, 6, 5, 3, 1, 2, 3});     // 1..5, 7, 0, NULL
+            const int size = rng.weighted({60, 20, 6, 5, 3, 1, 2, 3}); // 1..5, 7, 0, NULL
             const int sizes[] = {1, 2, 3, 4, 5, 7, 0, -1};
-            const int gender = rng.weighted({45, 50, 2, 3});                // 1, 2, 0, NULL
+            const int gender = rng.weighted({45, 50, 2, 3}); // 1, 2, 0, NULL
             const bool person = rng.chance(0.35);
             st->klient.clearParams();
             st->klient.bindInt(0, client);
@@ -237,8 +255,9 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
             const QString lastName = QString::fromUtf8(rng.pick(kLastNames));
             st->klient.bindText(5, firstName).bindText(6, lastName);
             st->klient.bindText(7, QString::fromUtf8(rng.pick(kFirmWords)) + QLatin1Char(' ') + lastName
-                                       + (rng.chance(0.2) ? QStringLiteral(" i Wspólnicy Spółka Jawna z siedzibą w Lublinie")
-                                                          : QStringLiteral(" ") + QString::number(client)));
+                                       + (rng.chance(0.2)
+                                              ? QStringLiteral(" i Wspólnicy Spółka Jawna z siedzibą w Lublinie")
+                                              : QStringLiteral(" ") + QString::number(client)));
             // The business start date depends on the payout date: bound and executed below.
             if (!rng.chance(0.03)) {
                 st->pkd.bindInt(0, client).bindInt(1, pickPkd()).bindInt(2, 1);
@@ -255,7 +274,7 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         const qint32 payout = firstJd + rng.range(0, lastJd - firstJd - 5);
         qint64 amount;
         switch (rng.weighted({20, 35, 20, 17, 6, 2})) {
-        case 0: amount = rng.range(20, 100) * 10000LL; break;               // 2 000 - 10 000
+        case 0: amount = rng.range(20, 100) * 10000LL; break; // 2 000 - 10 000
         case 1: amount = rng.range(101, 300) * 10000LL; break;
         case 2: amount = rng.range(301, 500) * 10000LL; break;
         case 3: amount = rng.range(501, 1200) * 10000LL; break;
@@ -263,9 +282,9 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         default: amount = rng.range(3001, 5000) * 10000LL; break;
         }
         if (rng.chance(0.1))
-            amount += rng.range(1, 99);                                     // grosz
+            amount += rng.range(1, 99); // grosz
         if (rng.chance(0.01))
-            amount = rng.chance(0.5) ? 1000000 + rng.range(0, 1) : 30000000 + rng.range(0, 1);   // band edges
+            amount = rng.chance(0.5) ? 1000000 + rng.range(0, 1) : 30000000 + rng.range(0, 1); // band edges
 
         const int trancheCount = 1 + rng.weighted({80, 15, 5});
         std::vector<std::pair<qint32, qint64>> tranches;
@@ -298,7 +317,7 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         }
 
         // Contract row.
-        const int purpose = rng.weighted({45, 30, 20, 2, 1, 2});    // 41..45, NULL
+        const int purpose = rng.weighted({45, 30, 20, 2, 1, 2}); // 41..45, NULL
         const int ru = repeat ? (rng.chance(0.7) ? 4 : 2) : rng.weighted({85, 3, 4, 3, 3, 2});
         const int ruValues[] = {1, 0, 3, 2, 4, -1};
         const bool lost = rng.chance(0.02);
@@ -312,15 +331,17 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         st->umowa.bind(5, rng.chance(0.01) ? fb::Value() : fb::Value(QDate::fromJulianDay(payout)));
         if (lost) {
             st->umowa.bindInt(6, 5);
-            st->umowa.bind(7, rng.chance(0.15) ? fb::Value() : optDate(std::min(lastJd, payout + rng.range(200, 1200))));
+            st->umowa.bind(7,
+                           rng.chance(0.15) ? fb::Value() : optDate(std::min(lastJd, payout + rng.range(200, 1200))));
         }
-        st->umowa.bind(8, rng.chance(0.005) ? fb::Value()
-                                             : fb::Value(terminated ? (rng.chance(0.5) ? QStringLiteral("4") : QStringLiteral("Win"))
-                                                                    : QStringLiteral("N")));
+        st->umowa.bind(8, rng.chance(0.005)
+                              ? fb::Value()
+                              : fb::Value(terminated ? (rng.chance(0.5) ? QStringLiteral("4") : QStringLiteral("Win"))
+                                                     : QStringLiteral("N")));
         st->umowa.execute();
 
         // Applications.
-        const int apps = rng.weighted({1, 94, 3, 2});   // none, one, one without area, two
+        const int apps = rng.weighted({1, 94, 3, 2}); // none, one, one without area, two
         if (apps > 0) {
             const int n = apps == 3 ? 2 : 1;
             for (int k = 0; k < n; ++k) {
@@ -346,7 +367,7 @@ GeneratorReport generateLoanDatabase(const QString& path, const GeneratorOptions
         const bool nullInfo = rng.chance(0.01);
         for (const auto& [d, part] : tranches) {
             if (d > lastJd)
-                break;      // planned, not paid yet
+                break; // planned, not paid yet
             postings.push_back({d, stan1, part, 0, WY, quint8(nullInfo ? InfNull : InfEmpty)});
         }
         if (rng.chance(0.015))

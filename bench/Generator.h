@@ -12,8 +12,8 @@ namespace bench {
 struct GeneratorOptions {
     std::uint64_t seed = 1;
     int contracts = 20000;
-    int firstYear = 2009;       // postings from 1 January of this year
-    int years = 5;              // ... to 31 December of firstYear + years - 1
+    int firstYear = 2009; // postings from 1 January of this year
+    int years = 5; // ... to 31 December of firstYear + years - 1
     bool quiet = false;
     // The posting indexes are built after the load, with statistics that know the data (as after
     // a restore). By default they exist from the start and keep the statistics of an empty table,

@@ -78,7 +78,7 @@ public:
     struct Mark {
         int percent;
         double seconds;
-        double peakMiB;   // since the mark before
+        double peakMiB; // since the mark before
     };
     QElapsedTimer timer;
     std::vector<Mark> marks;
@@ -165,10 +165,8 @@ int runImportBench(const RunOptions& options)
     const double warm = timeScan(s.db.loanAccounting(), &contracts);
     const double warmPeak = takePeakMiB();
     if (options.contracts > 0 && contracts != options.contracts)
-        throw std::runtime_error(qPrintable(QStringLiteral("%1 holds %2 contracts, not %3")
-                                                .arg(loanDbPath)
-                                                .arg(contracts)
-                                                .arg(options.contracts)));
+        throw std::runtime_error(qPrintable(
+            QStringLiteral("%1 holds %2 contracts, not %3").arg(loanDbPath).arg(contracts).arg(options.contracts)));
 
     progress.timer.restart();
     QElapsedTimer t;
@@ -204,8 +202,8 @@ int runImportBench(const RunOptions& options)
                 (long long)contracts, scanSeconds, scanPeak, warm, warmPeak, before);
     std::printf("import: %.3f s, peak %.0f MB\n", importSeconds, importPeak);
     std::printf("ratio import / scan: %.2f\n", importSeconds / scanSeconds);
-    std::printf("report PDF: %d grid rows, %.1f MB; written again: %.3f s, peak %.0f MB\n", gridRows,
-                pdfBytes / 1e6, pdfSeconds, pdfPeak);
+    std::printf("report PDF: %d grid rows, %.1f MB; written again: %.3f s, peak %.0f MB\n", gridRows, pdfBytes / 1e6,
+                pdfSeconds, pdfPeak);
     // clang-format off
     const struct { int from, to; const char* what; } stretches[] = {
         {0, 10, "reconnect, period, group table, rules"},

@@ -11,10 +11,10 @@
 namespace bench {
 
 struct RunOptions {
-    QString db;                 // the loan-accounting database; empty with contracts: a temporary one
-    int contracts = 0;          // > 0: generate db with this many contracts when it does not exist
-    std::uint64_t seed = 42;    // of the generated database
-    int year = 0;               // 0: the last year that has postings
+    QString db; // the loan-accounting database; empty with contracts: a temporary one
+    int contracts = 0; // > 0: generate db with this many contracts when it does not exist
+    std::uint64_t seed = 42; // of the generated database
+    int year = 0; // 0: the last year that has postings
 };
 
 // Prints both times with the peak memory of each, their ratio, and the time and peak memory of

@@ -45,7 +45,7 @@ core::Document reportDocument(int rows)
         c = d.setCell(c, row, QString::fromUtf8(h));
     ++row;
     for (int i = 0; i < rows; ++i, ++row) {
-        if (i % 5000 == 4999) {   // a section's sums and the next section's title
+        if (i % 5000 == 4999) { // a section's sums and the next section's title
             d.setCell(0, row++, QStringLiteral("SUMA"));
             d.setCell(d.setCell(0, row, QStringLiteral("Ilość")), row, QString::number(i));
             ++row;
@@ -53,10 +53,11 @@ core::Document reportDocument(int rows)
         }
         c = d.setCell(0, row, QStringLiteral("%1/%2/P").arg(i + 1).arg(2009 + int(rng() % 5)));
         c = d.setCell(c, row, core::generalNumber(double(rng() % 5000000) / 100.0, QLatin1Char(',')));
-        c = d.setCell(c, row, QStringLiteral("20%1-%2-%3")
-                                  .arg(10 + int(rng() % 4))
-                                  .arg(1 + int(rng() % 12), 2, 10, QLatin1Char('0'))
-                                  .arg(1 + int(rng() % 28), 2, 10, QLatin1Char('0')));
+        c = d.setCell(c, row,
+                      QStringLiteral("20%1-%2-%3")
+                          .arg(10 + int(rng() % 4))
+                          .arg(1 + int(rng() % 12), 2, 10, QLatin1Char('0'))
+                          .arg(1 + int(rng() % 28), 2, 10, QLatin1Char('0')));
         c = d.setCell(c, row, genders[int(rng() % genders.size())]);
         c = d.setCell(c, row, kinds[int(rng() % kinds.size())]);
         d.setCell(c, row, areas[int(rng() % areas.size())]);
@@ -113,7 +114,8 @@ int renderPdfMain(int argc, char** argv)
     QTemporaryDir dir;
     const QString out = option(args, QStringLiteral("--out"), dir.filePath(QStringLiteral("report.pdf")));
     if (rows <= 0) {
-        std::fprintf(stderr, "usage: tarvors-bench render-pdf [--rows N] [--repeat R] [--out FILE] [--skip-baseline]\n");
+        std::fprintf(stderr,
+                     "usage: tarvors-bench render-pdf [--rows N] [--repeat R] [--out FILE] [--skip-baseline]\n");
         return 2;
     }
 

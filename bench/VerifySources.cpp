@@ -101,7 +101,10 @@ QStringList literal(fb::Transaction& tr, const char* sql, const core::Period& p,
     return out;
 }
 
-QString iso(const std::optional<QDateTime>& t) { return t && t->isValid() ? t->date().toString(Qt::ISODate) : QString(); }
+QString iso(const std::optional<QDateTime>& t)
+{
+    return t && t->isValid() ? t->date().toString(Qt::ISODate) : QString();
+}
 
 int compare(const char* name, const QStringList& mine, const QStringList& theirs, double secs,
             const char* what = "one-statement form")
@@ -205,7 +208,8 @@ QStringList literalSection(fb::Transaction& tr, const core::Period& p, double* s
     }
     const double byCount = active.isEmpty() ? 0 : double(lostIds) / double(active.size()) * 100.0;
     const double byValue = a != 0 ? lostTotal / a * 100.0 : 0;
-    out << QStringLiteral("|Współczynnik strat w danym okresie") << QStringLiteral("|Liczba") << QStringLiteral("dzielna|") + QString::number(lostIds)
+    out << QStringLiteral("|Współczynnik strat w danym okresie") << QStringLiteral("|Liczba")
+        << QStringLiteral("dzielna|") + QString::number(lostIds)
         << QStringLiteral("dzielnik|") + QString::number(active.size())
         << QStringLiteral("Wynik|") + dot(core::roundHalfEven(byCount, 2)) + u'%' << QStringLiteral("|Wartość")
         << QStringLiteral("dzielna|") + dot(lostTotal) << QStringLiteral("dzielnik|") + dot(a)

@@ -16,7 +16,7 @@ const char* const kLineBreak = "\n";
 #endif
 
 const char* const kEntry = "gds_db           3050/tcp ";
-const std::size_t kMaxRead = 100;   // only the first 100 characters of a line are looked at
+const std::size_t kMaxRead = 100; // only the first 100 characters of a line are looked at
 
 // The whole file as 8-bit bytes; false on any open or read error.
 bool readAll(const char* path, std::string& out)

@@ -65,14 +65,15 @@ private:
                 continue;
             }
             if (n == 0)
-                notifier_.setEnabled(false);   // the test closed our stdin
+                notifier_.setEnabled(false); // the test closed our stdin
             break;
         }
         for (qsizetype nl; (nl = buffer_.indexOf('\n')) >= 0;) {
             const QString line = QString::fromUtf8(buffer_.left(nl)).trimmed();
             buffer_.remove(0, nl + 1);
             // Out of the notifier's call: a command may open a box whose loop reads the next one.
-            QMetaObject::invokeMethod(this, [this, line] { run(line); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, line] { run(line); }, Qt::QueuedConnection);
         }
     }
 
@@ -101,7 +102,10 @@ private:
         }
         // Fires as soon as events are processed again, wherever that is.
         QTimer::singleShot(0, this, [this, name] {
-            say(QStringLiteral("clicked %1 busy=%2 modal=%3").arg(name).arg(window_.isBusy() ? 1 : 0).arg(modalCaption()));
+            say(QStringLiteral("clicked %1 busy=%2 modal=%3")
+                    .arg(name)
+                    .arg(window_.isBusy() ? 1 : 0)
+                    .arg(modalCaption()));
         });
         if (button)
             button->click();
@@ -122,9 +126,9 @@ private:
     void answer(const QString& what)
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        const QMessageBox::StandardButton which = what == QLatin1String("yes") ? QMessageBox::Yes
-                                                : what == QLatin1String("no")  ? QMessageBox::No
-                                                                               : QMessageBox::Ok;
+        const QMessageBox::StandardButton which = what == QLatin1String("yes")  ? QMessageBox::Yes
+                                                  : what == QLatin1String("no") ? QMessageBox::No
+                                                                                : QMessageBox::Ok;
         QAbstractButton* b = box ? box->button(which) : nullptr;
         if (!b) {
             say(QStringLiteral("error no box to answer"));

@@ -60,7 +60,8 @@ bool regonValid(const QString& digits)
         return checkDigit(weightedSum(digits, std::array{8, 9, 2, 3, 4, 5, 6, 7})) == digitAt(digits, 8);
     if (digits.size() == 14)
         return regonValid(digits.left(9))
-            && checkDigit(weightedSum(digits, std::array{2, 4, 8, 5, 0, 9, 7, 3, 6, 1, 2, 4, 8})) == digitAt(digits, 13);
+               && checkDigit(weightedSum(digits, std::array{2, 4, 8, 5, 0, 9, 7, 3, 6, 1, 2, 4, 8}))
+                      == digitAt(digits, 13);
     return false;
 }
 

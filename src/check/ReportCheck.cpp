@@ -43,8 +43,9 @@ QString fieldRef(const QString& field)
 
 QString codePoint(const QString& text, qsizetype at)
 {
-    const char32_t c = text[at].isHighSurrogate() && at + 1 < text.size() ? QChar::surrogateToUcs4(text[at], text[at + 1])
-                                                                         : text[at].unicode();
+    const char32_t c = text[at].isHighSurrogate() && at + 1 < text.size()
+                           ? QChar::surrogateToUcs4(text[at], text[at + 1])
+                           : text[at].unicode();
     return QStringLiteral("U+") + QString::number(qulonglong(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
@@ -93,7 +94,8 @@ void checkIdNumbers(const core::PeriodSheet& sheet, Findings& out)
     } else {
         const QString digits = digitsOf(nip);
         if (digits.size() != 10)
-            out.error(nipField, fieldRef(nipField) + QStringLiteral(" %1 nie składa się z dziesięciu cyfr.").arg(quoted(nip)));
+            out.error(nipField,
+                      fieldRef(nipField) + QStringLiteral(" %1 nie składa się z dziesięciu cyfr.").arg(quoted(nip)));
         else if (!nipValid(digits))
             out.error(nipField, fieldRef(nipField) + QStringLiteral(" %1 ma błędną cyfrę kontrolną.").arg(digits));
     }
@@ -107,12 +109,15 @@ void checkIdNumbers(const core::PeriodSheet& sheet, Findings& out)
         return;
     if (digits.size() == 9 || digits.size() == 14) {
         if (!regonValid(digits))
-            out.error(krsField, fieldRef(krsField) + QStringLiteral(" %1 ma postać numeru REGON, ale błędną cyfrę kontrolną.")
-                                    .arg(digits));
+            out.error(krsField,
+                      fieldRef(krsField)
+                          + QStringLiteral(" %1 ma postać numeru REGON, ale błędną cyfrę kontrolną.").arg(digits));
         return;
     }
-    out.note(krsField, fieldRef(krsField)
-                           + QStringLiteral(" %1 nie ma postaci numeru KRS (10 cyfr) ani REGON (9 lub 14 cyfr).").arg(quoted(krs)));
+    out.note(
+        krsField,
+        fieldRef(krsField)
+            + QStringLiteral(" %1 nie ma postaci numeru KRS (10 cyfr) ani REGON (9 lub 14 cyfr).").arg(quoted(krs)));
 }
 
 // ---- texts the file cannot carry --------------------------------------------------------------
@@ -122,10 +127,11 @@ void checkXmlText(const QString& field, const QString& what, const QString& text
     const qsizetype at = core::firstXmlForbidden(text);
     if (at < 0)
         return;
-    out.note(field, what + QStringLiteral(" zawiera znak, którego nie może zawierać plik XML (%1 na pozycji %2); "
-                                          "w pliku będzie spacją.")
-                               .arg(codePoint(text, at))
-                               .arg(at + 1));
+    out.note(field, what
+                        + QStringLiteral(" zawiera znak, którego nie może zawierać plik XML (%1 na pozycji %2); "
+                                         "w pliku będzie spacją.")
+                              .arg(codePoint(text, at))
+                              .arg(at + 1));
 }
 
 void checkTexts(const core::ReportValues& v, Findings& out)
@@ -160,8 +166,8 @@ void checkCapital(const CheckInput& in, Findings& out)
     }
     const core::PeriodSheet& sheet = in.values.sheet;
     if (!sheet.valueOrZero("Prz_kw").isZero() && sheet.text("Przyr_spad").trimmed().isEmpty())
-        out.note(QStringLiteral("Przyr_spad"), fieldRef(QStringLiteral("Przyr_spad"))
-                                                   + QStringLiteral(" jest pusta, choć kapitał się zmienił."));
+        out.note(QStringLiteral("Przyr_spad"),
+                 fieldRef(QStringLiteral("Przyr_spad")) + QStringLiteral(" jest pusta, choć kapitał się zmienił."));
 }
 
 // ---- Zasady gospodarowania ----------------------------------------------------------------------
@@ -173,13 +179,16 @@ void checkRules(const core::PeriodSheet& sheet, Findings& out)
         case core::RuleKind::YesNo:
         case core::RuleKind::Requirement: {
             const QString answer = sheet.text(r.field).trimmed();
-            const QString written = r.kind == core::RuleKind::YesNo ? QStringLiteral("false") : QStringLiteral("nie_dotyczy");
+            const QString written =
+                r.kind == core::RuleKind::YesNo ? QStringLiteral("false") : QStringLiteral("nie_dotyczy");
             const core::FieldInfo* f = core::findField(r.field);
             if (answer.isEmpty())
-                out.error(r.field, fieldRef(r.field) + QStringLiteral(": brak odpowiedzi; w pliku byłoby %1.").arg(written));
+                out.error(r.field,
+                          fieldRef(r.field) + QStringLiteral(": brak odpowiedzi; w pliku byłoby %1.").arg(written));
             else if (f && !f->items.contains(answer))
-                out.error(r.field, fieldRef(r.field) + QStringLiteral(": odpowiedź %1 nie należy do listy; w pliku byłoby %2.")
-                                       .arg(quoted(answer), written));
+                out.error(r.field, fieldRef(r.field)
+                                       + QStringLiteral(": odpowiedź %1 nie należy do listy; w pliku byłoby %2.")
+                                             .arg(quoted(answer), written));
             break;
         }
         case core::RuleKind::Percent:
@@ -196,7 +205,7 @@ void checkRules(const core::PeriodSheet& sheet, Findings& out)
                 out.note(r.field, fieldRef(r.field) + QStringLiteral(" wynosi 0."));
             break;
         }
-        case core::RuleKind::Text: break;   // "Inne" may stay empty
+        case core::RuleKind::Text: break; // "Inne" may stay empty
         }
     }
 }
@@ -279,19 +288,21 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
         const core::Money value = valueTotal(g);
         if (!contracts) {
             if (count != bandCount)
-                out.note(g.countSum, fieldRef(g.countSum)
-                                         + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
-                                                          "ma rejestru umów, który wyjaśniłby różnicę.")
-                                               .arg(count)
-                                               .arg(quoted(bands.heading))
-                                               .arg(bandCount)
-                                               .arg(bandCount - count));
+                out.note(g.countSum,
+                         fieldRef(g.countSum)
+                             + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
+                                              "ma rejestru umów, który wyjaśniłby różnicę.")
+                                   .arg(count)
+                                   .arg(quoted(bands.heading))
+                                   .arg(bandCount)
+                                   .arg(bandCount - count));
             if (value != bandValue)
-                out.note(g.valueSum, fieldRef(g.valueSum)
-                                         + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
-                                                          "ma rejestru umów, który wyjaśniłby różnicę.")
-                                               .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
-                                                    core::moneyText(bandValue - value)));
+                out.note(g.valueSum,
+                         fieldRef(g.valueSum)
+                             + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
+                                              "ma rejestru umów, który wyjaśniłby różnicę.")
+                                   .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
+                                        core::moneyText(bandValue - value)));
             continue;
         }
         // The contracts of the period without a category in this block, as the register has them.
@@ -306,9 +317,10 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
             for (const QString& e : r.errors)
                 if (e == data::errorTextOf(a))
                     why << e;
-            const QString item = QStringLiteral("%1 (%2, %3)")
-                                     .arg(r.id)
-                                     .arg(r.client, why.isEmpty() ? QStringLiteral("bez kategorii") : why.join(QStringLiteral(", ")));
+            const QString item =
+                QStringLiteral("%1 (%2, %3)")
+                    .arg(r.id)
+                    .arg(r.client, why.isEmpty() ? QStringLiteral("bez kategorii") : why.join(QStringLiteral(", ")));
             if (r.counts) {
                 ++countedMissing;
                 counted << item;
@@ -322,10 +334,11 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
                                     + QStringLiteral("; różnicę wyjaśniają umowy bez kategorii w tym bloku: %1.")
                                           .arg(list.join(QStringLiteral("; "))));
             else
-                out.error(field, fieldRef(field) + totals
-                                     + QStringLiteral("; rejestr umów nie wyjaśnia różnicy (umów bez kategorii w tym bloku: "
-                                                      "%1), liczby zmieniono po imporcie.")
-                                           .arg(list.size()));
+                out.error(field,
+                          fieldRef(field) + totals
+                              + QStringLiteral("; rejestr umów nie wyjaśnia różnicy (umów bez kategorii w tym bloku: "
+                                               "%1), liczby zmieniono po imporcie.")
+                                    .arg(list.size()));
         };
         if (count != bandCount)
             explain(g.countSum,
@@ -367,10 +380,11 @@ void checkAgainstRegister(const core::PeriodSheet& sheet, const std::vector<data
         if (f.isCount) {
             const qint64 n = fromRegister.raw() / core::Money::Scale;
             if (sheet.countOrZero(f.name) != n)
-                out.note(f.name, fieldRef(f.name)
-                                     + QStringLiteral(" wynosi %1, a według rejestru umów %2: liczbę zmieniono po imporcie.")
-                                           .arg(sheet.countOrZero(f.name))
-                                           .arg(n));
+                out.note(f.name,
+                         fieldRef(f.name)
+                             + QStringLiteral(" wynosi %1, a według rejestru umów %2: liczbę zmieniono po imporcie.")
+                                   .arg(sheet.countOrZero(f.name))
+                                   .arg(n));
         } else if (sheet.valueOrZero(f.name).roundedTo(2) != fromRegister.roundedTo(2)) {
             out.note(f.name, fieldRef(f.name)
                                  + QStringLiteral(" wynosi %1, a według rejestru umów %2: kwotę zmieniono po imporcie.")
@@ -402,31 +416,33 @@ void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::Reg
     }
     // 1 = 1a + 1b + 1c
     const qint64 partsCount = sheet.countOrZero(rows[1].countField) + sheet.countOrZero(rows[2].countField)
-        + sheet.countOrZero(rows[3].countField);
+                              + sheet.countOrZero(rows[3].countField);
     if (partsCount != sheet.countOrZero(rows[0].countField))
         out.error(rows[0].countField, fieldRef(rows[0].countField)
                                           + QStringLiteral(" (%1) nie równa się sumie wierszy 1 a., 1 b. i 1 c. (%2).")
                                                 .arg(sheet.countOrZero(rows[0].countField))
                                                 .arg(partsCount));
     const core::Money partsValue = sheet.valueOrZero(rows[1].valueField) + sheet.valueOrZero(rows[2].valueField)
-        + sheet.valueOrZero(rows[3].valueField);
+                                   + sheet.valueOrZero(rows[3].valueField);
     if (partsValue != sheet.valueOrZero(rows[0].valueField))
-        out.error(rows[0].valueField, fieldRef(rows[0].valueField)
-                                          + QStringLiteral(" (%1) nie równa się sumie wierszy 1 a., 1 b. i 1 c. (%2).")
-                                                .arg(core::moneyText(sheet.valueOrZero(rows[0].valueField)),
-                                                     core::moneyText(partsValue)));
+        out.error(rows[0].valueField,
+                  fieldRef(rows[0].valueField)
+                      + QStringLiteral(" (%1) nie równa się sumie wierszy 1 a., 1 b. i 1 c. (%2).")
+                            .arg(core::moneyText(sheet.valueOrZero(rows[0].valueField)), core::moneyText(partsValue)));
     const QString ratioField = rows[6].countField;
     const core::Money shownRatio = sheet.valueOrZero(ratioField).roundedTo(2);
     if (!contracts) {
-        const core::Money expected = lossRatio(sheet.countOrZero(rows[5].countField), sheet.countOrZero(rows[0].countField));
+        const core::Money expected =
+            lossRatio(sheet.countOrZero(rows[5].countField), sheet.countOrZero(rows[0].countField));
         if (shownRatio != expected)
-            out.error(ratioField, fieldRef(ratioField)
-                                      + QStringLiteral(" wynosi %1, a z liczby pożyczek straconych (%2) i aktywnych (%3) "
-                                                       "wynika %4.")
-                                            .arg(ratioText(shownRatio))
-                                            .arg(sheet.countOrZero(rows[5].countField))
-                                            .arg(sheet.countOrZero(rows[0].countField))
-                                            .arg(ratioText(expected)));
+            out.error(ratioField,
+                      fieldRef(ratioField)
+                          + QStringLiteral(" wynosi %1, a z liczby pożyczek straconych (%2) i aktywnych (%3) "
+                                           "wynika %4.")
+                                .arg(ratioText(shownRatio))
+                                .arg(sheet.countOrZero(rows[5].countField))
+                                .arg(sheet.countOrZero(rows[0].countField))
+                                .arg(ratioText(expected)));
         return;
     }
     // From the register, as the import computes it (data::registerLossRatio); the counts and
@@ -446,21 +462,23 @@ void checkActiveLost(const core::PeriodSheet& sheet, const std::vector<data::Reg
     const data::LossRatio fromRegister = data::registerLossRatio(*contracts);
     const core::Money expected = core::Money::fromDouble(fromRegister.byCount);
     if (shownRatio != expected)
-        out.error(ratioField, fieldRef(ratioField)
-                                  + QStringLiteral(" wynosi %1, a z rejestru umów (straconych %2, aktywnych %3) wynika %4.")
-                                        .arg(ratioText(shownRatio))
-                                        .arg(lost)
-                                        .arg(active)
-                                        .arg(ratioText(expected)));
+        out.error(ratioField,
+                  fieldRef(ratioField)
+                      + QStringLiteral(" wynosi %1, a z rejestru umów (straconych %2, aktywnych %3) wynika %4.")
+                            .arg(ratioText(shownRatio))
+                            .arg(lost)
+                            .arg(active)
+                            .arg(ratioText(expected)));
     const QString valueRatioField = rows[6].valueField;
     const core::Money expectedValue = core::Money::fromDouble(fromRegister.byValue);
     const core::Money shownValueRatio = sheet.valueOrZero(valueRatioField).roundedTo(2);
     if (shownValueRatio != expectedValue)
-        out.note(valueRatioField, fieldRef(valueRatioField)
-                                      + QStringLiteral(" wynosi %1, a z rejestru umów (saldo straconych %2, aktywnych %3) "
-                                                       "wynika %4.")
-                                            .arg(core::generalNumber(shownValueRatio), core::moneyText(lostValue),
-                                                 core::moneyText(activeValue), core::generalNumber(expectedValue)));
+        out.note(valueRatioField,
+                 fieldRef(valueRatioField)
+                     + QStringLiteral(" wynosi %1, a z rejestru umów (saldo straconych %2, aktywnych %3) "
+                                      "wynika %4.")
+                           .arg(core::generalNumber(shownValueRatio), core::moneyText(lostValue),
+                                core::moneyText(activeValue), core::generalNumber(expectedValue)));
 }
 
 } // namespace
@@ -477,7 +495,8 @@ QString findingLine(const Finding& f)
 
 bool hasErrors(const std::vector<Finding>& findings)
 {
-    return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
+    return std::any_of(findings.begin(), findings.end(),
+                       [](const Finding& f) { return f.severity == Severity::Error; });
 }
 
 std::vector<Finding> checkReport(const CheckInput& in)
@@ -490,8 +509,9 @@ std::vector<Finding> checkReport(const CheckInput& in)
     checkRules(sheet, out);
     const std::vector<data::RegisterRow>* contracts = in.contracts ? &*in.contracts : nullptr;
     if (!contracts && (in.stored.statistics > 0 || in.stored.activeLost > 0))
-        out.note({}, QStringLiteral("Okres nie ma rejestru umów (zaimportowała go starsza wersja programu), więc liczb nie "
-                                    "da się sprawdzić umowa po umowie. Zaimportuj okres ponownie."));
+        out.note({},
+                 QStringLiteral("Okres nie ma rejestru umów (zaimportowała go starsza wersja programu), więc liczb nie "
+                                "da się sprawdzić umowa po umowie. Zaimportuj okres ponownie."));
     if (in.stored.statistics > 0)
         checkBlocks(sheet, contracts, out);
     if (in.stored.activeLost > 0)
@@ -499,8 +519,9 @@ std::vector<Finding> checkReport(const CheckInput& in)
     if (contracts)
         checkAgainstRegister(sheet, *contracts, in.stored.statistics > 0, in.stored.activeLost > 0, out);
     checkTexts(in.values, out);
-    std::stable_sort(out.list.begin(), out.list.end(),
-                     [](const Finding& a, const Finding& b) { return a.severity == Severity::Error && b.severity != Severity::Error; });
+    std::stable_sort(out.list.begin(), out.list.end(), [](const Finding& a, const Finding& b) {
+        return a.severity == Severity::Error && b.severity != Severity::Error;
+    });
     return out.list;
 }
 

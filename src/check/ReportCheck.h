@@ -33,22 +33,22 @@ inline const QString kNoteWord = QStringLiteral("UWAGA");
 
 struct Finding {
     Severity severity = Severity::Error;
-    QString field;          // the window field it is about (objectName); empty when none
-    QString contract;       // the contract it is about (idumowy); empty when none
-    QString text;           // for the user: names the field by its window label
+    QString field; // the window field it is about (objectName); empty when none
+    QString contract; // the contract it is about (idumowy); empty when none
+    QString text; // for the user: names the field by its window label
     bool operator==(const Finding&) const = default;
 };
 
-QString severityWord(Severity s);               // "BŁĄD" / "UWAGA"
-QString findingLine(const Finding& f);          // "BŁĄD: " + text
+QString severityWord(Severity s); // "BŁĄD" / "UWAGA"
+QString findingLine(const Finding& f); // "BŁĄD: " + text
 bool hasErrors(const std::vector<Finding>& findings);
 
 // Everything the check looks at, read beforehand.
 struct CheckInput {
-    core::ReportValues values;                      // the period, its sheet as it stands, its capital as the file takes it
-    data::StoredParts stored;                       // the period's rows as stored
-    std::vector<data::ComponentRow> unvalued;       // capital components with no value
-    std::vector<core::DictEntry> groups;            // the group table, for the components' group names
+    core::ReportValues values; // the period, its sheet as it stands, its capital as the file takes it
+    data::StoredParts stored; // the period's rows as stored
+    std::vector<data::ComponentRow> unvalued; // capital components with no value
+    std::vector<core::DictEntry> groups; // the group table, for the components' group names
     // The period's contract register; nullopt when the period has none (imported by an older
     // version). With it the figures are checked contract by contract.
     std::optional<std::vector<data::RegisterRow>> contracts;

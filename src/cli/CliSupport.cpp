@@ -141,9 +141,8 @@ void StderrProgress::setValue(int percent)
 {
     // Fault injection for the tests that kill a command half way: with TARVORS_FAULT_KILL_AT set
     // to a percentage the process dies (SIGKILL, no clean-up) when its progress reaches it.
-    static const int killAt = qEnvironmentVariableIsSet("TARVORS_FAULT_KILL_AT")
-                                  ? qEnvironmentVariableIntValue("TARVORS_FAULT_KILL_AT")
-                                  : -1;
+    static const int killAt =
+        qEnvironmentVariableIsSet("TARVORS_FAULT_KILL_AT") ? qEnvironmentVariableIntValue("TARVORS_FAULT_KILL_AT") : -1;
     if (percent == killAt)
         ::kill(::getpid(), SIGKILL);
     percent = std::clamp(percent, 0, 100);

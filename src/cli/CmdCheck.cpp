@@ -42,7 +42,8 @@ int runCheck(const cli::CliArgs& args)
 {
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
-    const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
+    const QString format =
+        args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("json"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json)").arg(format)};
     auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
@@ -53,19 +54,21 @@ int runCheck(const cli::CliArgs& args)
     return check::hasErrors(findings) ? cli::kCheckFoundErrors : cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"check", "OD DO [--format FORMAT]", "sprawdza sprawozdanie okresu przed wysłaniem",
-                       "Sprawdza zaimportowany okres tak jak przycisk „Zapisz do pliku” przed zapisem pliku XML i "
-                       "wypisuje znalezione problemy, po jednym w wierszu: „BŁĄD” (sprawozdania nie należy wysyłać "
-                       "w tej postaci) albo „UWAGA” (warto sprawdzić), z nazwą pola okna lub numerem umowy.\n\n"
-                       "Sprawdzane są m.in.: kompletność importu, odpowiedzi na wszystkie zasady gospodarowania, "
-                       "cyfra kontrolna NIP, postać numeru KRS lub REGON, zgodność sum bloków danych zbiorczych "
-                       "(różnice wyjaśnione umowami z rejestru), liczby zmienione po imporcie, znaki niedozwolone "
-                       "w pliku XML, składniki kapitału bez wartości i współczynnik strat.\n\n"
-                       "Kod wyjścia 0, gdy nie ma żadnego BŁĘDU (same uwagi albo nic), 4, gdy jest co najmniej "
-                       "jeden BŁĄD, 1, gdy sprawdzenia nie dało się wykonać (np. okres nie był importowany). Format "
-                       "json to lista obiektów z kluczami poziom, pole, umowa i tekst.",
-                       {QCommandLineOption(QStringLiteral("format"), QStringLiteral("text albo json"),
-                                           QStringLiteral("FORMAT"))},
-                       runCheck});
+cli::CliRegistrar
+    reg({"check",
+         "OD DO [--format FORMAT]",
+         "sprawdza sprawozdanie okresu przed wysłaniem",
+         "Sprawdza zaimportowany okres tak jak przycisk „Zapisz do pliku” przed zapisem pliku XML i "
+         "wypisuje znalezione problemy, po jednym w wierszu: „BŁĄD” (sprawozdania nie należy wysyłać "
+         "w tej postaci) albo „UWAGA” (warto sprawdzić), z nazwą pola okna lub numerem umowy.\n\n"
+         "Sprawdzane są m.in.: kompletność importu, odpowiedzi na wszystkie zasady gospodarowania, "
+         "cyfra kontrolna NIP, postać numeru KRS lub REGON, zgodność sum bloków danych zbiorczych "
+         "(różnice wyjaśnione umowami z rejestru), liczby zmienione po imporcie, znaki niedozwolone "
+         "w pliku XML, składniki kapitału bez wartości i współczynnik strat.\n\n"
+         "Kod wyjścia 0, gdy nie ma żadnego BŁĘDU (same uwagi albo nic), 4, gdy jest co najmniej "
+         "jeden BŁĄD, 1, gdy sprawdzenia nie dało się wykonać (np. okres nie był importowany). Format "
+         "json to lista obiektów z kluczami poziom, pole, umowa i tekst.",
+         {QCommandLineOption(QStringLiteral("format"), QStringLiteral("text albo json"), QStringLiteral("FORMAT"))},
+         runCheck});
 
 } // namespace

@@ -148,9 +148,9 @@ int runContracts(const cli::CliArgs& args)
         for (const data::RegisterRow& r : l->rows)
             payout += r.payout.value_or(core::Money());
         return writeTable(args, form, spreadsheet::registerTable(l->rows),
-                    QStringLiteral("Razem: %1 %2, wypłaty w okresie %3")
-                        .arg(l->rows.size())
-                        .arg(contractsWord(qsizetype(l->rows.size())), core::moneyText(payout)));
+                          QStringLiteral("Razem: %1 %2, wypłaty w okresie %3")
+                              .arg(l->rows.size())
+                              .arg(contractsWord(qsizetype(l->rows.size())), core::moneyText(payout)));
     }
     const std::vector<data::BehindRow> behind = data::contractsBehind(l->rows, field->name);
     core::Money sum;
@@ -175,8 +175,7 @@ int runErrors(const cli::CliArgs& args)
     if (!l)
         return cli::kFailure;
     const std::vector<data::RegisterError> errors = data::registerErrors(l->rows);
-    return writeTable(args, form, spreadsheet::errorTable(errors),
-                QStringLiteral("Błędów: %1").arg(errors.size()));
+    return writeTable(args, form, spreadsheet::errorTable(errors), QStringLiteral("Błędów: %1").arg(errors.size()));
 }
 
 QCommandLineOption formatOption(const char* allowed)
@@ -191,7 +190,8 @@ QCommandLineOption outputOption()
 }
 
 cli::CliRegistrar contractsReg(
-    {"contracts", "OD DO [--field POLE] [--format FORMAT] [-o PLIK]",
+    {"contracts",
+     "OD DO [--field POLE] [--format FORMAT] [-o PLIK]",
      "rejestr umów okresu: umowy stojące za liczbami sprawozdania",
      "Wypisuje rejestr umów zaimportowanego okresu: każdą umowę, która wchodzi do którejś liczby zakładek "
      "„Dane zbiorcze” i „Aktywne i stracone pożyczki”, z klientem, wypłatą w okresie, kategoriami wszystkich "
@@ -206,17 +206,20 @@ cli::CliRegistrar contractsReg(
      "miejscami; json to lista obiektów z kluczami idumowy, klient, kwota i kategoriami; xlsx to arkusz z "
      "liczbami jako liczbami i kwotami z dwoma miejscami po przecinku (tylko z -o). Bez --format format wynika "
      "z rozszerzenia pliku -o.",
-     {QCommandLineOption(QStringLiteral("field"), QStringLiteral("nazwa pola okna, np. Jvl_mik"), QStringLiteral("POLE")),
+     {QCommandLineOption(QStringLiteral("field"), QStringLiteral("nazwa pola okna, np. Jvl_mik"),
+                         QStringLiteral("POLE")),
       formatOption("text, csv, json albo xlsx"), outputOption()},
      runContracts});
 
-cli::CliRegistrar errorsReg(
-    {"errors", "OD DO [--format FORMAT] [-o PLIK]", "raport błędów importu okresu, odczytany z rejestru umów",
-     "Wypisuje wiersze raportu błędów importu zaimportowanego okresu (brak typu, przeznaczenia, PKD, daty "
-     "rozpoczęcia działalności, płci, obszaru), w kolejności raportu: numer, umowa, klient, kwota pożyczki, "
-     "podział i błąd. Dane pochodzą z rejestru umów okresu.\n\n"
-     "Format text (domyślny), csv, json albo xlsx (tylko z -o), jak w poleceniu contracts.",
-     {formatOption("text, csv, json albo xlsx"), outputOption()},
-     runErrors});
+cli::CliRegistrar
+    errorsReg({"errors",
+               "OD DO [--format FORMAT] [-o PLIK]",
+               "raport błędów importu okresu, odczytany z rejestru umów",
+               "Wypisuje wiersze raportu błędów importu zaimportowanego okresu (brak typu, przeznaczenia, PKD, daty "
+               "rozpoczęcia działalności, płci, obszaru), w kolejności raportu: numer, umowa, klient, kwota pożyczki, "
+               "podział i błąd. Dane pochodzą z rejestru umów okresu.\n\n"
+               "Format text (domyślny), csv, json albo xlsx (tylko z -o), jak w poleceniu contracts.",
+               {formatOption("text, csv, json albo xlsx"), outputOption()},
+               runErrors});
 
 } // namespace

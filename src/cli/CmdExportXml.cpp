@@ -20,7 +20,9 @@ int runExportXml(const cli::CliArgs& args)
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"export-xml", "OD DO [-o PLIK]", "zapisuje plik XML sprawozdania okresu",
+cli::CliRegistrar reg({"export-xml",
+                       "OD DO [-o PLIK]",
+                       "zapisuje plik XML sprawozdania okresu",
                        "Zapisuje plik XML sprawozdania zaimportowanego okresu, tak jak przycisk „Zapisz do pliku”: "
                        "domyślnie plik.xml w folderze Eksport programu. Plik jest sprawdzany przed zapisem, a "
                        "wcześniejszy plik zostaje nietknięty, gdy zapis się nie uda.",

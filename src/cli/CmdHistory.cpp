@@ -53,7 +53,7 @@ QString asText(const std::vector<data::PeriodHistory>& periods)
 {
     if (periods.empty())
         return QStringLiteral("W bazie danych sprawozdań nie ma jeszcze żadnego okresu.\n");
-    std::vector<QStringList> columns;   // heading line 1, heading line 2, then one cell per period
+    std::vector<QStringList> columns; // heading line 1, heading line 2, then one cell per period
     QStringList first{QStringLiteral("Okres"), QStringLiteral("od – do")};
     for (const data::PeriodHistory& p : periods)
         first << p.label();
@@ -88,7 +88,8 @@ int runHistory(const cli::CliArgs& args)
 {
     if (!args.positional.isEmpty())
         throw cli::UsageError{QStringLiteral("polecenie nie przyjmuje argumentów: ") + args.positional.join(' ')};
-    const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
+    const QString format =
+        args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
     const QString chartFile = args.value(QStringLiteral("chart"));
@@ -105,7 +106,8 @@ int runHistory(const cli::CliArgs& args)
     // The chart first: when it cannot be written, nothing is printed as if all had gone well.
     if (chartFormat) {
         ui::writeHistoryChart(periods, chartFile, *chartFormat);
-        cli::printErr(QStringLiteral("Wykres zapisany w pliku ") + QDir::toNativeSeparators(chartFile) + QLatin1Char('\n'));
+        cli::printErr(QStringLiteral("Wykres zapisany w pliku ") + QDir::toNativeSeparators(chartFile)
+                      + QLatin1Char('\n'));
     }
     cli::printOut(format == QLatin1String("json")  ? asJson(periods)
                   : format == QLatin1String("csv") ? asCsv(periods)
@@ -113,26 +115,27 @@ int runHistory(const cli::CliArgs& args)
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"history", "[--format FORMAT] [--chart PLIK]", "pokazuje historię portfela: wszystkie okresy obok siebie",
-                       "Wypisuje wszystkie okresy zapisane w bazie danych sprawozdań, w kolejności dat (także okresy "
-                       "nachodzące na siebie), jak okno „Historia portfela”: pożyczki udzielone w okresie, pożyczki "
-                       "aktywne na koniec okresu z podziałem na spłacane terminowo, opóźnione 31–90 dni i ponad 90 dni, "
-                       "wypowiedziane i stracone (liczba i wartość), współczynnik strat, udział zaległych ponad 30 dni "
-                       "i wypowiedzianych w wartości pożyczek aktywnych oraz kapitał pożyczkowy. Okres bez danych "
-                       "ma puste pola.\n\n"
-                       "Format text (domyślny) to tabela do czytania z liczbami jak w oknie. Format json to lista "
-                       "obiektów, po jednym na okres: od i do (RRRR-MM-DD), liczby pod nazwami pól okna (np. Jvl_r, "
-                       "Jvw_poz_akt), udzial_zaleglych i kapital, zapisane dokładnie (kwoty z co najmniej dwoma "
-                       "miejscami po kropce), brakujące wartości jako null. Format csv (UTF-8) ma wiersz nagłówka z "
-                       "tymi samymi nazwami i wiersz na okres.\n\n"
-                       "--chart PLIK zapisuje też wykres (słupki portfela aktywnego, linie wskaźników w procentach) "
-                       "w formacie, który wskazuje rozszerzenie pliku: .png, .svg albo .pdf. Potrzebna jest tylko "
-                       "baza danych sprawozdań.",
-                       {QCommandLineOption(QStringLiteral("format"), QStringLiteral("text, json albo csv"),
-                                           QStringLiteral("FORMAT")),
-                        QCommandLineOption(QStringLiteral("chart"),
-                                           QStringLiteral("plik wykresu do zapisania (.png, .svg albo .pdf)"),
-                                           QStringLiteral("PLIK"))},
-                       runHistory});
+cli::CliRegistrar reg(
+    {"history",
+     "[--format FORMAT] [--chart PLIK]",
+     "pokazuje historię portfela: wszystkie okresy obok siebie",
+     "Wypisuje wszystkie okresy zapisane w bazie danych sprawozdań, w kolejności dat (także okresy "
+     "nachodzące na siebie), jak okno „Historia portfela”: pożyczki udzielone w okresie, pożyczki "
+     "aktywne na koniec okresu z podziałem na spłacane terminowo, opóźnione 31–90 dni i ponad 90 dni, "
+     "wypowiedziane i stracone (liczba i wartość), współczynnik strat, udział zaległych ponad 30 dni "
+     "i wypowiedzianych w wartości pożyczek aktywnych oraz kapitał pożyczkowy. Okres bez danych "
+     "ma puste pola.\n\n"
+     "Format text (domyślny) to tabela do czytania z liczbami jak w oknie. Format json to lista "
+     "obiektów, po jednym na okres: od i do (RRRR-MM-DD), liczby pod nazwami pól okna (np. Jvl_r, "
+     "Jvw_poz_akt), udzial_zaleglych i kapital, zapisane dokładnie (kwoty z co najmniej dwoma "
+     "miejscami po kropce), brakujące wartości jako null. Format csv (UTF-8) ma wiersz nagłówka z "
+     "tymi samymi nazwami i wiersz na okres.\n\n"
+     "--chart PLIK zapisuje też wykres (słupki portfela aktywnego, linie wskaźników w procentach) "
+     "w formacie, który wskazuje rozszerzenie pliku: .png, .svg albo .pdf. Potrzebna jest tylko "
+     "baza danych sprawozdań.",
+     {QCommandLineOption(QStringLiteral("format"), QStringLiteral("text, json albo csv"), QStringLiteral("FORMAT")),
+      QCommandLineOption(QStringLiteral("chart"), QStringLiteral("plik wykresu do zapisania (.png, .svg albo .pdf)"),
+                         QStringLiteral("PLIK"))},
+     runHistory});
 
 } // namespace

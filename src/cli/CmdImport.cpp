@@ -53,7 +53,9 @@ int runImport(const cli::CliArgs& args)
     return cli::kFailure;
 }
 
-cli::CliRegistrar reg({"import", "OD DO [--overwrite]", "importuje okres z bazy programu Tarvo",
+cli::CliRegistrar reg({"import",
+                       "OD DO [--overwrite]",
+                       "importuje okres z bazy programu Tarvo",
                        "Importuje okres sprawozdawczy od miesiąca OD do miesiąca DO (MM/RRRR) z bazy programu "
                        "Tarvo, jak przycisk „Zaimportuj dane”, i zapisuje raport importu IMP_<początek>_<koniec>.pdf "
                        "w folderze Eksport. Postęp jest pokazywany w procentach, a raport błędów importu "

@@ -31,7 +31,9 @@ int runInit(const cli::CliArgs& args)
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"init", "[PLIK]", "tworzy pustą bazę danych sprawozdań",
+cli::CliRegistrar reg({"init",
+                       "[PLIK]",
+                       "tworzy pustą bazę danych sprawozdań",
                        "Tworzy pustą bazę danych sprawozdań: w pliku PLIK (plik lokalny, otwierany przez "
                        "wbudowany silnik Firebird) albo, bez PLIKU, bazę wskazaną przez Host i Path_ksu pliku "
                        "TR.ini. Istniejący plik nigdy nie jest nadpisywany.\n\n"

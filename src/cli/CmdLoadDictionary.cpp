@@ -13,7 +13,9 @@ int runLoadDictionary(const cli::CliArgs& args)
     return data::loadDictionary(*session, cli::prompter(), args.positional.first()) ? cli::kSuccess : cli::kFailure;
 }
 
-cli::CliRegistrar reg({"load-dictionary", "PLIK", "wczytuje słownik składników kapitału z pliku",
+cli::CliRegistrar reg({"load-dictionary",
+                       "PLIK",
+                       "wczytuje słownik składników kapitału z pliku",
                        "Zastępuje słownik składników kapitału pożyczkowego słownikiem z pliku (tekst w kodowaniu "
                        "Windows-1250, cztery wiersze na pozycję: nazwa, kod, kod nadrzędny, rodzaj), jak pozycja "
                        "menu „Wczytanie słownika składników”. Słownik jest zastępowany w całości albo wcale: plik "

@@ -43,7 +43,9 @@ QString multiRowJson(const std::vector<data::MultiRowContract>& list)
 {
     QStringList items;
     for (const data::MultiRowContract& c : list)
-        items << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"wiersze\": %3}").arg(c.id).arg(jsonText(c.client), jsonText(c.rows));
+        items << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"wiersze\": %3}")
+                     .arg(c.id)
+                     .arg(jsonText(c.client), jsonText(c.rows));
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -61,8 +63,9 @@ QString asJson(const data::Movement& m, const core::Period& p1, const core::Peri
                 contracts << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"saldo1\": %3, \"saldo2\": %4}")
                                  .arg(k.id)
                                  .arg(jsonText(k.client), core::exactNumber(k.balance1), core::exactNumber(k.balance2));
-            cells << QStringLiteral("    {\"z\": \"%1\", \"do\": \"%2\", \"liczba\": %3, \"saldo1\": %4, \"saldo2\": %5,\n"
-                                    "     \"umowy\": [\n      %6\n     ]}")
+            cells << QStringLiteral(
+                         "    {\"z\": \"%1\", \"do\": \"%2\", \"liczba\": %3, \"saldo1\": %4, \"saldo2\": %5,\n"
+                         "     \"umowy\": [\n      %6\n     ]}")
                          .arg(data::moveStateKey(state(a), false), data::moveStateKey(state(b), true))
                          .arg(c.count())
                          .arg(core::exactNumber(c.value1), core::exactNumber(c.value2),
@@ -95,7 +98,8 @@ QString asCsv(const data::Movement& m)
 }
 
 // A table of the terminal: the first period's states down, the second's across, with totals.
-QString matrix(const QString& title, const data::Movement& m, const std::function<QString(const data::MovementCell&)>& cellText,
+QString matrix(const QString& title, const data::Movement& m,
+               const std::function<QString(const data::MovementCell&)>& cellText,
                const std::function<QString(const std::vector<const data::MovementCell*>&)>& totalText)
 {
     std::vector<QStringList> rows;
@@ -185,7 +189,8 @@ int runMovement(const cli::CliArgs& args)
 {
     if (args.positional.size() != 4)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD1 DO1 OD2 DO2 (MM/RRRR) dwóch okresów")};
-    const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
+    const QString format =
+        args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, csv, json)").arg(format)};
     std::array<core::Period, 2> periods;
@@ -208,7 +213,8 @@ int runMovement(const cli::CliArgs& args)
         const core::Period& p = periods[size_t(i)];
         const std::optional<int> id = data::findPeriod(tr, p);
         if (!id) {
-            cli::printErr(QStringLiteral("%1 – %2: ").arg(p.firstText(), p.lastText()) + period::kNotImportedText + QLatin1Char('\n'));
+            cli::printErr(QStringLiteral("%1 – %2: ").arg(p.firstText(), p.lastText()) + period::kNotImportedText
+                          + QLatin1Char('\n'));
             return cli::kFailure;
         }
         registers[size_t(i)] = data::readRegister(tr, *id);
@@ -225,7 +231,9 @@ int runMovement(const cli::CliArgs& args)
 }
 
 cli::CliRegistrar reg(
-    {"movement", "OD1 DO1 OD2 DO2 [--format FORMAT]", "pokazuje przepływy umów między dwoma okresami",
+    {"movement",
+     "OD1 DO1 OD2 DO2 [--format FORMAT]",
+     "pokazuje przepływy umów między dwoma okresami",
      "Porównuje rejestry umów dwóch zaimportowanych okresów i pokazuje, jak umowy przeszły między wierszami "
      "zakładki „Aktywne i stracone pożyczki”: spłacane terminowo, opóźnione 31–90 dni, opóźnione ponad 90 dni, "
      "wypowiedziane, stracone. Wiersze tabeli to stan umowy w okresie 1 (oraz „nowe”: umowy, których w okresie 1 "

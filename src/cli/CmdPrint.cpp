@@ -17,12 +17,15 @@ int runPrint(const cli::CliArgs& args)
     auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!opened)
         return cli::kFailure;
-    print::writePdf(print::buildSummary(period::reportValues(*opened->session, opened->shown, period::Sources::Stored)), false, file);
+    print::writePdf(print::buildSummary(period::reportValues(*opened->session, opened->shown, period::Sources::Stored)),
+                    false, file);
     cli::printOut(QStringLiteral("Zapisano: ") + QDir::toNativeSeparators(file) + QLatin1Char('\n'));
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"print", "OD DO --pdf PLIK", "zapisuje wydruk danych okresu jako PDF",
+cli::CliRegistrar reg({"print",
+                       "OD DO --pdf PLIK",
+                       "zapisuje wydruk danych okresu jako PDF",
                        "Zapisuje wydruk danych zaimportowanego okresu (to, co pokazuje podgląd przycisku "
                        "„Drukuj dane”) jako plik PDF.",
                        {QCommandLineOption(QStringLiteral("pdf"), QStringLiteral("plik PDF do zapisania (wymagany)"),

@@ -97,7 +97,8 @@ QString asCsv(const core::ShownPeriod& s)
 {
     QString out = QStringLiteral("pole,etykieta,wartość\n");
     const auto row = [&out](const QString& name, const QString& label, const QString& value) {
-        out += csvCell(name) + QLatin1Char(',') + csvCell(label) + QLatin1Char(',') + csvCell(value) + QLatin1Char('\n');
+        out +=
+            csvCell(name) + QLatin1Char(',') + csvCell(label) + QLatin1Char(',') + csvCell(value) + QLatin1Char('\n');
     };
     row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), s.period.period.firstText());
     row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), s.period.period.lastText());
@@ -130,12 +131,12 @@ QString asText(data::Session& session, core::ShownPeriod& s)
             const period::GroupView v = period::pickGroup(session, s, group.nazwa);
             for (const period::ComponentRow& r : v.rows)
                 out += QStringLiteral("Składnik: ") + group.nazwa + QStringLiteral(" | ") + r.skladnik
-                    + QStringLiteral(" | ") + (r.wartosc ? core::moneyText(*r.wartosc) : QString()) + QStringLiteral(" | ")
-                    + r.szczegoly + QLatin1Char('\n');
+                       + QStringLiteral(" | ") + (r.wartosc ? core::moneyText(*r.wartosc) : QString())
+                       + QStringLiteral(" | ") + r.szczegoly + QLatin1Char('\n');
         }
         for (const core::CapitalSource& src : period::sources(session, s))
             out += QStringLiteral("Źródło kapitału: ") + src.nazwa + QStringLiteral(" | ") + core::moneyText(src.kwota)
-                + QLatin1Char('\n');
+                   + QLatin1Char('\n');
     }
     return out;
 }
@@ -144,19 +145,22 @@ int runShow(const cli::CliArgs& args)
 {
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
-    const QString format = args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
+    const QString format =
+        args.isSet(QStringLiteral("format")) ? args.value(QStringLiteral("format")) : QStringLiteral("text");
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
     auto opened = cli::openPeriodOf(args.positional[0], args.positional[1]);
     if (!opened)
         return cli::kFailure;
-    cli::printOut(format == QLatin1String("json") ? asJson(opened->shown)
+    cli::printOut(format == QLatin1String("json")  ? asJson(opened->shown)
                   : format == QLatin1String("csv") ? asCsv(opened->shown)
                                                    : asText(*opened->session, opened->shown));
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"show", "OD DO [--format FORMAT]", "pokazuje dane zaimportowanego okresu",
+cli::CliRegistrar reg({"show",
+                       "OD DO [--format FORMAT]",
+                       "pokazuje dane zaimportowanego okresu",
                        "Otwiera zaimportowany okres jak przycisk „Edycja okresu” i wypisuje wszystkie pola pięciu "
                        "zakładek.\n\n"
                        "Format text (domyślny) jest do czytania: etykiety pól i liczby tak, jak pokazuje je okno, "

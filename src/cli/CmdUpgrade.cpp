@@ -38,7 +38,9 @@ int runUpgrade(const cli::CliArgs& args)
     return cli::kSuccess;
 }
 
-cli::CliRegistrar reg({"upgrade", "", "uzupełnia strukturę starszych baz danych",
+cli::CliRegistrar reg({"upgrade",
+                       "",
+                       "uzupełnia strukturę starszych baz danych",
                        "Doprowadza starszą bazę danych sprawozdań (i bazę programu Tarvo, gdy jest dostępna) do "
                        "bieżącej struktury, jak pozycja menu „Instalacja wersji”.",
                        {},

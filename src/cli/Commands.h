@@ -30,10 +30,10 @@ namespace cli {
 // Exit codes, as the README and the manual page list them.
 enum ExitCode : int {
     kSuccess = 0,
-    kFailure = 1,       // the job failed; the message is on stderr
-    kUsage = 2,         // wrong arguments
-    kDeclined = 3,      // a question of the program was answered no: nothing was changed
-    kCheckFoundErrors = 4,  // the report check found at least one error
+    kFailure = 1, // the job failed; the message is on stderr
+    kUsage = 2, // wrong arguments
+    kDeclined = 3, // a question of the program was answered no: nothing was changed
+    kCheckFoundErrors = 4, // the report check found at least one error
 };
 
 // What a command is given: its positional words and its own options.
@@ -46,10 +46,10 @@ struct CliArgs {
 
 struct CliCommand {
     const char* name;
-    const char* arguments;      // after the name in the synopsis: "OD DO [--overwrite]"
-    const char* summary;        // one line in the list of commands
-    const char* description;    // --help and the manual page; paragraphs separated by an empty line
-    QList<QCommandLineOption> options;      // besides -h/--help
+    const char* arguments; // after the name in the synopsis: "OD DO [--overwrite]"
+    const char* summary; // one line in the list of commands
+    const char* description; // --help and the manual page; paragraphs separated by an empty line
+    QList<QCommandLineOption> options; // besides -h/--help
     int (*run)(const CliArgs& args);
 };
 
@@ -68,8 +68,8 @@ struct UsageError {
 
 // The terminal: a progress line, rewritten in place, is ended before anything else is printed,
 // so every message starts on a line of its own.
-void printOut(const QString& text);     // stdout, as given
-void printErr(const QString& text);     // stderr, as given
+void printOut(const QString& text); // stdout, as given
+void printErr(const QString& text); // stderr, as given
 
 // Message boxes on stderr ("Ostrzeżenie [caption]: text"). Questions are answered by `answer`
 // (set from a command's flag such as --overwrite), and are printed with the answer.

@@ -100,9 +100,10 @@ HelpPage overviewHelp()
     page.sections.push_back(
         {QStringLiteral("Okresy i pytania"),
          {QStringLiteral("Miesiące podaje się jako MM/RRRR, np. 01/2013; okres obejmuje całe miesiące od OD do DO."),
-          QStringLiteral("Na pytania, które zadałby program z oknem, odpowiadają opcje polecenia (np. --overwrite); bez "
-                         "takiej opcji odpowiedzią jest „Nie”. Komunikaty i postęp pracy są wypisywane na standardowe "
-                         "wyjście błędów, wyniki na standardowe wyjście.")},
+          QStringLiteral(
+              "Na pytania, które zadałby program z oknem, odpowiadają opcje polecenia (np. --overwrite); bez "
+              "takiej opcji odpowiedzią jest „Nie”. Komunikaty i postęp pracy są wypisywane na standardowe "
+              "wyjście błędów, wyniki na standardowe wyjście.")},
          {}});
     page.sections.push_back(
         {QStringLiteral("Kody wyjścia"),
@@ -114,9 +115,10 @@ HelpPage overviewHelp()
           {QStringLiteral("4"), QStringLiteral("sprawdzenie okresu (check) znalazło co najmniej jeden BŁĄD")}}});
     page.sections.push_back(
         {QStringLiteral("Pliki"),
-         {QStringLiteral("Gdy obok programu leży plik TR.ini albo ustawiona jest zmienna TARVORS_HOME, wszystkie pliki są "
-                         "w tym jednym folderze programu. Program zainstalowany w systemie korzysta z folderów "
-                         "użytkownika:")},
+         {QStringLiteral(
+             "Gdy obok programu leży plik TR.ini albo ustawiona jest zmienna TARVORS_HOME, wszystkie pliki są "
+             "w tym jednym folderze programu. Program zainstalowany w systemie korzysta z folderów "
+             "użytkownika:")},
          {{QStringLiteral("~/.config/TarvoRS/TR.ini"), QStringLiteral("ustawienia połączeń z bazami danych")},
           {QStringLiteral("~/.local/share/TarvoRS"), QStringLiteral("pobrane pliki Wersja.txt i Slownik.txt")},
           {QStringLiteral("<Dokumenty>/TarvoRS/Eksport"),
@@ -128,7 +130,8 @@ HelpPage overviewHelp()
          {{QStringLiteral("TARVORS_HOME"), QStringLiteral("folder programu: TR.ini, Eksport, Wersja.txt, Slownik.txt")},
           {QStringLiteral("TARVORS_DEPLOY_CONF"),
            QStringLiteral("plik domyślnego użytkownika i hasła bazy danych zamiast /etc/tarvors/deployment.conf")},
-          {QStringLiteral("FIREBIRD_LOCK"), QStringLiteral("folder blokad silnika Firebird (domyślnie /tmp/firebird)")}}});
+          {QStringLiteral("FIREBIRD_LOCK"),
+           QStringLiteral("folder blokad silnika Firebird (domyślnie /tmp/firebird)")}}});
     return page;
 }
 
@@ -152,7 +155,8 @@ QString plainText(const HelpPage& page)
 {
     QString out;
     for (int i = 0; i < page.synopsis.size(); ++i)
-        out += (i == 0 ? QStringLiteral("Użycie: ") : QStringLiteral("        ")) + page.synopsis[i] + QLatin1Char('\n');
+        out +=
+            (i == 0 ? QStringLiteral("Użycie: ") : QStringLiteral("        ")) + page.synopsis[i] + QLatin1Char('\n');
     out += QLatin1Char('\n') + wrap(page.lead, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const HelpSection& s : page.sections) {
         out += QLatin1Char('\n');
@@ -175,7 +179,7 @@ QString plainText(const HelpPage& page)
             }
             for (int i = 0; i < lines.size(); ++i)
                 out += (i == 0 ? QStringLiteral("  ") + term.leftJustified(termWidth + 3) : indent) + lines[i]
-                    + QLatin1Char('\n');
+                       + QLatin1Char('\n');
         }
     }
     return out;
@@ -187,7 +191,8 @@ QString manPage()
     const QString version = versionLine().section(QLatin1Char(' '), 1);
     QString out = QStringLiteral(".\\\" Generated from the help of tarvors-cli; edit that, not this file.\n");
     out += QStringLiteral(".TH TARVORS\\-CLI 1 \"\" \"TarvoRS %1\" \"Polecenia użytkownika\"\n").arg(version);
-    out += QStringLiteral(".SH NAZWA\ntarvors\\-cli \\- sprawozdanie funduszu pożyczkowego bez okna programu TarvoRS\n");
+    out +=
+        QStringLiteral(".SH NAZWA\ntarvors\\-cli \\- sprawozdanie funduszu pożyczkowego bez okna programu TarvoRS\n");
     out += QStringLiteral(".SH SKŁADNIA\n");
     for (const QString& line : overview.synopsis)
         out += QStringLiteral(".B ") + troff(line) + QStringLiteral("\n.br\n");

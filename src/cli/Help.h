@@ -13,12 +13,12 @@ namespace cli {
 struct HelpSection {
     QString title;
     QStringList paragraphs;
-    std::vector<std::pair<QString, QString>> items;     // term, explanation
+    std::vector<std::pair<QString, QString>> items; // term, explanation
 };
 
 struct HelpPage {
-    QStringList synopsis;       // "tarvors-cli POLECENIE [ARGUMENTY]" lines
-    QString lead;               // what the program or the command does
+    QStringList synopsis; // "tarvors-cli POLECENIE [ARGUMENTY]" lines
+    QString lead; // what the program or the command does
     std::vector<HelpSection> sections;
 };
 

@@ -12,7 +12,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QFile out(QString::fromLocal8Bit(argv[1]));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(cli::manPage().toUtf8()) < 0 || !out.flush()) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(cli::manPage().toUtf8()) < 0
+        || !out.flush()) {
         std::fprintf(stderr, "tarvors-cli-manpage: %s: %s\n", argv[1], qPrintable(out.errorString()));
         return 1;
     }

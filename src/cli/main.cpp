@@ -56,7 +56,6 @@ void watchTerminationSignals()
     });
 }
 
-
 // The command's own options and its positional words; --help answered here.
 int runCommand(const cli::CliCommand& command, const QStringList& words)
 {
@@ -66,8 +65,9 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
     parser.addOption(help);
     parser.addOptions(command.options);
     const auto usage = [&](const QString& message) {
-        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
-                          .arg(name, message, cli::plainText(cli::commandHelp(command)).section(QLatin1Char('\n'), 0, 0)));
+        cli::printErr(
+            QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
+                .arg(name, message, cli::plainText(cli::commandHelp(command)).section(QLatin1Char('\n'), 0, 0)));
         return int(cli::kUsage);
     };
     // QCommandLineParser skips its first word, the program's name.
@@ -109,7 +109,8 @@ int main(int argc, char** argv)
         // Qt wants a private runtime folder and complains on every start without one.
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
         if (QDir().mkpath(QString::fromLocal8Bit(dir))) {
-            QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(QString::fromLocal8Bit(dir),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
         }
     }

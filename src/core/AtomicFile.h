@@ -18,18 +18,18 @@ public:
     // Opens the temporary file; a missing folder is created (and removed again when the file is
     // never committed). Throws std::runtime_error with a message for the user.
     explicit AtomicFile(const QString& path);
-    ~AtomicFile();                                      // not committed: everything as before
+    ~AtomicFile(); // not committed: everything as before
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
     QString path() const { return path_; }
-    QIODevice& device();                                // for writers that stream (QPdfWriter)
-    void write(const QByteArray& bytes);                // throws on a failed or short write
+    QIODevice& device(); // for writers that stream (QPdfWriter)
+    void write(const QByteArray& bytes); // throws on a failed or short write
     // Everything written so far reaches the disk; throws when it does not (a full disk, a file
     // size limit). commit() does it too; call it alone to learn of a failure before other work.
     void flush();
-    void commit();                                      // flush, then replace the target; throws
-    void cancel();                                      // drop the temporary file now
+    void commit(); // flush, then replace the target; throws
+    void cancel(); // drop the temporary file now
 
     // The whole file at once.
     static void writeWhole(const QString& path, const QByteArray& bytes);
@@ -37,7 +37,7 @@ public:
 private:
     [[noreturn]] void fail(const QString& reason);
     QString path_;
-    QString createdFolder_;                             // made by us, removed if never committed
+    QString createdFolder_; // made by us, removed if never committed
     std::unique_ptr<QSaveFile> file_;
     bool committed_ = false;
 };

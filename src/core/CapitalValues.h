@@ -34,8 +34,8 @@ struct CapitalComponent {
 };
 
 struct CapitalGroup {
-    DictEntry group;                        // no name and code 0 beyond the loaded group table
-    std::vector<CapitalComponent> rows;     // KAPITAL_FUND rows of the period, in the order read
+    DictEntry group; // no name and code 0 beyond the loaded group table
+    std::vector<CapitalComponent> rows; // KAPITAL_FUND rows of the period, in the order read
 };
 
 // A grid edit of one component row: its values as edited, keyed by the ID_SKL it was read with.
@@ -47,7 +47,7 @@ struct ComponentEdit {
 
 // What the file and the summary take besides the sheet.
 struct CapitalValues {
-    std::vector<CapitalSource> sources;     // in list order; none when the list is not open
+    std::vector<CapitalSource> sources; // in list order; none when the list is not open
     std::vector<CapitalGroup> groups;
 };
 

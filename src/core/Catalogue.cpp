@@ -12,7 +12,7 @@ const QString kStandard =
 QString requirementLabel(const QString& scope, const QString& point)
 {
     return QStringLiteral("Podmiot spełnia wymagania w zakresie ") + scope + QStringLiteral(" zgodnie z punktem ")
-        + point + QLatin1Char(' ') + kStandard + QLatin1Char(' ');
+           + point + QLatin1Char(' ') + kStandard + QLatin1Char(' ');
 }
 
 std::vector<Category> makeCategories()
@@ -201,7 +201,8 @@ std::vector<FieldInfo> makeFields()
     };
 
     const QStringList yesNo{QString(), QStringLiteral("Tak"), QStringLiteral("Nie")};
-    const QStringList requirement{QString(), QStringLiteral("Tak"), QStringLiteral("Nie"), QStringLiteral("Nie dotyczy")};
+    const QStringList requirement{QString(), QStringLiteral("Tak"), QStringLiteral("Nie"),
+                                  QStringLiteral("Nie dotyczy")};
     const QString percent = QStringLiteral(" %");
 
     // Dane Funduszu
@@ -268,8 +269,8 @@ std::vector<FieldInfo> makeFields()
         for (int m : g.members) {
             labels.insert(cats[m].countField, QStringLiteral("Liczba pożyczek, ") + cats[m].label + QStringLiteral(" (")
                                                   + g.heading + QLatin1Char(')'));
-            labels.insert(cats[m].valueField, QStringLiteral("Wartość pożyczek, ") + cats[m].label + QStringLiteral(" (")
-                                                  + g.heading + QLatin1Char(')'));
+            labels.insert(cats[m].valueField, QStringLiteral("Wartość pożyczek, ") + cats[m].label
+                                                  + QStringLiteral(" (") + g.heading + QLatin1Char(')'));
         }
         labels.insert(g.countSum, QStringLiteral("Liczba pożyczek, Suma (") + g.heading + QLatin1Char(')'));
         labels.insert(g.valueSum, QStringLiteral("Wartość pożyczek, Suma (") + g.heading + QLatin1Char(')'));
@@ -295,8 +296,8 @@ const std::vector<Category>& categories()
 const std::vector<int>& xmlCategoryOrder()
 {
     // sizes, purposes, bands, status (continuing first), client kind, gender, area (urban first), sectors
-    static const std::vector<int> order{0,  1,  2,  3,  4,  5,  6,  7,  17, 18, 19, 20, 21, 22, 24, 23,
-                                        28, 29, 25, 26, 27, 31, 30, 8,  9,  10, 11, 12, 13, 14, 15, 16};
+    static const std::vector<int> order{0,  1,  2,  3,  4,  5,  6,  7, 17, 18, 19, 20, 21, 22, 24, 23,
+                                        28, 29, 25, 26, 27, 31, 30, 8, 9,  10, 11, 12, 13, 14, 15, 16};
     return order;
 }
 
@@ -331,17 +332,17 @@ const Rule* ruleByField(const char* field)
 const std::vector<const Rule*>& xmlFlagRules()
 {
     static const std::vector<const Rule*> order{
-        ruleByField("cb_fundusz"),  ruleByField("cb_analiza"), ruleByField("cb_syt"),
-        ruleByField("cb_pot"),      ruleByField("cb_kwal"),    ruleByField("cb_wym_tech"),
-        ruleByField("cb_wym_eko"),  ruleByField("cb_wym_usl"), ruleByField("cb_et_zaw")};
+        ruleByField("cb_fundusz"), ruleByField("cb_analiza"), ruleByField("cb_syt"),
+        ruleByField("cb_pot"),     ruleByField("cb_kwal"),    ruleByField("cb_wym_tech"),
+        ruleByField("cb_wym_eko"), ruleByField("cb_wym_usl"), ruleByField("cb_et_zaw")};
     return order;
 }
 
 const std::vector<const Rule*>& printRules()
 {
     static const std::vector<const Rule*> order{
-        ruleByField("cb_fundusz"), ruleByField("jv_min_opr"),  ruleByField("cb_analiza"), ruleByField("jv_max"),
-        ruleByField("Okres_spl"),  ruleByField("cb_syt"),      ruleByField("cb_pot"),     ruleByField("cb_kwal"),
+        ruleByField("cb_fundusz"),  ruleByField("jv_min_opr"), ruleByField("cb_analiza"), ruleByField("jv_max"),
+        ruleByField("Okres_spl"),   ruleByField("cb_syt"),     ruleByField("cb_pot"),     ruleByField("cb_kwal"),
         ruleByField("cb_wym_tech"), ruleByField("cb_wym_eko"), ruleByField("cb_wym_usl"), ruleByField("cb_et_zaw"),
         ruleByField("e_zinne")};
     return order;

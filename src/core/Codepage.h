@@ -27,7 +27,7 @@ bool looksLikeUtf8(const QByteArray& bytes);
 // the loan-accounting database's NONE text may be set to another one than Windows-1250.
 class Codepage {
 public:
-    Codepage() = default;                               // Windows-1250
+    Codepage() = default; // Windows-1250
     static std::optional<Codepage> byName(const QString& name);
     QString name() const;
     QString decode(const char* data, qsizetype size) const;

@@ -15,8 +15,7 @@ void unknownFieldName()
 
 } // namespace detail
 
-FieldName::FieldName(const QString& name)
-    : index_(-1)
+FieldName::FieldName(const QString& name) : index_(-1)
 {
     static const QHash<QString, int> byName = [] {
         QHash<QString, int> h;

@@ -30,7 +30,7 @@ QString general15(double v)
     if (negative)
         mantissa.remove(0, 1);
     QString digits = mantissa;
-    digits.remove(QLatin1Char('.'));                    // 15 digits, first one non-zero
+    digits.remove(QLatin1Char('.')); // 15 digits, first one non-zero
     while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
         digits.chop(1);
 
@@ -91,7 +91,7 @@ QString moneyText(Money m, const QLocale& locale)
     }
     const QString point = locale.decimalPoint().isEmpty() ? QStringLiteral(".") : locale.decimalPoint();
     return (negative ? locale.negativeSign() : QString()) + whole + point
-        + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 std::optional<Money> readAmount(const QString& text, const QLocale& locale)
@@ -99,7 +99,8 @@ std::optional<Money> readAmount(const QString& text, const QLocale& locale)
     QString t = text.trimmed();
     const QString point = locale.decimalPoint();
     const QString group = locale.groupSeparator();
-    if (!locale.negativeSign().isEmpty() && locale.negativeSign() != QLatin1String("-") && t.startsWith(locale.negativeSign()))
+    if (!locale.negativeSign().isEmpty() && locale.negativeSign() != QLatin1String("-")
+        && t.startsWith(locale.negativeSign()))
         t.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
     // Blanks group digits in every locale and Money::parse skips them; another grouping character
     // (',' in en_US, '.' in de_DE) is taken out only where it stands between groups of three.
@@ -110,7 +111,9 @@ std::optional<Money> readAmount(const QString& text, const QLocale& locale)
         QString lead = parts.first();
         if (lead.startsWith(QLatin1Char('-')) || lead.startsWith(QLatin1Char('+')))
             lead.remove(0, 1);
-        const auto digits = [](const QString& s) { return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); }); };
+        const auto digits = [](const QString& s) {
+            return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); });
+        };
         // The first group may be longer: a digit typed in front of a shown "221,000.00".
         bool grouping = !lead.isEmpty() && digits(lead);
         for (qsizetype i = 1; grouping && i < parts.size(); ++i)
@@ -177,7 +180,7 @@ QString generalNumber(Money m, QChar decimalSeparator)
 QString amountText11(double v, QChar decimalSeparator)
 {
     if (v == 0.0)
-        v = 0.0;                                        // no "-0.00"
+        v = 0.0; // no "-0.00"
     return withSeparator(QString::number(v, 'f', 2), decimalSeparator).rightJustified(11, QLatin1Char(' '));
 }
 
@@ -211,7 +214,7 @@ QString shortDateLongTime(const QDateTime& dt)
 {
     const QLocale locale;
     return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + locale.toString(dt.time(), longTimeFormatWithoutZone(locale));
+           + locale.toString(dt.time(), longTimeFormatWithoutZone(locale));
 }
 
 QString shortDate(const QDate& d)

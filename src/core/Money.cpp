@@ -20,7 +20,7 @@ constexpr qint64 pow10(int n)
 qint64 divideHalfEven(qint64 n, qint64 d)
 {
     qint64 q = n / d;
-    qint64 r = n % d;               // same sign as n
+    qint64 r = n % d; // same sign as n
     const qint64 twice = 2 * (r < 0 ? -r : r);
     if (twice > d || (twice == d && (q % 2 != 0)))
         q += (n < 0) ? -1 : 1;

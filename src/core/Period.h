@@ -16,7 +16,7 @@ public:
     // The years the period lists offer: 1985 to the current year + 1.
     static constexpr int kFirstYear = 1985;
 
-    Period() = default;                                 // no period (before any import or opening)
+    Period() = default; // no period (before any import or opening)
 
     // The window's four lists: each month a whole number 1..12 (a leading zero or none), each
     // year four digits within the offered years, the from-month not after the to-month. Texts
@@ -29,12 +29,12 @@ public:
     static Period ofDays(const QDate& first, const QDate& last);
 
     bool isValid() const { return first_.isValid() && last_.isValid(); }
-    QDate first() const { return first_; }              // first day of the first month
-    QDate last() const { return last_; }                // last day of the last month
+    QDate first() const { return first_; } // first day of the first month
+    QDate last() const { return last_; } // last day of the last month
     QDateTime start() const { return QDateTime(first_, QTime(0, 0)); }
-    QDateTime end() const { return QDateTime(last_, QTime(23, 59, 59, 999)); }   // the end of the last day
-    QString firstText() const;                          // 2013-01-01
-    QString lastText() const;                           // 2013-06-30
+    QDateTime end() const { return QDateTime(last_, QTime(23, 59, 59, 999)); } // the end of the last day
+    QString firstText() const; // 2013-01-01
+    QString lastText() const; // 2013-06-30
 
     bool operator==(const Period&) const = default;
 
@@ -48,9 +48,9 @@ private:
 // created (what an import carries over from), and the period-loaded flag.
 struct PeriodState {
     Period period;
-    int currentId = 0;          // ID_OK of the period imported or shown; 0 before any
-    int previousId = 0;         // highest ID_OK before the current row was created; 0 when none
-    bool loaded = false;        // period-loaded flag
+    int currentId = 0; // ID_OK of the period imported or shown; 0 before any
+    int previousId = 0; // highest ID_OK before the current row was created; 0 when none
+    bool loaded = false; // period-loaded flag
 };
 
 } // namespace core

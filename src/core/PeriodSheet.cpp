@@ -31,7 +31,7 @@ QString twoDecimals(Money m)
     if (magnitude % 100 >= 50)
         ++hundredths;
     QString s = QString::number(hundredths / 100) + localeDecimalSeparator()
-        + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
+                + QString::number(hundredths % 100).rightJustified(2, QLatin1Char('0'));
     if (raw < 0 && hundredths != 0)
         s.prepend(QLatin1Char('-'));
     return s;
@@ -51,7 +51,10 @@ std::optional<qint64> parseWholeNumber(const QString& text)
 
 } // namespace
 
-PeriodSheet::PeriodSheet() { clear(); }
+PeriodSheet::PeriodSheet()
+{
+    clear();
+}
 
 const FieldInfo& PeriodSheet::info(FieldName field, FieldKind expected1, FieldKind expected2) const
 {
@@ -120,8 +123,7 @@ QString PeriodSheet::displayText(FieldName field) const
     if (!f)
         throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     switch (f->kind) {
-    case FieldKind::Text:
-        return texts_.value(field.text());
+    case FieldKind::Text: return texts_.value(field.text());
     case FieldKind::Count: {
         const auto c = counts_.value(field.text());
         return c ? QString::number(*c) : QString();
@@ -145,12 +147,8 @@ void PeriodSheet::setFromText(FieldName field, const QString& text)
     if (!f)
         throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     switch (f->kind) {
-    case FieldKind::Text:
-        texts_[field.text()] = text;
-        break;
-    case FieldKind::Count:
-        counts_[field.text()] = parseWholeNumber(text);
-        break;
+    case FieldKind::Text: texts_[field.text()] = text; break;
+    case FieldKind::Count: counts_[field.text()] = parseWholeNumber(text); break;
     case FieldKind::Value:
     case FieldKind::Ratio: {
         QString t = text.trimmed();

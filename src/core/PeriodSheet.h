@@ -44,7 +44,7 @@ public:
     // values: amount or empty); unconvertible text leaves the field empty.
     void setFromText(FieldName field, const QString& text);
 
-    void clear();                                       // every field empty
+    void clear(); // every field empty
 
     bool operator==(const PeriodSheet& o) const;
 

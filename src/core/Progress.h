@@ -13,7 +13,7 @@ struct Cancelled {};
 class Progress {
 public:
     virtual ~Progress() = default;
-    virtual void setValue(int percent) = 0;             // 0..100
+    virtual void setValue(int percent) = 0; // 0..100
     // Called between source rows of long passes; the GUI processes pending paint events
     // (throttled, no sleeping). Throws Cancelled once the program is ending, so the work unwinds.
     virtual void pulse() {}

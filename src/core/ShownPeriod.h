@@ -15,11 +15,11 @@ namespace core {
 struct ShownPeriod {
     PeriodState period;
     PeriodSheet sheet;
-    std::vector<DictEntry> groups;                  // group table: top-level dictionary rows in database order
-    QString pickedGroup;                            // text of cb_grupa ("" when none picked)
-    std::vector<DictEntry> components;              // component table of the picked group
-    std::vector<ComponentEdit> pendingComponentEdits;   // grid edits Save all applies again
-    bool sourcesListOpen = false;                   // the sources list is open on the period
+    std::vector<DictEntry> groups; // group table: top-level dictionary rows in database order
+    QString pickedGroup; // text of cb_grupa ("" when none picked)
+    std::vector<DictEntry> components; // component table of the picked group
+    std::vector<ComponentEdit> pendingComponentEdits; // grid edits Save all applies again
+    bool sourcesListOpen = false; // the sources list is open on the period
 };
 
 } // namespace core

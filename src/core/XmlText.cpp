@@ -12,7 +12,7 @@ void eachCharacter(const QString& text, F&& f)
     for (qsizetype i = 0; i < n;) {
         const QChar c = text[i];
         if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            f(i, 2, false);   // every plane above the first is allowed
+            f(i, 2, false); // every plane above the first is allowed
             i += 2;
             continue;
         }

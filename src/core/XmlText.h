@@ -12,7 +12,10 @@ bool isXmlForbidden(char32_t c);
 
 // Index of the first forbidden character of the text (a lone surrogate included), -1 when none.
 qsizetype firstXmlForbidden(const QString& text);
-inline bool hasXmlForbidden(const QString& text) { return firstXmlForbidden(text) >= 0; }
+inline bool hasXmlForbidden(const QString& text)
+{
+    return firstXmlForbidden(text) >= 0;
+}
 
 // The text with every forbidden character replaced by one space (what the report file holds).
 QString xmlSafe(const QString& text);

@@ -29,7 +29,7 @@ struct ComponentRow {
     qint32 grupa = 0;
     qint32 rodzaj = 0;
     QString szczegoly;
-    QString rodzajNazwa;        // "Rodzaj ": the dictionary's name of NAZWA_R
+    QString rodzajNazwa; // "Rodzaj ": the dictionary's name of NAZWA_R
 };
 
 using core::ComponentEdit;
@@ -61,8 +61,8 @@ std::vector<ComponentRow> componentsWithoutValue(fb::Transaction& tr, int period
 // ---- capital change and sources (DANE_KAP) ------------------------------------------------
 
 struct CapitalChange {
-    QString nazwa;              // the reason
-    core::Money kwota;          // negative for a decrease
+    QString nazwa; // the reason
+    core::Money kwota; // negative for a decrease
 };
 
 // The period's change row (ZRODLO 0); nothing when it has none.

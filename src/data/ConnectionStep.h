@@ -38,16 +38,16 @@ QString connectionErrorText(const QString& host, const QString& path, const QStr
 
 // Step 5 as data: a value to set, or nullopt to leave a button as it is.
 struct ButtonDecision {
-    std::optional<bool> importEnabled;   // bb_zdane
-    std::optional<bool> editEnabled;     // bb_edycja
+    std::optional<bool> importEnabled; // bb_zdane
+    std::optional<bool> editEnabled; // bb_edycja
 };
 ButtonDecision buttonDecision(bool reportingFailed, bool loanAccountingFailed);
 
 struct ConnectionOptions {
-    QString iniPath;                                // empty: TR.ini of session.folders
-    std::optional<DeploymentDefaults> defaults;     // empty: DeploymentDefaults::load()
-    QString title;                                  // empty: the application title "Prog 1.16.5"
-    std::function<void(Session&)> updateCheck;      // step 9; empty: no check
+    QString iniPath; // empty: TR.ini of session.folders
+    std::optional<DeploymentDefaults> defaults; // empty: DeploymentDefaults::load()
+    QString title; // empty: the application title "Prog 1.16.5"
+    std::function<void(Session&)> updateCheck; // step 9; empty: no check
     // Requested when the program is ending: the step ends where it is, before the next
     // connection, the usage log or the update check.
     std::stop_token stop;

@@ -147,12 +147,9 @@ QString axisHeading(RegisterAxis axis)
 const std::vector<RegisterErrorText>& registerErrorTexts()
 {
     static const std::vector<RegisterErrorText> list = {
-        {Typ, QStringLiteral("Brak typu")},
-        {Przeznaczenie, QStringLiteral("Brak przeznaczenia")},
-        {Sektor, QStringLiteral("Brak numeru PKD")},
-        {Status, QStringLiteral("Brak Daty dział")},
-        {Plec, QStringLiteral("niewybrany")},
-        {Obszar, QStringLiteral("Brak obszaru")},
+        {Typ, QStringLiteral("Brak typu")},          {Przeznaczenie, QStringLiteral("Brak przeznaczenia")},
+        {Sektor, QStringLiteral("Brak numeru PKD")}, {Status, QStringLiteral("Brak Daty dział")},
+        {Plec, QStringLiteral("niewybrany")},        {Obszar, QStringLiteral("Brak obszaru")},
     };
     return list;
 }
@@ -207,7 +204,7 @@ void storeRegister(fb::Transaction& tr, int periodId, const std::vector<Register
         ins.clearParams();
         ins.bindInt(0, periodId);
         ins.bindInt(1, r.id);
-        ins.bindText(2, r.client.left(250));     // the column's length; a longer name is cut, not refused
+        ins.bindText(2, r.client.left(250)); // the column's length; a longer name is cut, not refused
         if (r.payout)
             ins.bindMoney(3, *r.payout);
         ins.bindInt(4, r.counts ? 1 : 0);
@@ -350,7 +347,7 @@ LossRatio registerLossRatio(const std::vector<RegisterRow>& rows)
     for (const RegisterRow& r : rows) {
         if (inRow(r, AlRow::Active)) {
             ++active;
-            activeValue += r.balance->toDouble();     // as the import adds them
+            activeValue += r.balance->toDouble(); // as the import adds them
         }
         if (inRow(r, AlRow::Lost))
             ++lost;
@@ -374,8 +371,8 @@ std::vector<RegisterError> registerErrors(const std::vector<RegisterRow>& rows)
         axisOfText.insert(e.text, e.axis);
     struct Keyed {
         int pass;
-        qsizetype index;        // the contract's place in the register (ascending contract)
-        int order;              // the reason's place among the contract's own
+        qsizetype index; // the contract's place in the register (ascending contract)
+        int order; // the reason's place among the contract's own
         RegisterError error;
     };
     std::vector<Keyed> keyed;

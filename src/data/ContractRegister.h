@@ -39,8 +39,8 @@ const std::vector<RegisterErrorText>& registerErrorTexts();
 QString errorTextOf(RegisterAxis axis);
 
 struct RegisterRow {
-    qint64 id = 0;                          // IDUMOWY
-    QString client;                         // KLIENT
+    qint64 id = 0; // IDUMOWY
+    QString client; // KLIENT
     // "Dane zbiorcze": disbursed in the period (nullopt: nothing was, the contract is here for
     // the other tab), whether the new-loan rule counts it, and its category on every axis as an
     // index into core::categories() (-1: none). A social-economy loan (type "w tym inst ekon i
@@ -48,18 +48,18 @@ struct RegisterRow {
     std::optional<core::Money> payout;
     bool counts = false;
     std::array<int, kAxisCount> category{-1, -1, -1, -1, -1, -1, -1, -1};
-    QString pkd;                            // the activity code the sector came from
+    QString pkd; // the activity code the sector came from
     // "Aktywne i stracone pożyczki": the balance at the period end; the contract is in a row
     // when its flag is set and the balance is above zero. Lost in the period counts into the
     // loss ratio whatever the balance.
     std::optional<core::Money> balance;
     bool active = false;
-    std::optional<int> arrearsDays;         // active contracts
+    std::optional<int> arrearsDays; // active contracts
     bool terminated = false;
     bool lost = false;
-    QStringList errors;                     // the import's error reasons, in the order found
+    QStringList errors; // the import's error reasons, in the order found
 
-    QString categoryLabel(RegisterAxis axis) const;     // the category's short label; "" for none
+    QString categoryLabel(RegisterAxis axis) const; // the category's short label; "" for none
     // The row of tab "Aktywne i stracone pożyczki" the contract is in, as a short text ("aktywna,
     // opóźnienie do 30 dni", "wypowiedziana", "stracona"; several joined by ", "); "" for none.
     QString activeLostText() const;
@@ -83,10 +83,10 @@ void ensureRegisterTable(DataModule& db);
 
 // A field of tabs 4 and 5 that is a sum over the register.
 struct RegisterField {
-    QString name;               // the window's field name
+    QString name; // the window's field name
     bool isCount = false;
-    QString valueTwin;          // the value field of the same figure (itself for a value field)
-    QString label;              // what the window calls the figure
+    QString valueTwin; // the value field of the same figure (itself for a value field)
+    QString label; // what the window calls the figure
 };
 // nullopt: the name is not a count or value field of those tabs.
 std::optional<RegisterField> registerField(const QString& name);

@@ -22,13 +22,13 @@ const QString kLoadFailedCaption = QStringLiteral("Błąd!");
 
 std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines)
 {
-    std::map<qint64, int> firstLine;   // code -> file line of its first record
+    std::map<qint64, int> firstLine; // code -> file line of its first record
     for (qsizetype record = 0; (record + 1) * 4 <= lines.size(); ++record) {
-        const int line = int(record * 4 + 2);   // the code is the second line of a record
+        const int line = int(record * 4 + 2); // the code is the second line of a record
         bool number = false;
         const qint64 code = lines[line - 1].trimmed().toLongLong(&number);
         if (!number)
-            continue;   // not a code at all: the database refuses it
+            continue; // not a code at all: the database refuses it
         const auto [at, first] = firstLine.emplace(code, line);
         if (!first)
             return RepeatedCode{code, line, at->second};
@@ -63,9 +63,8 @@ bool loadDictionary(Session& session, core::Prompter& prompter, const QString& f
 {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Nie można otworzyć pliku %1: %2")
-                                     .arg(filePath, file.errorString())
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Nie można otworzyć pliku %1: %2").arg(filePath, file.errorString()).toStdString());
     const QByteArray bytes = file.readAll();
     file.close();
 

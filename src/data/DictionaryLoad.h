@@ -23,8 +23,8 @@ QStringList splitTextLines(const QString& text);
 // (codes compared as numbers, "010" is 10); file lines count from 1. Leftover lines are no record.
 struct RepeatedCode {
     qint64 code;
-    int line;        // the repeating record's code line
-    int firstLine;   // the code line of the record that used it first
+    int line; // the repeating record's code line
+    int firstLine; // the code line of the record that used it first
 };
 std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines);
 

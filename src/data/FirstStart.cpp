@@ -34,7 +34,7 @@ bool offerDefaultSettings(const ProgramFolders& folders, core::Prompter& prompte
     if (folders.portable || QFileInfo::exists(ini))
         return false;
     QString text = QStringLiteral("Nie znaleziono pliku ustawień TR.ini.\rProgram szuka go w:\r")
-        + QDir::toNativeSeparators(ini) + QStringLiteral("\r\rCzy utworzyć go z ustawieniami domyślnymi?");
+                   + QDir::toNativeSeparators(ini) + QStringLiteral("\r\rCzy utworzyć go z ustawieniami domyślnymi?");
     for (const auto& [key, value] : kDefaults)
         text += QLatin1Char('\r') + QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(value);
     if (!prompter.question(text, kNoSettingsCaption))

@@ -17,7 +17,7 @@ namespace {
 using core::Money;
 
 // AKT_STR's count/value rows of the catalogue, in its order: 1., 1 a., 1 b., 1 c., 2., 3.
-constexpr LoanFigure PeriodHistory::* kBands[] = {
+constexpr LoanFigure PeriodHistory::*kBands[] = {
     &PeriodHistory::active,     &PeriodHistory::onTime,     &PeriodHistory::late31to90,
     &PeriodHistory::lateOver90, &PeriodHistory::terminated, &PeriodHistory::lost,
 };
@@ -133,8 +133,8 @@ std::optional<Money> arrearsShareOf(const PeriodHistory& p)
 {
     if (!p.active.value || p.active.value->isZero())
         return std::nullopt;
-    const Money late = p.late31to90.value.value_or(Money()) + p.lateOver90.value.value_or(Money()) +
-                       p.terminated.value.value_or(Money());
+    const Money late = p.late31to90.value.value_or(Money()) + p.lateOver90.value.value_or(Money())
+                       + p.terminated.value.value_or(Money());
     // Hundredths of a percent: late / active × 10 000. A 15-digit amount times 10 000 outgrows 64 bits.
     const __int128 hundredths = divideHalfEven(__int128(late.raw()) * 10000, __int128(p.active.value->raw()));
     return Money::fromRaw(qint64(hundredths * (Money::Scale / 100)));

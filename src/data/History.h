@@ -26,23 +26,23 @@ struct LoanFigure {
 
 struct PeriodHistory {
     int idOk = 0;
-    QDate first;                                    // ODK
-    QDate last;                                     // DOK
-    LoanFigure granted;                             // POZYCZKI: the sum "Według typu przedsiębiorstwa" (Jvl_r / Jvw_r)
-    LoanFigure active;                              // AKT_STR PA
-    LoanFigure onTime;                              // ST
-    LoanFigure late31to90;                          // PO_31_180
-    LoanFigure lateOver90;                          // PO_180
-    LoanFigure terminated;                          // PW
-    LoanFigure lost;                                // PS
-    std::optional<core::Money> lossRatioByCount;    // WSDO_L, percent as stored
-    std::optional<core::Money> lossRatioByValue;    // WSDO_W, as stored
+    QDate first; // ODK
+    QDate last; // DOK
+    LoanFigure granted; // POZYCZKI: the sum "Według typu przedsiębiorstwa" (Jvl_r / Jvw_r)
+    LoanFigure active; // AKT_STR PA
+    LoanFigure onTime; // ST
+    LoanFigure late31to90; // PO_31_180
+    LoanFigure lateOver90; // PO_180
+    LoanFigure terminated; // PW
+    LoanFigure lost; // PS
+    std::optional<core::Money> lossRatioByCount; // WSDO_L, percent as stored
+    std::optional<core::Money> lossRatioByValue; // WSDO_W, as stored
     // Active value in arrears over 30 days or terminated: (PO_31_180_W + PO_180_W + PW_W) / PA_W × 100,
     // half-even to 2 decimals; empty when PA_W is 0 or missing.
     std::optional<core::Money> arrearsShare;
-    std::optional<core::Money> capital;             // sum of KAPITAL_FUND.WARTOSC
+    std::optional<core::Money> capital; // sum of KAPITAL_FUND.WARTOSC
 
-    QString label() const;                          // "2013-01-01 – 2013-06-30"
+    QString label() const; // "2013-01-01 – 2013-06-30"
     bool operator==(const PeriodHistory&) const = default;
 };
 
@@ -57,12 +57,12 @@ std::optional<core::Money> arrearsShareOf(const PeriodHistory& p);
 enum class HistoryKind { Count, Amount, Percent };
 
 struct HistoryColumn {
-    QString key;        // the window's field name (Jvl_r, Jvw_poz_akt, ...) or udzial_zaleglych, kapital
-    QString header;     // Polish heading; "\n" splits the group from "liczba" / "wartość"
-    QString toolTip;    // what the figure is, in a sentence
+    QString key; // the window's field name (Jvl_r, Jvw_poz_akt, ...) or udzial_zaleglych, kapital
+    QString header; // Polish heading; "\n" splits the group from "liczba" / "wartość"
+    QString toolTip; // what the figure is, in a sentence
     HistoryKind kind;
-    bool inTable;       // shown by the window and the terminal table (the files carry every column)
-    std::optional<core::Money> (*value)(const PeriodHistory&);   // counts as whole amounts
+    bool inTable; // shown by the window and the terminal table (the files carry every column)
+    std::optional<core::Money> (*value)(const PeriodHistory&); // counts as whole amounts
 };
 
 const std::vector<HistoryColumn>& historyColumns();

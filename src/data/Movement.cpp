@@ -137,7 +137,7 @@ qint64 Movement::totalCount() const
 Movement computeMovement(const std::vector<RegisterRow>& first, const std::vector<RegisterRow>& second)
 {
     QHash<qint64, const RegisterRow*> byId1, byId2;
-    QList<qint64> ids;      // every contract of either register
+    QList<qint64> ids; // every contract of either register
     for (const RegisterRow& r : first) {
         byId1.insert(r.id, &r);
         ids << r.id;

@@ -41,15 +41,15 @@ QString moveStateValueField(MoveState s);
 
 struct MovedContract {
     qint64 id = 0;
-    QString client;             // the second period's name, the first's for a contract gone
-    core::Money balance1;       // at the end of the first period; 0 when outside there
-    core::Money balance2;       // at the end of the second period; 0 when outside there
+    QString client; // the second period's name, the first's for a contract gone
+    core::Money balance1; // at the end of the first period; 0 when outside there
+    core::Money balance2; // at the end of the second period; 0 when outside there
 };
 
 struct MovementCell {
-    std::vector<MovedContract> contracts;   // by contract number
-    core::Money value1;                     // sum of balance1
-    core::Money value2;                     // sum of balance2
+    std::vector<MovedContract> contracts; // by contract number
+    core::Money value1; // sum of balance1
+    core::Money value2; // sum of balance2
     qint64 count() const { return qint64(contracts.size()); }
 };
 
@@ -57,11 +57,11 @@ struct MovementCell {
 struct MultiRowContract {
     qint64 id = 0;
     QString client;
-    QString rows;               // RegisterRow::activeLostText()
+    QString rows; // RegisterRow::activeLostText()
 };
 
 struct Movement {
-    std::array<std::array<MovementCell, kMoveStates>, kMoveStates> cells;   // [first period's state][second's]
+    std::array<std::array<MovementCell, kMoveStates>, kMoveStates> cells; // [first period's state][second's]
     std::vector<MultiRowContract> multiRow1;
     std::vector<MultiRowContract> multiRow2;
 

@@ -32,19 +32,17 @@ void putColumn(core::PeriodSheet& sheet, const QString& field, const fb::Query* 
     const bool has = i >= 0 && !q->isNull(i);
     const bool zero = missing == Missing::Zero;
     switch (f->kind) {
-    case core::FieldKind::Text:
-        sheet.setText(field, has ? q->text(i) : QString());
-        break;
+    case core::FieldKind::Text: sheet.setText(field, has ? q->text(i) : QString()); break;
     case core::FieldKind::Count:
         sheet.setCount(field, has ? q->optionalInteger(i) : zero ? std::optional<qint64>(0) : std::nullopt);
         break;
     case core::FieldKind::Value:
     case core::FieldKind::Ratio:
-        sheet.setValue(field, has ? q->optionalMoney(i) : zero ? std::optional<core::Money>(core::Money()) : std::nullopt);
+        sheet.setValue(field, has    ? q->optionalMoney(i)
+                              : zero ? std::optional<core::Money>(core::Money())
+                                     : std::nullopt);
         break;
-    case core::FieldKind::Date:
-        sheet.setDate(field, has ? q->date(i) : kDayZero);
-        break;
+    case core::FieldKind::Date: sheet.setDate(field, has ? q->date(i) : kDayZero); break;
     }
 }
 
@@ -53,16 +51,10 @@ void putColumn(core::PeriodSheet& sheet, const QString& field, const fb::Query* 
 void bindField(fb::Query& q, int n, const core::PeriodSheet& sheet, const QString& field)
 {
     switch (core::findField(field)->kind) {
-    case core::FieldKind::Text:
-        q.bindText(n, sheet.text(field));
-        break;
-    case core::FieldKind::Count:
-        q.bindInt(n, sheet.countOrZero(field));
-        break;
+    case core::FieldKind::Text: q.bindText(n, sheet.text(field)); break;
+    case core::FieldKind::Count: q.bindInt(n, sheet.countOrZero(field)); break;
     case core::FieldKind::Value:
-    case core::FieldKind::Ratio:
-        q.bindMoney(n, sheet.valueOrZero(field));
-        break;
+    case core::FieldKind::Ratio: q.bindMoney(n, sheet.valueOrZero(field)); break;
     case core::FieldKind::Date: {
         const QDate d = sheet.date(field);
         if (d.isValid())
@@ -235,7 +227,8 @@ void updateRules(fb::Transaction& tr, int periodId, const core::PeriodSheet& she
     QStringList columns;
     for (const core::Rule& r : core::rules())
         columns << r.column;
-    fb::Query q(tr, QStringLiteral("update ZASADY set %1 where ID_OK=:d%2").arg(assignments(columns)).arg(columns.size()));
+    fb::Query q(tr,
+                QStringLiteral("update ZASADY set %1 where ID_OK=:d%2").arg(assignments(columns)).arg(columns.size()));
     int n = 0;
     for (const core::Rule& r : core::rules())
         bindField(q, n++, sheet, r.field);
@@ -267,7 +260,8 @@ void updateActiveLost(fb::Transaction& tr, int periodId, const core::PeriodSheet
     QStringList columns;
     for (const auto& [field, column] : activeLostColumns())
         columns << column;
-    fb::Query q(tr, QStringLiteral("update AKT_STR set %1 where ID_OK=:d%2").arg(assignments(columns)).arg(columns.size()));
+    fb::Query q(tr,
+                QStringLiteral("update AKT_STR set %1 where ID_OK=:d%2").arg(assignments(columns)).arg(columns.size()));
     int n = 0;
     for (const auto& [field, column] : activeLostColumns())
         bindField(q, n++, sheet, field);
@@ -330,16 +324,14 @@ void loadCapitalChange(fb::Transaction& tr, int periodId, core::PeriodSheet& she
 
 void storeCapitalChange(fb::Transaction& tr, int periodId, const core::PeriodSheet& sheet)
 {
-    data::storeCapitalChange(tr, periodId,
-                             CapitalChange{sheet.text("Przyr_spad"),
-                                           sheet.valueOrZero("Prz_kw")});
+    data::storeCapitalChange(tr, periodId, CapitalChange{sheet.text("Przyr_spad"), sheet.valueOrZero("Prz_kw")});
 }
 
 void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)
 {
     struct Capacity {
         int characters = 0;
-        bool eightBit = false;      // CHARACTER SET NONE: one Windows-1250 byte a letter
+        bool eightBit = false; // CHARACTER SET NONE: one Windows-1250 byte a letter
     };
     QHash<QString, Capacity> capacity;
     fb::Query q(tr, QStringLiteral("select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name), "
@@ -353,7 +345,7 @@ void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)
 
     struct TextColumn {
         QString field;
-        QString column;     // TABLE.COLUMN
+        QString column; // TABLE.COLUMN
     };
     std::vector<TextColumn> stored;
     for (const OperatorColumn& c : kOperatorColumns)

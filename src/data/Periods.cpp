@@ -9,8 +9,8 @@ namespace data {
 namespace {
 
 // Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
-const char* const kPeriodTables[] = {"ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP",
-                                     "REJESTR_UMOW", "OKRES"};
+const char* const kPeriodTables[] = {"ZASADY",    "POZYCZKI", "AKT_STR",      "KAPITAL_FUND",
+                                     "DANE_INST", "DANE_KAP", "REJESTR_UMOW", "OKRES"};
 
 } // namespace
 
@@ -37,7 +37,8 @@ CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period)
         if (q.next() && !q.isNull(0))
             last = q.integer(0);
     }
-    fb::Query ins(tr, QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values (:d0,:d1,:d2,:d3,:d4)"));
+    fb::Query ins(tr,
+                  QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values (:d0,:d1,:d2,:d3,:d4)"));
     ins.bindInt(0, last + 1);
     ins.bindDate(1, period.first());
     ins.bindDate(2, period.last());

@@ -19,7 +19,7 @@ std::optional<int> findPeriod(fb::Transaction& tr, const core::Period& period);
 // A new OKRES row with the next id: the highest ID_OK + 1 (1 for the first).
 struct CreatedPeriod {
     int id = 0;
-    int previousId = 0;     // the highest ID_OK before it (0 when none): what an import carries over from
+    int previousId = 0; // the highest ID_OK before it (0 when none): what an import carries over from
 };
 CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period);
 
@@ -36,10 +36,10 @@ std::vector<StoredPeriod> storedPeriods(fb::Transaction& tr);
 // How many rows of each kind a period holds: a complete import leaves one of each (an earlier
 // program stored them one step at a time and could stop between two).
 struct StoredParts {
-    qint64 rules = 0;           // ZASADY
-    qint64 activeLost = 0;      // AKT_STR
-    qint64 statistics = 0;      // POZYCZKI
-    qint64 capitalChange = 0;   // DANE_KAP change rows
+    qint64 rules = 0; // ZASADY
+    qint64 activeLost = 0; // AKT_STR
+    qint64 statistics = 0; // POZYCZKI
+    qint64 capitalChange = 0; // DANE_KAP change rows
 };
 StoredParts storedParts(fb::Transaction& tr, int id);
 

@@ -13,9 +13,9 @@
 namespace data {
 
 struct ProgramFolders {
-    QString configDir;      // TR.ini
-    QString dataDir;        // Wersja.txt, Slownik.txt (the update check's copies)
-    QString exportDir;      // plik.xml, IMP_<start>_<end>.pdf
+    QString configDir; // TR.ini
+    QString dataDir; // Wersja.txt, Slownik.txt (the update check's copies)
+    QString exportDir; // plik.xml, IMP_<start>_<end>.pdf
     bool portable = true;
 
     QString iniPath() const { return configDir + QStringLiteral("/TR.ini"); }

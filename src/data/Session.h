@@ -14,7 +14,7 @@ namespace data {
 struct Session {
     DataModule db;
     Settings settings;
-    ProgramFolders folders;         // TR.ini, downloaded files, Eksport (empty: ProgramFolders::locate())
+    ProgramFolders folders; // TR.ini, downloaded files, Eksport (empty: ProgramFolders::locate())
     // Requested when the program is ending (the window closed, a termination signal): the update
     // check aborts its download, long work stops at its next pulse (core::Cancelled).
     std::stop_source stop;

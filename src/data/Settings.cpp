@@ -146,9 +146,10 @@ fb::ConnectParams Settings::loanAccountingParams() const
     p.responseTimeout = responseTimeout;
     const std::optional<core::Codepage> cp = core::Codepage::byName(codepage);
     if (!cp)
-        throw std::runtime_error(QStringLiteral("Nieznane kodowanie \u201E%1\u201D w ustawieniu Kodowanie pliku TR.ini.")
-                                     .arg(codepage)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Nieznane kodowanie \u201E%1\u201D w ustawieniu Kodowanie pliku TR.ini.")
+                .arg(codepage)
+                .toStdString());
     p.noneCodepage = *cp;
     return p;
 }

@@ -18,14 +18,14 @@ struct DeploymentDefaults {
 
 // Section "Settings" of TR.ini as the connection step reads it.
 struct Settings {
-    QString host;           // "Host", default "localhost" (remembered; used for the reporting database)
-    QString tarvoHost;      // "Host", default empty (loan-accounting database)
-    QString pathKsu;        // "Path_ksu", default "c:\TarvoRS\BazaDanych\baza.fdb"
-    QString path;           // "Path", default "c:\fundacja\bazadanych\fundacja.fdb"
-    QString user;           // "user": empty or missing -> default user name
-    QString password;       // "password": empty or missing -> default password
-    QString updateBaseUrl;  // "UpdateUrl": base address of the update server, ends with '/'; empty = no check
-    QString codepage;       // "Kodowanie": code page of the loan-accounting database's NONE text; empty = windows-1250
+    QString host; // "Host", default "localhost" (remembered; used for the reporting database)
+    QString tarvoHost; // "Host", default empty (loan-accounting database)
+    QString pathKsu; // "Path_ksu", default "c:\TarvoRS\BazaDanych\baza.fdb"
+    QString path; // "Path", default "c:\fundacja\bazadanych\fundacja.fdb"
+    QString user; // "user": empty or missing -> default user name
+    QString password; // "password": empty or missing -> default password
+    QString updateBaseUrl; // "UpdateUrl": base address of the update server, ends with '/'; empty = no check
+    QString codepage; // "Kodowanie": code page of the loan-accounting database's NONE text; empty = windows-1250
     // Through a server: "Timeout_connect" seconds to wait for it to accept a connection (15),
     // "Timeout_response" seconds one call may wait for an answer (60) before it is given up.
     int connectTimeout = 15;

@@ -21,8 +21,8 @@ QString dropLoanSizeBreakdownStatement()
     for (const char* prefix : prefixes)
         for (const char* letter : letters)
             for (const char* band : bands)
-                clauses << QStringLiteral("DROP %1%2%3").arg(QLatin1String(prefix), QLatin1String(letter),
-                                                            QLatin1String(band));
+                clauses << QStringLiteral("DROP %1%2%3")
+                               .arg(QLatin1String(prefix), QLatin1String(letter), QLatin1String(band));
     return QStringLiteral("ALTER TABLE POZYCZKI ") + clauses.join(QLatin1Char(',')) + QLatin1Char(';');
 }
 
@@ -36,9 +36,11 @@ QString repeatedDictionaryCodes(fb::Transaction& tr)
     try {
         q.execute();
         while (q.next())
-            repeated << QStringLiteral("%1 (%2 razy)").arg(q.isNull(0) ? QStringLiteral("pusty") : q.text(0)).arg(q.integer(1));
+            repeated << QStringLiteral("%1 (%2 razy)")
+                            .arg(q.isNull(0) ? QStringLiteral("pusty") : q.text(0))
+                            .arg(q.integer(1));
     } catch (const fb::Error&) {
-        return {};   // no such table: the statement fails on its own
+        return {}; // no such table: the statement fails on its own
     }
     if (repeated.isEmpty())
         return {};
@@ -163,7 +165,7 @@ void runUpgradeStatements(Session& session, core::Prompter* prompter, const std:
     for (const UpgradeStatement& st : statements) {
         if (st.target == UpgradeStatement::Target::Reporting) {
             if (!session.db.ksuConnected())
-                continue;   // every statement on a missing database fails and is skipped
+                continue; // every statement on a missing database fails and is skipped
             fb::Transaction& tr = session.db.reporting();
             if (st.refusal) {
                 const QString reason = st.refusal(tr);
@@ -180,7 +182,7 @@ void runUpgradeStatements(Session& session, core::Prompter* prompter, const std:
                 continue;
             fb::Transaction& tr = session.db.loanAccounting();
             if (executeQuietly(tr, st.sql))
-                tr.commitRetaining();   // not guarded: a failure here ends the upgrade
+                tr.commitRetaining(); // not guarded: a failure here ends the upgrade
         }
     }
 }

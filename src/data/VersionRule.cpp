@@ -23,7 +23,7 @@ bool versionPasses(const QString& w)
         return true;
     if (n < 16)
         return false;
-    const int pos = w.size() - 2;                       // counted from 1; none for texts shorter than 3
+    const int pos = w.size() - 2; // counted from 1; none for texts shorter than 3
     if (pos < 1)
         return false;
     static const QString late = QStringLiteral("PRSTUVWXYZ");

@@ -10,7 +10,7 @@ namespace data {
 WriteScope::WriteScope(DataModule& db) : db_(db)
 {
     if (db_.scope_)
-        return;   // inside another write: that one commits or rolls back for both
+        return; // inside another write: that one commits or rolls back for both
     tr_ = std::make_unique<fb::Transaction>(db_.ksu, fb::Isolation::ReadCommitted, kLockWaitSeconds);
     takeLock();
     db_.scope_ = tr_.get();
@@ -41,15 +41,16 @@ void WriteScope::ensureLockRow()
     // The row must exist, committed, before anyone locks it: two writes that both inserted it
     // would meet on the key instead of on the lock.
     try {
-        db_.ksu.executeImmediate(QStringLiteral(
-            "insert into BLOKADA (ID) select 1 from rdb$database where not exists (select 1 from BLOKADA where ID = 1)"));
+        db_.ksu.executeImmediate(QStringLiteral("insert into BLOKADA (ID) select 1 from rdb$database where not exists "
+                                                "(select 1 from BLOKADA where ID = 1)"));
     } catch (const fb::Error& e) {
         if (e.isUnknownTable()) {
             // A database from before the lock row: it gets its table now.
-            db_.ksu.executeImmediate(QStringLiteral("CREATE TABLE BLOKADA (ID INTEGER NOT NULL PRIMARY KEY, DATAW TIMESTAMP)"));
+            db_.ksu.executeImmediate(
+                QStringLiteral("CREATE TABLE BLOKADA (ID INTEGER NOT NULL PRIMARY KEY, DATAW TIMESTAMP)"));
             ensureLockRow();
         } else if (!e.isUniqueViolation() && !e.isLockConflict()) {
-            throw;  // another writer inserting it at the same moment is no error
+            throw; // another writer inserting it at the same moment is no error
         }
     }
 }

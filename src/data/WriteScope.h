@@ -33,19 +33,19 @@ public:
     // gives up with BusyError.
     static constexpr int kLockWaitSeconds = 3;
 
-    explicit WriteScope(DataModule& db);    // throws BusyError, fb::Error
-    ~WriteScope();                          // not committed: rolled back, nothing of it stays
+    explicit WriteScope(DataModule& db); // throws BusyError, fb::Error
+    ~WriteScope(); // not committed: rolled back, nothing of it stays
     WriteScope(const WriteScope&) = delete;
     WriteScope& operator=(const WriteScope&) = delete;
 
-    void commit();                          // everything at once; throws fb::Error and then stays uncommitted
+    void commit(); // everything at once; throws fb::Error and then stays uncommitted
     fb::Transaction& transaction();
 
 private:
     void ensureLockRow();
     void takeLock();
     DataModule& db_;
-    std::unique_ptr<fb::Transaction> tr_;   // null for a scope inside another: the outer one decides
+    std::unique_ptr<fb::Transaction> tr_; // null for a scope inside another: the outer one decides
     bool committed_ = false;
 };
 

@@ -14,7 +14,7 @@ namespace spreadsheet {
 
 struct KeyedTable {
     Table table;
-    QStringList keys;           // JSON keys of the columns, in column order
+    QStringList keys; // JSON keys of the columns, in column order
 };
 
 // The register: contract, client, payout in the period ("kwota"), then every category, the

@@ -32,7 +32,7 @@ QString amountText(core::Money m)
     const qint64 cents = m.roundedTo(2).raw() / 100;
     const qint64 a = cents < 0 ? -cents : cents;
     return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
+           + QStringLiteral("%1").arg(a % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString sheetName(const QString& title)
@@ -83,7 +83,7 @@ public:
     {
         if (c_) {
             uselocale(old_);
-            freelocale(c_);     // base_ belongs to c_ now
+            freelocale(c_); // base_ belongs to c_ now
         }
     }
     CNumbers(const CNumbers&) = delete;
@@ -133,7 +133,8 @@ QByteArray xlsxBytes(const Table& table)
     options.tmpdir = const_cast<char*>(tmp.constData());
     lxw_workbook* wb = workbook_new_opt(local.constData(), &options);
     if (!wb)
-        throw std::runtime_error(core::cannotWriteFileText(path, QStringLiteral("nie można utworzyć arkusza")).toStdString());
+        throw std::runtime_error(
+            core::cannotWriteFileText(path, QStringLiteral("nie można utworzyć arkusza")).toStdString());
     const QByteArray name = sheetName(table.title).toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
     lxw_format* bold = workbook_add_format(wb);
@@ -157,7 +158,9 @@ QByteArray xlsxBytes(const Table& table)
                 if (!cell.text.isEmpty())
                     worksheet_write_string(ws, row, lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
                 break;
-            case Cell::Kind::Integer: worksheet_write_number(ws, row, lxw_col_t(c), double(cell.integer), nullptr); break;
+            case Cell::Kind::Integer:
+                worksheet_write_number(ws, row, lxw_col_t(c), double(cell.integer), nullptr);
+                break;
             case Cell::Kind::Amount:
                 worksheet_write_number(ws, row, lxw_col_t(c), cell.amount.roundedTo(2).toDouble(), money);
                 break;

@@ -30,7 +30,7 @@ struct Cell {
 using Row = std::vector<Cell>;
 
 struct Table {
-    QString title;              // the XLSX sheet's name (cut to 31 characters, no []:*?/\)
+    QString title; // the XLSX sheet's name (cut to 31 characters, no []:*?/\)
     QStringList header;
     std::vector<Row> rows;
 };

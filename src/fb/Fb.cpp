@@ -268,7 +268,7 @@ void Database::detach()
         d_->att = nullptr;
         unwatchDatabase(d_.get());
         if (d_->abandoned)
-            return;     // nothing left to let go of on the server's side
+            return; // nothing left to let go of on the server's side
         rethrow(e, d_.get());
     }
 }

@@ -25,15 +25,15 @@ class Error : public std::runtime_error {
 public:
     Error(const QString& message, long code = 0, QString sqlState = {}, std::vector<long> codes = {});
     QString message() const { return message_; }
-    long code() const { return code_; }                 // first isc_* code of the status vector
-    bool hasCode(long iscCode) const;                   // anywhere in the status vector
+    long code() const { return code_; } // first isc_* code of the status vector
+    bool hasCode(long iscCode) const; // anywhere in the status vector
     // Another transaction holds the row: a lock conflict, a lock time-out, a deadlock or an
     // update conflict with a concurrent (possibly just committed) change.
     bool isLockConflict() const;
-    bool isUpdateConflict() const;                      // the concurrent change was committed: retry
+    bool isUpdateConflict() const; // the concurrent change was committed: retry
     bool isUnknownTable() const;
     bool isUniqueViolation() const;
-    bool isNetworkError() const;                        // the connection to the server is gone
+    bool isNetworkError() const; // the connection to the server is gone
     QString sqlState() const { return sqlState_; }
 
 private:
@@ -48,9 +48,9 @@ struct ConnectParams {
     QString host;
     QString path;
     QString user;
-    QString password;                                   // never logged or shown
-    bool forcedWrites = true;                           // create() only: false for throw-away (test) files
-    QString databaseCharset = QStringLiteral("UTF8");   // create() only: the default character set
+    QString password; // never logged or shown
+    bool forcedWrites = true; // create() only: false for throw-away (test) files
+    QString databaseCharset = QStringLiteral("UTF8"); // create() only: the default character set
     // Through a server only: seconds to wait for it to accept the connection, and seconds one
     // call may wait for an answer before the connection is given up (0: no limit). A legitimate
     // statement of the program takes a few seconds even on a large fund.
@@ -59,7 +59,7 @@ struct ConnectParams {
     // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
     // such a column is written in it (so a name that fitted an 8-bit column still fits).
     core::Codepage noneCodepage{};
-    QString databaseName() const;                       // host + ":" + path, or path alone when host is empty
+    QString databaseName() const; // host + ":" + path, or path alone when host is empty
 };
 
 class Transaction;
@@ -67,12 +67,12 @@ class Transaction;
 class Database {
 public:
     Database();
-    ~Database();                                        // detaches (rolling back what is left open)
+    ~Database(); // detaches (rolling back what is left open)
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    void attach(const ConnectParams& params);           // throws Error; detaches first when attached
-    void detach();                                      // no-op when not attached
+    void attach(const ConnectParams& params); // throws Error; detaches first when attached
+    void detach(); // no-op when not attached
     bool isAttached() const;
     const ConnectParams& params() const { return params_; }
 
@@ -93,8 +93,8 @@ private:
 };
 
 enum class Isolation {
-    ReadCommitted,   // read committed, record version, wait: the long reporting transaction
-    Snapshot,        // consistent view for a run of related reads
+    ReadCommitted, // read committed, record version, wait: the long reporting transaction
+    Snapshot, // consistent view for a run of related reads
 };
 
 // Rolls back in its destructor unless committed. Neither copied nor moved: queries keep a
@@ -108,7 +108,7 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    void start();                                       // (re)starts after commit/rollback; no-op when active
+    void start(); // (re)starts after commit/rollback; no-op when active
     bool isActive() const;
     void commit();
     void commitRetaining();
@@ -140,7 +140,7 @@ public:
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    void setSql(const QString& sql);                    // closes and drops the prepared statement
+    void setSql(const QString& sql); // closes and drops the prepared statement
     const QString& sql() const { return sql_; }
 
     // Parameters, by number (dN) — set before execute(); unset parameters are NULL.
@@ -156,8 +156,8 @@ public:
 
     // Executes: a select opens its cursor (call next() for each row), anything else runs.
     void execute();
-    bool next();                                        // false at the end (cursor then closed)
-    void close();                                       // closes an open cursor; keeps the prepared statement
+    bool next(); // false at the end (cursor then closed)
+    void close(); // closes an open cursor; keeps the prepared statement
     bool isOpen() const;
 
     // Current row access; NULL reads as 0, 0.0, an empty text or an invalid date, or as
@@ -165,8 +165,8 @@ public:
     // Text columns: UTF8 as UTF-8, NONE and OCTETS in the database's code page (never guessed
     // from the bytes).
     int columnCount() const;
-    QString columnName(int i) const;                    // alias as the engine reports it (upper case when unquoted)
-    int columnIndex(const QString& name) const;         // case-insensitive; -1 when missing
+    QString columnName(int i) const; // alias as the engine reports it (upper case when unquoted)
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when missing
     bool isNull(int i) const;
     bool isNull(const QString& name) const { return isNull(requireIndex(name)); }
 
@@ -175,11 +175,11 @@ public:
     // in the general form of at most 15 significant digits with '.'; dates "YYYY-MM-DD";
     // timestamps "YYYY-MM-DD HH:MM:SS".
     QString text(int i) const;
-    QString paddedText(int i) const;                    // as text(), CHAR values keep their blanks
-    qint64 integer(int i) const;                        // scaled numerics truncate toward zero; text parsed (0 when not a number)
-    core::Money money(int i) const;                     // exact for scaled numerics; doubles rounded half-even to 4 places
+    QString paddedText(int i) const; // as text(), CHAR values keep their blanks
+    qint64 integer(int i) const; // scaled numerics truncate toward zero; text parsed (0 when not a number)
+    core::Money money(int i) const; // exact for scaled numerics; doubles rounded half-even to 4 places
     double real(int i) const;
-    QDate date(int i) const;                            // date part of DATE/TIMESTAMP; invalid when NULL
+    QDate date(int i) const; // date part of DATE/TIMESTAMP; invalid when NULL
     QDateTime timestamp(int i) const;
     std::optional<qint64> optionalInteger(int i) const;
     std::optional<core::Money> optionalMoney(int i) const;
@@ -194,7 +194,7 @@ public:
     struct Impl;
 
 private:
-    int requireIndex(const QString& name) const;        // throws std::out_of_range naming the column
+    int requireIndex(const QString& name) const; // throws std::out_of_range naming the column
     Transaction& tr_;
     QString sql_;
     std::unique_ptr<Impl> d_;

@@ -38,25 +38,25 @@ struct QueryCore;
 // order the C++ objects die in: cursors, statements, transactions, detach.
 struct DatabaseCore {
     IAttachment* att = nullptr;
-    core::Codepage none;                    // CHARACTER SET NONE text
-    QString name;                           // host:path, for messages
+    core::Codepage none; // CHARACTER SET NONE text
+    QString name; // host:path, for messages
     // A server that stops answering must not hold the program: the watchdog aborts a call that
     // has waited longer than responseTimeout seconds (0: never; local files are not watched).
     int responseTimeout = 0;
-    std::atomic<qint64> callSince{0};       // steady milliseconds when the running call began; 0: none
-    std::atomic<bool> abandoned{false};     // aborted by the watchdog: the connection is gone
-    IAttachment* watched = nullptr;         // the watchdog's own reference
-    unsigned generation = 0;                // bumped on every attach; statements re-prepare
+    std::atomic<qint64> callSince{0}; // steady milliseconds when the running call began; 0: none
+    std::atomic<bool> abandoned{false}; // aborted by the watchdog: the connection is gone
+    IAttachment* watched = nullptr; // the watchdog's own reference
+    unsigned generation = 0; // bumped on every attach; statements re-prepare
     std::vector<struct TransactionCore*> transactions;
     std::vector<QueryCore*> queries;
 };
 
 struct TransactionCore {
-    DatabaseCore* db = nullptr;             // null once the database object is gone
+    DatabaseCore* db = nullptr; // null once the database object is gone
     ITransaction* tra = nullptr;
     std::vector<QueryCore*> queries;
     void closeCursors();
-    void end(bool commit);                  // hard commit/rollback; cursors closed first
+    void end(bool commit); // hard commit/rollback; cursors closed first
 };
 
 // Keeps the time of one call to the server for the watchdog (nested calls count as one).

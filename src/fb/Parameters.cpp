@@ -45,8 +45,7 @@ bool isDdlOrPsql(const QString& sql)
         QStringLiteral("(CREATE|ALTER|RECREATE|DROP|DECLARE|EXECUTE\\s+BLOCK|COMMENT|GRANT|REVOKE|SET\\s+TERM)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype start = skipBlanksAndComments(sql);
-    return head.match(sql, start, QRegularExpression::NormalMatch,
-                      QRegularExpression::AnchorAtOffsetMatchOption)
+    return head.match(sql, start, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
         .hasMatch();
 }
 
@@ -62,7 +61,7 @@ QString rewriteParameters(const QString& sql, std::vector<int>* order)
     // First pass finds the names; dN names fix their numbers, others follow the highest dN.
     struct Found {
         qsizetype begin;
-        qsizetype end;   // one past the name
+        qsizetype end; // one past the name
         QString name;
     };
     std::vector<Found> found;
@@ -116,7 +115,7 @@ QString rewriteParameters(const QString& sql, std::vector<int>* order)
     int highest = -1;
     for (const Found& f : found)
         highest = std::max(highest, dNumber(f.name));
-    std::vector<std::pair<QString, int>> others;   // upper-cased name -> number
+    std::vector<std::pair<QString, int>> others; // upper-cased name -> number
     QString out;
     out.reserve(sql.size());
     qsizetype pos = 0;

@@ -12,7 +12,7 @@ using namespace detail;
 
 namespace {
 
-constexpr qint64 kDateOffset = 2400001;     // Julian day of 1858-11-17, day 0 of ISC_DATE
+constexpr qint64 kDateOffset = 2400001; // Julian day of 1858-11-17, day 0 of ISC_DATE
 constexpr unsigned kCharsetNone = 0;
 constexpr unsigned kCharsetOctets = 1;
 constexpr unsigned kCharsetUtf8 = 4;
@@ -132,7 +132,7 @@ struct Query::Impl : QueryCore {
     std::vector<ParamType> inTypes;
     std::vector<int> order;
     std::vector<Value> params;
-    Status status;      // reused by the per-row calls
+    Status status; // reused by the per-row calls
 
     ~Impl() override
     {
@@ -400,14 +400,9 @@ struct Query::Impl : QueryCore {
             v = x;
             return true;
         }
-        case SQL_INT64:
-            std::memcpy(&v, at(c), 8);
-            return true;
-        case SQL_BOOLEAN:
-            v = *at(c) ? 1 : 0;
-            return true;
-        default:
-            return false;
+        case SQL_INT64: std::memcpy(&v, at(c), 8); return true;
+        case SQL_BOOLEAN: v = *at(c) ? 1 : 0; return true;
+        default: return false;
         }
     }
 
@@ -481,19 +476,15 @@ struct Query::Impl : QueryCore {
             std::memcpy(&n, at(c), 2);
             return decodeText(reinterpret_cast<const char*>(at(c)) + 2, n, c.charset, db->none);
         }
-        case SQL_TYPE_DATE:
-            return date(c).toString(QStringLiteral("yyyy-MM-dd"));
-        case SQL_TIMESTAMP:
-            return timestamp(c).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case SQL_TYPE_DATE: return date(c).toString(QStringLiteral("yyyy-MM-dd"));
+        case SQL_TIMESTAMP: return timestamp(c).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         case SQL_TYPE_TIME: {
             ISC_TIME t;
             std::memcpy(&t, at(c), 4);
             return decodeTime(t).toString(QStringLiteral("HH:mm:ss"));
         }
-        case SQL_BLOB:
-            return blobText(c);
-        default:
-            return {};
+        case SQL_BLOB: return blobText(c);
+        default: return {};
         }
     }
 

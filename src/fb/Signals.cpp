@@ -28,8 +28,8 @@ using namespace detail;
 
 namespace {
 
-int programPipe[2] = {-1, -1};      // read by the program
-int deadlinePipe[2] = {-1, -1};     // read by the deadline thread
+int programPipe[2] = {-1, -1}; // read by the program
+int deadlinePipe[2] = {-1, -1}; // read by the deadline thread
 
 void onTerminationSignal(int signo)
 {

@@ -99,7 +99,7 @@ CallTimer::CallTimer(DatabaseCore* db) : db_(db)
     if (db_ && db_->responseTimeout > 0) {
         qint64 expected = 0;
         if (!db_->callSince.compare_exchange_strong(expected, nowMs()))
-            db_ = nullptr;      // an outer call is already timed
+            db_ = nullptr; // an outer call is already timed
     } else {
         db_ = nullptr;
     }

@@ -78,7 +78,8 @@ struct Admitted {
 
 // A balance's text as the engine writes the exact sum ("1234.5", "300"), shown with the
 // locale's separator like the totals.
-QString amountText(core::Money m) {
+QString amountText(core::Money m)
+{
     QString t = m.toPlainString();
     const QChar sep = core::localeDecimalSeparator();
     if (sep != QLatin1Char('.'))
@@ -88,7 +89,8 @@ QString amountText(core::Money m) {
 
 } // namespace
 
-ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& period, core::Progress& progress) {
+ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& period, core::Progress& progress)
+{
     ActiveLostResult r;
     ActiveLostFigures& f = r.figures;
     const QDate start = period.first();
@@ -101,7 +103,7 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
         q.execute();
         while (q.next()) {
             if (q.isNull(0))
-                continue;   // joins nothing
+                continue; // joins nothing
             Admitted& a = admitted[q.integer(0)];
             a.active += q.integer(1);
             a.terminated += q.integer(2);
@@ -146,8 +148,8 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
             const bool inActive = listed && it->second.active > 0;
             const bool inTerminated = listed && it->second.terminated > 0;
             if (inActive || inTerminated || it->second.lost > 0)
-                r.contracts.push_back(ContractState{id, balance, inActive, std::nullopt, inTerminated,
-                                                    it->second.lost > 0});
+                r.contracts.push_back(
+                    ContractState{id, balance, inActive, std::nullopt, inTerminated, it->second.lost > 0});
         }
     }
 
@@ -199,12 +201,13 @@ ActiveLostResult computeActiveLost(fb::Transaction& tr, const core::Period& peri
     return r;
 }
 
-void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) {
+void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f)
+{
     const auto& rows = core::activeLostRows();
-    const qint32 counts[] = {f.activeCount, f.onTimeCount, f.late31to90Count, f.lateOver90Count, f.terminatedCount,
-                             f.lostCount};
-    const double values[] = {f.activeValue, f.onTimeValue, f.late31to90Value, f.lateOver90Value, f.terminatedValue,
-                             f.lostValue};
+    const qint32 counts[] = {f.activeCount,     f.onTimeCount,     f.late31to90Count,
+                             f.lateOver90Count, f.terminatedCount, f.lostCount};
+    const double values[] = {f.activeValue,     f.onTimeValue,     f.late31to90Value,
+                             f.lateOver90Value, f.terminatedValue, f.lostValue};
     for (int i = 0; i < 6; ++i) {
         sheet.setCount(rows[i].countField, counts[i]);
         sheet.setValue(rows[i].valueField, core::Money::fromDouble(values[i]));
@@ -213,7 +216,8 @@ void fillActiveLostFields(core::PeriodSheet& sheet, const ActiveLostFigures& f) 
     sheet.setValue(rows[6].valueField, core::Money::fromDouble(core::roundHalfEven(f.lossRatioByValue, 2)));
 }
 
-QStringList postingStatements() {
+QStringList postingStatements()
+{
     return {balancesAndArrears(QStringLiteral("\"DNI\""))};
 }
 

@@ -15,7 +15,7 @@
 namespace core {
 class PeriodSheet;
 class Progress;
-}
+} // namespace core
 namespace fb {
 class Transaction;
 }
@@ -24,28 +24,28 @@ namespace import {
 
 struct ActiveLostFigures {
     qint32 activeCount = 0;
-    qint32 onTimeCount = 0;            // arrears up to 30 days
+    qint32 onTimeCount = 0; // arrears up to 30 days
     qint32 late31to90Count = 0;
     qint32 lateOver90Count = 0;
-    qint32 terminatedCount = 0;        // rozliczony "4" or "Win", collection included
-    qint32 lostCount = 0;              // lost in the period
+    qint32 terminatedCount = 0; // rozliczony "4" or "Win", collection included
+    qint32 lostCount = 0; // lost in the period
     double activeValue = 0;
     double onTimeValue = 0;
     double late31to90Value = 0;
     double lateOver90Value = 0;
     double terminatedValue = 0;
     double lostValue = 0;
-    double lossRatioByCount = 0;       // percent
-    double lossRatioByValue = 0;       // percent
+    double lossRatioByCount = 0; // percent
+    double lossRatioByValue = 0; // percent
 };
 
 // One contract of a section, as the report lists it.
 struct ListedContract {
-    QString contract;       // the identifier's own text
-    QString amountText;     // its balance, shortest decimal text with the locale's separator
+    QString contract; // the identifier's own text
+    QString amountText; // its balance, shortest decimal text with the locale's separator
     double amount = 0;
     qint64 id = 0;
-    int days = 0;           // arrears at the period end (active contracts)
+    int days = 0; // arrears at the period end (active contracts)
 };
 
 // A contract of the tab as the contract register keeps it: its balance at the period end and
@@ -54,7 +54,7 @@ struct ContractState {
     qint64 id = 0;
     core::Money balance;
     bool active = false;
-    std::optional<int> days;    // arrears of an active contract
+    std::optional<int> days; // arrears of an active contract
     bool terminated = false;
     bool lost = false;
 };
@@ -63,9 +63,9 @@ struct ContractState {
 struct ActiveLostResult {
     ActiveLostFigures figures;
     std::vector<ListedContract> active, onTime, late31to90, lateOver90, terminated, lost;
-    qint64 lostIds = 0;         // the loss ratio's working: contracts lost in the period
-    double lostTotal = 0;       // and their balance total, whatever the sign of each
-    std::vector<ContractState> contracts;  // ascending contract: listed in a section, or lost
+    qint64 lostIds = 0; // the loss ratio's working: contracts lost in the period
+    double lostTotal = 0; // and their balance total, whatever the sign of each
+    std::vector<ContractState> contracts; // ascending contract: listed in a section, or lost
 };
 
 // Computes the figures of the period from the loan-accounting database. Progress 13 to 36 as

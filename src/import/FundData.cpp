@@ -17,14 +17,16 @@ namespace import {
 
 namespace {
 
-fb::Query& execute(fb::Query& q) {
+fb::Query& execute(fb::Query& q)
+{
     q.execute();
     return q;
 }
 
 } // namespace
 
-QDate foundingDate(const QString& text) {
+QDate foundingDate(const QString& text)
+{
     const QString t = text.trimmed();
     // The firm record's date column reads as year-month-day; a text column holds the locale's
     // short date.
@@ -33,11 +35,14 @@ QDate foundingDate(const QString& text) {
         d = QLocale::system().toDate(t, QLocale::ShortFormat);
     if (!d.isValid())
         throw std::runtime_error(
-            QStringLiteral("Data założenia \u201E%1\u201D z programu Tarvo nie jest poprawną datą.").arg(text).toStdString());
+            QStringLiteral("Data założenia \u201E%1\u201D z programu Tarvo nie jest poprawną datą.")
+                .arg(text)
+                .toStdString());
     return d;
 }
 
-Dfunduszu readOperatorData(fb::Transaction& loanAccounting) {
+Dfunduszu readOperatorData(fb::Transaction& loanAccounting)
+{
     Dfunduszu d;
     fb::Query q(loanAccounting,
                 QStringLiteral("Select nazwa,miasto,ulica,nip,telefon,email,kod,form_prawna,telefon2,datarozdz "
@@ -70,7 +75,8 @@ Dfunduszu readOperatorData(fb::Transaction& loanAccounting) {
 }
 
 void importFundData(fb::Transaction& tr, fb::Transaction& loanAccounting, core::ShownPeriod& shown,
-                    core::Prompter* prompter) {
+                    core::Prompter* prompter)
+{
     core::PeriodSheet& sh = shown.sheet;
     if (data::operatorRowCount(tr) == 0) {
         const Dfunduszu d = readOperatorData(loanAccounting);
@@ -83,7 +89,7 @@ void importFundData(fb::Transaction& tr, fb::Transaction& loanAccounting, core::
         sh.setText("e_fax_inst", d.Fax);
         sh.setText("e_mail_inst", d.E_mail);
         sh.setText("cb_forma_inst", d.Forma);
-        sh.setDate("dt_rok_inst", foundingDate(d.Rok_zal));   // not caught: ends the import
+        sh.setDate("dt_rok_inst", foundingDate(d.Rok_zal)); // not caught: ends the import
         try {
             data::insertOperatorData(tr, shown.period.currentId, sh);
         } catch (const std::exception&) {
@@ -95,13 +101,15 @@ void importFundData(fb::Transaction& tr, fb::Transaction& loanAccounting, core::
     data::loadNamedOperatorData(tr, sh);
 }
 
-void carryOverRules(fb::Transaction& tr, core::ShownPeriod& shown, core::Progress& progress) {
+void carryOverRules(fb::Transaction& tr, core::ShownPeriod& shown, core::Progress& progress)
+{
     data::carryRules(tr, shown.period.previousId, shown.sheet);
     progress.setValue(10);
     data::insertRules(tr, shown.period.currentId, shown.sheet);
 }
 
-void carryOverCapitalChangeAndSources(fb::Transaction& tr, core::ShownPeriod& shown) {
+void carryOverCapitalChangeAndSources(fb::Transaction& tr, core::ShownPeriod& shown)
+{
     const int current = shown.period.currentId;
     const int previous = shown.period.previousId;
     data::createCapitalChange(tr, current);

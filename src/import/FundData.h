@@ -10,7 +10,7 @@ namespace core {
 class Progress;
 class Prompter;
 struct ShownPeriod;
-}
+} // namespace core
 namespace fb {
 class Transaction;
 }

@@ -6,8 +6,8 @@ namespace import {
 
 namespace {
 
-const QString kHelpSector = QStringLiteral(
-    "Aby ustalić rodzaj działalności dla danej pożyczki, należy wejść w zakładkę Klienta");
+const QString kHelpSector =
+    QStringLiteral("Aby ustalić rodzaj działalności dla danej pożyczki, należy wejść w zakładkę Klienta");
 const QString kHelpPurpose = QStringLiteral(
     "Aby ustalić przeznaczenie (cel) pożyczki, należy wejść w Dane umowy i ustalić opcję w polu \"Przeznaczenie\"");
 
@@ -93,7 +93,8 @@ private:
         };
         // clang-format on
         for (const auto& l : listings)
-            listing(QString::fromUtf8(l.title), r_.sizes, [&](const SizeRow& r) { return r.size == l.size; }, l.cat);
+            listing(
+                QString::fromUtf8(l.title), r_.sizes, [&](const SizeRow& r) { return r.size == l.size; }, l.cat);
     }
 
     void writePurposeListings()
@@ -105,8 +106,9 @@ private:
         };
         // clang-format on
         for (const auto& l : listings)
-            listing(QString::fromUtf8(l.title), r_.purposes,
-                    [&](const PurposeRow& r) { return r.kod == QLatin1String(l.kod); }, l.cat);
+            listing(
+                QString::fromUtf8(l.title), r_.purposes,
+                [&](const PurposeRow& r) { return r.kod == QLatin1String(l.kod); }, l.cat);
     }
 
     void writeSectors()
@@ -152,7 +154,7 @@ private:
     core::Document& d_;
     const StatisticsResult& r_;
     int row_;
-    int lastSumRow_ = 0;        // row of the latest "Suma pożyczek"
+    int lastSumRow_ = 0; // row of the latest "Suma pożyczek"
 };
 
 } // namespace
@@ -161,8 +163,8 @@ int writeActiveLostSection(core::Document& doc, const ActiveLostResult& r, const
                            const QDateTime& importedAt)
 {
     doc.clearGrid();
-    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + period.firstText() + QStringLiteral("' do '")
-                      + period.lastText() + QStringLiteral("'"));
+    doc.addHeaderLine(QStringLiteral("Umowy o pożyczkach aktywnych od '") + period.firstText()
+                      + QStringLiteral("' do '") + period.lastText() + QStringLiteral("'"));
     doc.addHeaderLine(QStringLiteral("Data importowania: ") + core::shortDateLongTime(importedAt));
     doc.addHeaderLine(QStringLiteral("Wersja programu: ") + QString::fromUtf8(core::kAppTitle));
 
@@ -203,8 +205,17 @@ core::Document errorReport(const StatisticsResult& r, const core::Period& period
         d.addHeaderLine(line);
 
     static const char* headings[] = {
-        "Lp", "Id Umowy", "Nazwa", "Kwota pożyczki", "Typ przedsiębiorstwa\r(Wielkość)", "Przeznaczenie",
-        "Rodzaj\rDziałalności", "Status\rPrzed.", "Płeć", "Rodzaj\rklienta", "Obszar\rDziałalności",
+        "Lp",
+        "Id Umowy",
+        "Nazwa",
+        "Kwota pożyczki",
+        "Typ przedsiębiorstwa\r(Wielkość)",
+        "Przeznaczenie",
+        "Rodzaj\rDziałalności",
+        "Status\rPrzed.",
+        "Płeć",
+        "Rodzaj\rklienta",
+        "Obszar\rDziałalności",
     };
     int c = 0;
     for (const char* h : headings)

@@ -34,8 +34,7 @@ namespace {
 
 const QString kBadPeriodText = QStringLiteral("Błędnie podany okres sprawozdawczy !");
 const QString kBadPeriodCaption = QStringLiteral("Błąd!");
-const QString kOverwriteText =
-    QStringLiteral("Podany okres został już wcześniej zaimportowany. Przykryc dany okres ?");
+const QString kOverwriteText = QStringLiteral("Podany okres został już wcześniej zaimportowany. Przykryc dany okres ?");
 const QString kOverwriteCaption = QStringLiteral("Pytanie");
 
 QString failureText(const std::exception& e)
@@ -110,8 +109,9 @@ ImportFailed::ImportFailed(const std::exception& cause) : std::runtime_error(fai
 QString outcomeHead(bool overwritten, int errorCount)
 {
     if (!overwritten)
-        return errorCount <= 0 ? QStringLiteral("Dane zaimportowane pomyślnie\rPlik z importem zapisany w ")
-                               : QStringLiteral("Dane zaimportowane...ale wystąpiły błędy\rPlik z importem zapisany w ");
+        return errorCount <= 0
+                   ? QStringLiteral("Dane zaimportowane pomyślnie\rPlik z importem zapisany w ")
+                   : QStringLiteral("Dane zaimportowane...ale wystąpiły błędy\rPlik z importem zapisany w ");
     return errorCount <= 0 ? QStringLiteral("Dane przyryte pomyślnie\rPlik z importem zapisany w ")
                            : QStringLiteral("Dane przykryte...ale wystąpiły błędy\rPlik z importem zapisany w ");
 }

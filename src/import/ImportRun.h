@@ -15,7 +15,7 @@ namespace core {
 class Progress;
 class Prompter;
 struct ShownPeriod;
-}
+} // namespace core
 namespace data {
 struct Session;
 }
@@ -23,19 +23,19 @@ struct Session;
 namespace import {
 
 enum class ImportResult {
-    New,            // a new period was imported
-    Overwritten,    // an imported period was replaced after the user agreed
-    Refused,        // the period selection is not valid; nothing was written
-    Declined,       // the user declined to replace the period; nothing was changed
+    New, // a new period was imported
+    Overwritten, // an imported period was replaced after the user agreed
+    Refused, // the period selection is not valid; nothing was written
+    Declined, // the user declined to replace the period; nothing was changed
 };
 
 struct ImportOutcome {
     ImportResult result = ImportResult::Refused;
-    int errorCount = 0;     // error rows of the import error report
-    QString pdfPath;        // the import report document as the outcome message shows it
-    QString message;        // the outcome message ("" when refused or declined)
-    core::Document report;  // the import report document, as written to the PDF
-    core::Document errors;  // the import error report
+    int errorCount = 0; // error rows of the import error report
+    QString pdfPath; // the import report document as the outcome message shows it
+    QString message; // the outcome message ("" when refused or declined)
+    core::Document report; // the import report document, as written to the PDF
+    core::Document errors; // the import error report
 };
 
 // What the run tells the user through: message boxes, the progress bar, and the import error
@@ -49,8 +49,8 @@ struct ImportServices {
 // The outcome messages: head + the document's path.
 QString outcomeHead(bool overwritten, int errorCount);
 
-inline const QString kNothingStoredText =
-    QStringLiteral("Import nie został dokończony: nic nie zapisano, dane i folder Eksport są takie jak przed importem.");
+inline const QString kNothingStoredText = QStringLiteral(
+    "Import nie został dokończony: nic nie zapisano, dane i folder Eksport są takie jak przed importem.");
 
 // A run that did not finish: its reason, then on a line of its own that nothing was stored.
 class ImportFailed : public std::runtime_error {

@@ -267,10 +267,22 @@ void Classifier::passSizes()
         st.add(band, r.a, fresh);
         classify(r, data::Wielkosc, band);
         switch (r.size) {
-        case 1: st.add(Mikro, r.a, fresh); classify(r, data::Typ, Mikro); break;
-        case 2: st.add(Male, r.a, fresh); classify(r, data::Typ, Male); break;
-        case 3: st.add(Srednie, r.a, fresh); classify(r, data::Typ, Srednie); break;
-        case 4: st.add(Inne, r.a, fresh); classify(r, data::Typ, Inne); break;
+        case 1:
+            st.add(Mikro, r.a, fresh);
+            classify(r, data::Typ, Mikro);
+            break;
+        case 2:
+            st.add(Male, r.a, fresh);
+            classify(r, data::Typ, Male);
+            break;
+        case 3:
+            st.add(Srednie, r.a, fresh);
+            classify(r, data::Typ, Srednie);
+            break;
+        case 4:
+            st.add(Inne, r.a, fresh);
+            classify(r, data::Typ, Inne);
+            break;
         case 5:
             // A social-economy loan is one of "Inne" too; the register keeps the narrower one.
             st.add(Eko, r.a, fresh);
@@ -370,7 +382,8 @@ bool StatisticsResult::hasAnythingToReport() const
     return !errors.empty() || disbursementMismatches > 0 || dictionaryFailed;
 }
 
-StatisticsResult computeStatistics(fb::Transaction& loanAccounting, const core::Period& period, core::Progress& progress)
+StatisticsResult computeStatistics(fb::Transaction& loanAccounting, const core::Period& period,
+                                   core::Progress& progress)
 {
     return Classifier(loanAccounting, period, progress).run();
 }

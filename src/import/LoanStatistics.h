@@ -20,7 +20,7 @@
 namespace core {
 class PeriodSheet;
 class Progress;
-}
+} // namespace core
 namespace fb {
 class Transaction;
 }
@@ -44,7 +44,8 @@ inline constexpr LoanCategory Rolnictwo = core::categoryOf("l_rol"), Gornictwo =
 inline constexpr LoanCategory Band1 = core::categoryOf("Jvl_10"), Band2 = core::categoryOf("Jvl_10_30"),
                               Band3 = core::categoryOf("Jvl_30_50"), Band4 = core::categoryOf("Jvl_50_120"),
                               Band5 = core::categoryOf("Jvl_120_300"), Band6 = core::categoryOf("Jvl_300");
-static_assert(Band2 == Band1 + 1 && Band3 == Band1 + 2 && Band4 == Band1 + 3 && Band5 == Band1 + 4 && Band6 == Band1 + 5);
+static_assert(Band2 == Band1 + 1 && Band3 == Band1 + 2 && Band4 == Band1 + 3 && Band5 == Band1 + 4
+              && Band6 == Band1 + 5);
 inline constexpr LoanCategory Rozpoczynajacy = core::categoryOf("l_12mc"), Kontynuujacy = core::categoryOf("l_kon");
 inline constexpr LoanCategory Kobieta = core::categoryOf("l_kob"), Mezczyzna = core::categoryOf("l_men"),
                               InnaPlec = core::categoryOf("l_popl");
@@ -94,18 +95,18 @@ enum class ErrorAxis { Size = 4, Purpose = 5, Sector = 6, Status = 7, Gender = 8
 // One missing classification item of a loan.
 struct ErrorRow {
     qint64 id = 0;
-    QString idText;             // the contract as the source wrote it
-    double a = 0.0;             // the loan's amount in the period
+    QString idText; // the contract as the source wrote it
+    double a = 0.0; // the loan's amount in the period
     ErrorAxis axis = ErrorAxis::Size;
-    QString text;               // "Brak typu", "Brak przeznaczenia", ...
-    QString name;               // the client's name
+    QString text; // "Brak typu", "Brak przeznaczenia", ...
+    QString name; // the client's name
 };
 
 // A loan with an activity code, as the sector listing shows it.
 struct SectorListing {
     QString idText;
     QString amountText;
-    QString pkd;                // the subclass, else the division
+    QString pkd; // the subclass, else the division
 };
 
 // A loan of the period as the passes classified it, for the contract register: its amount, the
@@ -116,21 +117,21 @@ struct ClassifiedLoan {
     core::Money amount;
     bool isNew = false;
     std::array<int, 8> category{-1, -1, -1, -1, -1, -1, -1, -1};
-    QString pkd;                // the activity code the sector came from
+    QString pkd; // the activity code the sector came from
 };
 
 // The step's result: the figures, what the error report says, and the rows of the listings.
 struct StatisticsResult {
     LoanStatistics stats;
-    QStringList errorHeader;            // dictionary and disbursement checks, after the first line
-    std::vector<ErrorRow> errors;       // in the order found
-    int disbursementMismatches = 0;     // contracts found by the disbursement check
-    bool dictionaryFailed = false;      // a dictionary lacks codes
+    QStringList errorHeader; // dictionary and disbursement checks, after the first line
+    std::vector<ErrorRow> errors; // in the order found
+    int disbursementMismatches = 0; // contracts found by the disbursement check
+    bool dictionaryFailed = false; // a dictionary lacks codes
     QVector<SizeRow> sizes;
     QVector<PurposeRow> purposes;
     std::vector<SectorListing> sectors;
     QVector<StatusRow> statuses;
-    std::vector<ClassifiedLoan> loans;  // ascending contract
+    std::vector<ClassifiedLoan> loans; // ascending contract
 
     // The error report is shown when it has anything to say.
     bool hasAnythingToReport() const;

@@ -18,22 +18,19 @@ const char* const kPeriodAmounts =
     "where d.idstanu+0=s.idstan and s.konto=p.nr_kt and p.typkonta=1 and d.koddok='WY' and d.infdod<>'ST' "
     "and d.datadekretu>=:d0 and d.datadekretu<=:d1 group by s.nrumowy";
 
-const char* const kLoanAmounts =
-    "select u.idumowy, u.kwotakredytu, count(*) from umowy u "
-    "group by u.idumowy, u.kwotakredytu order by u.idumowy, u.kwotakredytu";
+const char* const kLoanAmounts = "select u.idumowy, u.kwotakredytu, count(*) from umowy u "
+                                 "group by u.idumowy, u.kwotakredytu order by u.idumowy, u.kwotakredytu";
 
-const char* const kSizes =
-    "select u.idumowy, k.wp, k.datarozdz, count(*) from umowy u "
-    "left outer join klient k on u.nrklienta=k.nr_klienta "
-    "group by u.idumowy, k.wp, k.datarozdz order by u.idumowy, k.wp, k.datarozdz";
+const char* const kSizes = "select u.idumowy, k.wp, k.datarozdz, count(*) from umowy u "
+                           "left outer join klient k on u.nrklienta=k.nr_klienta "
+                           "group by u.idumowy, k.wp, k.datarozdz order by u.idumowy, k.wp, k.datarozdz";
 
 const char* const kPurposes =
     "select u.idumowy, sl.kod, count(*) from umowy u left outer join slownik sl on u.cpozyczki=sl.nr "
     "group by u.idumowy, sl.kod order by u.idumowy, sl.kod";
 
-const char* const kClients =
-    "select u.idumowy, u.nrklienta, count(*) from umowy u "
-    "group by u.idumowy, u.nrklienta order by u.idumowy, u.nrklienta";
+const char* const kClients = "select u.idumowy, u.nrklienta, count(*) from umowy u "
+                             "group by u.idumowy, u.nrklienta order by u.idumowy, u.nrklienta";
 
 const char* const kStatus =
     "select x.idumowy, x.wp, x.datarozdz, x.plec, x.ru, x.datawyplaty, x.obszar, count(*) from ("
@@ -55,9 +52,8 @@ const char* const kActivityCodes =
 
 // The name is joined here rather than in the statement: the engine refuses to join the 8-bit
 // bytes of CHARACTER SET NONE columns to a UTF8 literal ("Malformed string").
-const char* const kClientNames =
-    "select u.idumowy, k.status, k.imie, k.nazwisko, k.nazwanip from klient k, umowy u "
-    "where k.nr_klienta=u.nrklienta";
+const char* const kClientNames = "select u.idumowy, k.status, k.imie, k.nazwisko, k.nazwanip from klient k, umowy u "
+                                 "where k.nr_klienta=u.nrklienta";
 
 std::optional<QDateTime> optionalTimestamp(const fb::Query& q, int i)
 {
@@ -95,7 +91,8 @@ bool LoanSources::dictionaryLacksCodes(int parent)
     q.close();
     if (size <= 0)
         return true;
-    fb::Query q2(tr_, QStringLiteral("select count(s.nr) from slownik s where s.rodzic=:d0 and (s.kod='' or s.kod is null)"));
+    fb::Query q2(
+        tr_, QStringLiteral("select count(s.nr) from slownik s where s.rodzic=:d0 and (s.kod='' or s.kod is null)"));
     q2.bindInt(0, parent);
     q2.execute();
     const qint64 missing = q2.next() ? q2.integer(0) : 0;
@@ -112,7 +109,7 @@ void LoanSources::loadPeriodAmounts()
     q.execute();
     while (q.next()) {
         if (q.isNull(0) || q.isNull(1))
-            continue;   // no contract, or no amount: the sum is NULL and fails every comparison
+            continue; // no contract, or no amount: the sum is NULL and fails every comparison
         amounts_.insert(q.integer(0), {q.money(1), q.text(1)});
     }
 }
@@ -257,7 +254,7 @@ void LoanSources::loadActivityCodes()
     q.execute();
     while (q.next()) {
         if (q.isNull(0))
-            continue;                           // a code of no client belongs to nobody
+            continue; // a code of no client belongs to nobody
         const qint64 client = q.integer(0);
         if (!activity_.contains(client))
             activity_.insert(client, {q.text(1), q.text(2)});
@@ -287,8 +284,7 @@ QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>&
         if (wanted.contains(id) && !out.contains(id))
             out.insert(id, clientName(q.isNull(1) ? std::nullopt : std::optional<QString>(q.text(1)),
                                       q.isNull(2) ? std::nullopt : std::optional<QString>(q.paddedText(2)),
-                                      q.isNull(3) ? std::nullopt : std::optional<QString>(q.paddedText(3)),
-                                      q.text(4)));
+                                      q.isNull(3) ? std::nullopt : std::optional<QString>(q.paddedText(3)), q.text(4)));
     }
     return out;
 }

@@ -40,23 +40,23 @@ QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>&
 
 struct SourceRow {
     qint64 id = 0;
-    QString idText;             // the contract column's own text
-    core::Money amount;         // disbursed in the period, exact
-    QString amountText;         // the amount column's own text
-    double a = 0.0;             // the amount as a floating-point number
+    QString idText; // the contract column's own text
+    core::Money amount; // disbursed in the period, exact
+    QString amountText; // the amount column's own text
+    double a = 0.0; // the amount as a floating-point number
 };
 struct SizeRow : SourceRow {
-    qint64 size = 0;            // klient.wp, NULL read as 0
+    qint64 size = 0; // klient.wp, NULL read as 0
 };
 struct PurposeRow : SourceRow {
-    QString kod;                // slownik.kod of the purpose, NULL read as ""
+    QString kod; // slownik.kod of the purpose, NULL read as ""
 };
 struct SectorRow : SourceRow {
-    qint64 client = 0;          // umowy.nrklienta
+    qint64 client = 0; // umowy.nrklienta
 };
 struct StatusRow : SourceRow {
-    std::optional<QDateTime> start;     // klient.datarozdz
-    std::optional<QDateTime> payout;    // umowy.datawyplaty
+    std::optional<QDateTime> start; // klient.datarozdz
+    std::optional<QDateTime> payout; // umowy.datawyplaty
     qint64 plec = 0;
     qint64 ru = 0;
     qint64 obszar = 0;
@@ -114,7 +114,7 @@ private:
     QDate start_;
     QDate end_;
     QHash<qint64, PeriodAmount> amounts_;
-    QHash<qint64, std::optional<QDate>> firstTranche_;   // nullopt: the first tranche has no date
+    QHash<qint64, std::optional<QDate>> firstTranche_; // nullopt: the first tranche has no date
     QHash<qint64, ActivityCode> activity_;
     std::optional<QVector<SizeRow>> size_;
     std::optional<QVector<PurposeRow>> purpose_;

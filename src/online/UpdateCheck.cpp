@@ -91,7 +91,7 @@ QByteArray HttpClient::get(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QByteArray body;
-    std::string failure;   // why the download was cut short
+    std::string failure; // why the download was cut short
     std::unique_ptr<QNetworkReply> reply(manager_->get(request));
     QNetworkReply* r = reply.get();
     // Qt keeps no more than this unread, so a huge body never piles up before it is counted.
@@ -101,9 +101,9 @@ QByteArray HttpClient::get(const QUrl& url)
             failure = why;
         r->abort();
     };
-    QTimer answerTimer;     // until the headers
-    QTimer idleTimer;       // since the last bytes
-    QTimer totalTimer;      // the whole body
+    QTimer answerTimer; // until the headers
+    QTimer idleTimer; // since the last bytes
+    QTimer totalTimer; // the whole body
     for (QTimer* t : {&answerTimer, &idleTimer, &totalTimer})
         t->setSingleShot(true);
     QObject::connect(&answerTimer, &QTimer::timeout, r, [&] { fail("no answer within the time limit"); });
@@ -130,7 +130,10 @@ QByteArray HttpClient::get(const QUrl& url)
     {
         // Requested on another thread: the abort is carried out here, inside the loop. The
         // callback is gone before the reply.
-        std::stop_callback onStop(stop_, [r] { QMetaObject::invokeMethod(r, [r] { r->abort(); }, Qt::QueuedConnection); });
+        std::stop_callback onStop(stop_, [r] {
+            QMetaObject::invokeMethod(
+                r, [r] { r->abort(); }, Qt::QueuedConnection);
+        });
         answerTimer.start(limits_.connectMs);
         if (!r->isFinished())
             loop.exec();
@@ -224,7 +227,8 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
         }
         if (!upToDate)
             warn(QStringLiteral("Słownik składników kapitału pożyczkowego jest nieaktualny !") + kBreak
-                     + QStringLiteral("Proszę pobrać aktualny słownik z ") + base + QStringLiteral("pliki/test/Slownik.txt"),
+                     + QStringLiteral("Proszę pobrać aktualny słownik z ") + base
+                     + QStringLiteral("pliki/test/Slownik.txt"),
                  QStringLiteral("Niaktualny słownik"));
     } catch (const core::Cancelled&) {
         return;

@@ -110,7 +110,8 @@ DetailInput detailInput(data::Session& session, const core::ShownPeriod& shown, 
     return in;
 }
 
-std::optional<GroupView> addComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter, const QString& componentName, const QString& listDetail,
+std::optional<GroupView> addComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                                      const QString& componentName, const QString& listDetail,
                                       const QString& textDetail, std::optional<core::Money> value)
 {
     if (componentName.isEmpty()) {
@@ -133,7 +134,8 @@ std::optional<GroupView> addComponent(data::Session& session, core::ShownPeriod&
     return v;
 }
 
-std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter, std::optional<qint32> current)
+std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                                         std::optional<qint32> current)
 {
     if (!prompter.question(kRemoveQuestionText, kRemoveQuestionCaption))
         return std::nullopt;
@@ -148,7 +150,8 @@ std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeri
     return v;
 }
 
-std::optional<core::Money> componentValueChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited)
+std::optional<core::Money> componentValueChanged(data::Session& session, core::ShownPeriod& shown,
+                                                 const core::ComponentEdit& edited)
 {
     data::updateComponentValue(session.db.reporting(), edited.idSkl, edited.wartosc.value_or(core::Money()));
     // Stored at once, like every other change of the capital: nothing waits for the program's end.
@@ -178,7 +181,8 @@ void addSource(data::Session& session, core::ShownPeriod& shown, const QString& 
     shown.sourcesListOpen = true;
 }
 
-void editSource(data::Session& session, core::ShownPeriod& shown, qint32 id, const QString& name, std::optional<core::Money> amount)
+void editSource(data::Session& session, core::ShownPeriod& shown, qint32 id, const QString& name,
+                std::optional<core::Money> amount)
 {
     data::updateCapitalSource(session.db.reporting(), id, name, amount.value_or(core::Money()));
     session.db.commitReporting();

@@ -15,7 +15,7 @@
 namespace core {
 class Prompter;
 struct ShownPeriod;
-}
+} // namespace core
 namespace data {
 struct Session;
 }
@@ -39,9 +39,9 @@ using ComponentRow = data::ComponentRow;
 
 // What the component grid and "Suma:" show for the picked group.
 struct GroupView {
-    qint32 code = 0;                        // 0 when no group of that name
-    std::vector<ComponentRow> rows;         // the period's rows of the group, by ID_SKL
-    std::optional<core::Money> sum;         // empty when the group has no rows
+    qint32 code = 0; // 0 when no group of that name
+    std::vector<ComponentRow> rows; // the period's rows of the group, by ID_SKL
+    std::optional<core::Money> sum; // empty when the group has no rows
     QString sumText() const { return sum ? sum->toPlainString() : QString(); }
 };
 
@@ -66,32 +66,37 @@ QStringList componentChoices(const core::ShownPeriod& shown);
 
 // Detail input of a component chosen in the add dialog.
 struct DetailInput {
-    int kind = 0;               // 0 when the name is not in the component table
-    QStringList listItems;      // kind 2: an empty item, then the names of the component's own child rows
+    int kind = 0; // 0 when the name is not in the component table
+    QStringList listItems; // kind 2: an empty item, then the names of the component's own child rows
 };
 DetailInput detailInput(data::Session& session, const core::ShownPeriod& shown, const QString& componentName);
 
 // "Zapisz" of the add dialog. The detail is listDetail for kind 2, textDetail otherwise; an empty
 // value is 0. Returns the refreshed view, or nothing (writing nothing) when no component was chosen.
-std::optional<GroupView> addComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter, const QString& componentName, const QString& listDetail,
+std::optional<GroupView> addComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                                      const QString& componentName, const QString& listDetail,
                                       const QString& textDetail, std::optional<core::Money> value);
 
 // "Usuń" of the components: asks first; `current` is the ID_SKL of the grid's current row.
 // Returns the refreshed view, or nothing when the user said No or no row was current.
-std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter, std::optional<qint32> current);
+std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeriod& shown, core::Prompter& prompter,
+                                         std::optional<qint32> current);
 
 // A grid edit of WARTOSC or of SZCZEGOLY of one row (`edited` holds the row's values after the
 // edit). Written at once and kept as a pending edit for Save all. The value change returns the
 // refreshed group sum.
-std::optional<core::Money> componentValueChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited);
+std::optional<core::Money> componentValueChanged(data::Session& session, core::ShownPeriod& shown,
+                                                 const core::ComponentEdit& edited);
 void componentDetailChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited);
 
 // Capital sources (DANE_KAP rows with ZRODLO 1) of the current period as the sources grid lists
 // them (none while the list is not open). The source dialog's "Zapisz": a new source, or the
 // source `id` changed. The sources list is refreshed afterwards.
 std::vector<core::CapitalSource> sources(data::Session& session, const core::ShownPeriod& shown);
-void addSource(data::Session& session, core::ShownPeriod& shown, const QString& name, std::optional<core::Money> amount);
-void editSource(data::Session& session, core::ShownPeriod& shown, qint32 id, const QString& name, std::optional<core::Money> amount);
+void addSource(data::Session& session, core::ShownPeriod& shown, const QString& name,
+               std::optional<core::Money> amount);
+void editSource(data::Session& session, core::ShownPeriod& shown, qint32 id, const QString& name,
+                std::optional<core::Money> amount);
 // "Usuń" of the sources: no question; ids not above 0 do nothing. Returns true when a row was deleted.
 bool removeSource(data::Session& session, core::ShownPeriod& shown, qint32 id);
 

@@ -11,7 +11,8 @@ namespace period {
 enum class NipCheck { Ok, Empty, WrongLength, NotDigits };
 
 inline const QString kNipCaption = QStringLiteral("Błąd!");
-inline const QString kNipWrongLength = QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z dziesieciu cyfr.");
+inline const QString kNipWrongLength =
+    QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z dziesieciu cyfr.");
 inline const QString kNipNotDigits = QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z samych cyfr.");
 
 // Empty passes; otherwise exactly ten characters, each 0-9. No check digit: any ten digits pass.

@@ -74,7 +74,8 @@ OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const s
     return OpenOutcome::Opened;
 }
 
-SaveFailed::SaveFailed(const std::exception& cause) : std::runtime_error(failureText(cause, kNothingSavedText).toStdString())
+SaveFailed::SaveFailed(const std::exception& cause)
+    : std::runtime_error(failureText(cause, kNothingSavedText).toStdString())
 {
 }
 

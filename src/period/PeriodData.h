@@ -15,7 +15,7 @@ namespace core {
 class Progress;
 class Prompter;
 struct ShownPeriod;
-}
+} // namespace core
 namespace data {
 struct Session;
 }
@@ -32,8 +32,8 @@ inline const QString kNothingSavedText =
 
 enum class OpenOutcome {
     Opened,
-    BadSelection,       // the period warning was shown
-    NotImported,        // the "not imported" warning was shown; the caller moves the focus to e_nazwa_inst
+    BadSelection, // the period warning was shown
+    NotImported, // the "not imported" warning was shown; the caller moves the focus to e_nazwa_inst
 };
 
 // "Edycja okresu" for the period picked (nullopt: the selection is no valid period) into
@@ -61,6 +61,6 @@ void saveAll(data::Session& session, core::ShownPeriod& shown, core::Prompter& p
 // shows them (none while it is not open), the summary the period's stored ones.
 enum class Sources { AsListed, Stored };
 core::ReportValues reportValues(data::Session& session, const core::ShownPeriod& shown,
-                               Sources sources = Sources::AsListed);
+                                Sources sources = Sources::AsListed);
 
 } // namespace period

@@ -136,8 +136,8 @@ QStringList wrapText(const QString& text, const QFont& font, double width)
 // Lines made of them are drawn from a table instead of being shaped again for every cell.
 bool plainChar(char16_t c)
 {
-    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x250 && c != 0xad) || (c >= 0x2010 && c < 0x2028) ||
-           (c >= 0x2030 && c < 0x205f) || c == 0x20ac || c == 0x2116;
+    return (c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c < 0x250 && c != 0xad) || (c >= 0x2010 && c < 0x2028)
+           || (c >= 0x2030 && c < 0x205f) || c == 0x20ac || c == 0x2116;
 }
 
 } // namespace
@@ -159,7 +159,7 @@ public:
                 continue;
             }
             if (ch.isSurrogate() || ch.isMark())
-                return fm_.horizontalAdvance(text.toString());   // shaping matters here
+                return fm_.horizontalAdvance(text.toString()); // shaping matters here
             w += entry(c).width;
         }
         return w;
@@ -189,9 +189,9 @@ public:
 
 private:
     struct Entry {
-        double width = 0;     // for layout, as QFontMetricsF measures the character
-        double advance = 0;   // for painting, as the shaper places the glyph
-        quint32 glyph = 0;    // 0: the character is shaped with its line
+        double width = 0; // for layout, as QFontMetricsF measures the character
+        double advance = 0; // for painting, as the shaper places the glyph
+        quint32 glyph = 0; // 0: the character is shaped with its line
         bool known = false;
     };
 
@@ -222,7 +222,7 @@ private:
 
     QFontMetricsF fm_;
     QRawFont raw_;
-    std::array<Entry, 0x250> low_{};   // Latin, where nearly every cell's characters are
+    std::array<Entry, 0x250> low_{}; // Latin, where nearly every cell's characters are
     QHash<char16_t, Entry> high_;
 };
 
@@ -232,8 +232,14 @@ QPageLayout DocumentRenderer::pageLayout()
                        QPageLayout::Millimeter);
 }
 
-QFont DocumentRenderer::titleFont() { return arialFont(13, true); }
-QFont DocumentRenderer::cellFont() { return arialFont(9, false); }
+QFont DocumentRenderer::titleFont()
+{
+    return arialFont(13, true);
+}
+QFont DocumentRenderer::cellFont()
+{
+    return arialFont(9, false);
+}
 
 DocumentRenderer::DocumentRenderer(const core::Document& doc, bool errorReport, const QPageLayout& layout)
     : doc_(doc), errorReport_(errorReport)
@@ -270,8 +276,8 @@ void DocumentRenderer::layOutTitle()
 // broken to fit. The lines are views into the document, or into the texts kept here for it.
 struct DocumentRenderer::CellLines {
     QVarLengthArray<QStringView, 4> lines;
-    QVarLengthArray<double, 4> widths;   // of each line
-    QString literal;                     // the text with its tabs as blanks, when it has any
+    QVarLengthArray<double, 4> widths; // of each line
+    QString literal; // the text with its tabs as blanks, when it has any
     QStringList wrapped;
 };
 
@@ -431,8 +437,8 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
         // The PDF and raster engines take a page's cells as one glyph run: no shaping per cell, and
         // one text object per page in the PDF. Other devices (the preview's recording) get plain text.
         const QPaintEngine* engine = painter.paintEngine();
-        const bool glyphRuns = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster) &&
-                               cellGlyphs_->rawFont().isValid();
+        const bool glyphRuns = engine && (engine->type() == QPaintEngine::Pdf || engine->type() == QPaintEngine::Raster)
+                               && cellGlyphs_->rawFont().isValid();
         QVector<quint32> glyphs;
         QVector<QPointF> positions;
         QVector<QLineF> frames;
@@ -440,7 +446,7 @@ void DocumentRenderer::paintPage(QPainter& painter, int pageIndex) const
         double top = page.rowsTop;
         for (int row = page.firstRow; row < page.endRow; ++row) {
             const double h = rowHeights_[row];
-            const bool heading = row == 0;   // the first grid row is the table's heading
+            const bool heading = row == 0; // the first grid row is the table's heading
             double x = kTableLeft;
             if (heading)
                 painter.fillRect(QRectF(kTableLeft, top, tableRight - kTableLeft, h), kHeadingColour);
@@ -534,7 +540,7 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
     // Written beside the target, checked on the disk and only then renamed over it.
     core::AtomicFile file(filePath);
     if (!paintPdf(doc, errorReport, file.device(), layout)) {
-        file.flush();   // a write that failed on the disk names its own reason
+        file.flush(); // a write that failed on the disk names its own reason
         const QString text = core::cannotWriteFileText(file.path(), QStringLiteral("błąd tworzenia PDF"));
         file.cancel();
         throw std::runtime_error(text.toStdString());
@@ -542,8 +548,7 @@ void writePdf(const core::Document& doc, bool errorReport, const QString& filePa
     file.commit();
 }
 
-void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
-              const std::function<void()>& betweenPages)
+void writePdf(const core::Document& doc, bool errorReport, QIODevice& device, const std::function<void()>& betweenPages)
 {
     if (!paintPdf(doc, errorReport, device, DocumentRenderer::pageLayout(), betweenPages))
         throw std::runtime_error(QStringLiteral("Nie można utworzyć dokumentu PDF.").toStdString());
@@ -551,8 +556,7 @@ void writePdf(const core::Document& doc, bool errorReport, QIODevice& device,
 
 QString importPdfPath(const QString& exportDir, const QString& startText, const QString& endText)
 {
-    return exportDir + QStringLiteral("/IMP_") + startText + QLatin1Char('_') + endText +
-           QStringLiteral(".pdf");
+    return exportDir + QStringLiteral("/IMP_") + startText + QLatin1Char('_') + endText + QStringLiteral(".pdf");
 }
 
 } // namespace print

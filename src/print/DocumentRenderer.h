@@ -55,18 +55,18 @@ public:
 
 private:
     struct Placed {
-        int index;   // title line
+        int index; // title line
         double top;
     };
     struct Page {
         int columnGroup = 0;
         QVector<Placed> titleLines;
-        int firstRow = 0;        // grid rows [firstRow, endRow), the first at rowsTop
+        int firstRow = 0; // grid rows [firstRow, endRow), the first at rowsTop
         int endRow = 0;
         double rowsTop = 0;
     };
-    struct CellLines;   // one cell's lines as printed, with their widths
-    class Glyphs;       // measured widths and glyphs of the cell font's characters
+    struct CellLines; // one cell's lines as printed, with their widths
+    class Glyphs; // measured widths and glyphs of the cell font's characters
 
     // The cells are not kept here: a report of hundreds of thousands of rows would be held twice.
     // Widths and heights are measured in one pass over the document; painting a page lays its
@@ -83,11 +83,11 @@ private:
     QSizeF page_;
     double titleLineHeight_ = 0;
     double cellLineHeight_ = 0;
-    double cellBaseline_ = 0;   // from the top of a line box
-    QStringList titleLines_;             // wrapped to the title box width
+    double cellBaseline_ = 0; // from the top of a line box
+    QStringList titleLines_; // wrapped to the title box width
     QVector<double> columnWidths_;
     QVector<double> rowHeights_;
-    QVector<QPair<int, int>> columnGroups_;   // [first, last] columns that fit side by side
+    QVector<QPair<int, int>> columnGroups_; // [first, last] columns that fit side by side
     QVector<Page> pages_;
     std::shared_ptr<Glyphs> cellGlyphs_;
 };

@@ -31,7 +31,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;     // Esc closes the window
+    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

@@ -46,7 +46,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, core::ShownPeriod
     lU_->setObjectName(QStringLiteral("l_u"));
     uw_ = new QLineEdit;
     uw_->setObjectName(QStringLiteral("e_uw"));
-    limitTyping(uw_, 100);      // SZCZEGOLY
+    limitTyping(uw_, 100); // SZCZEGOLY
     lU_->setBuddy(uw_);
     grid->addWidget(lU_, 2, 0);
     grid->addWidget(uw_, 2, 1);
@@ -131,10 +131,10 @@ void AddComponentDialog::onComponentPicked()
 
 void AddComponentDialog::onSave()
 {
-    const std::optional<period::GroupView> view =
-        period::addComponent(session_, shown_, prompter_, skl_->currentText(), szcz_->currentText(), uw_->text(), kap_->money());
+    const std::optional<period::GroupView> view = period::addComponent(
+        session_, shown_, prompter_, skl_->currentText(), szcz_->currentText(), uw_->text(), kap_->money());
     if (!view)
-        return;     // nothing chosen: the dialog stays open
+        return; // nothing chosen: the dialog stays open
     uw_->clear();
     emit componentAdded(*view);
     resetInputs();

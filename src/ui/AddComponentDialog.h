@@ -14,7 +14,7 @@ class QPushButton;
 namespace core {
 class Prompter;
 struct ShownPeriod;
-}
+} // namespace core
 namespace data {
 struct Session;
 }
@@ -45,7 +45,7 @@ signals:
     void componentAdded(const period::GroupView& view);
 
 protected:
-    void reject() override;                 // Esc
+    void reject() override; // Esc
     void closeEvent(QCloseEvent* e) override;
 
 private:

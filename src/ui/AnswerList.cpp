@@ -35,7 +35,7 @@ bool AnswerList::swallows(const QKeyEvent* e)
     if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
         return true;
     return e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo)
-        || e->matches(QKeySequence::Redo);
+           || e->matches(QKeySequence::Redo);
 }
 
 void AnswerList::keyPressEvent(QKeyEvent* e)

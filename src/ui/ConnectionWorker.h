@@ -12,7 +12,9 @@ class ConnectionWorker : public QThread {
 
 public:
     explicit ConnectionWorker(std::function<void()> work, QObject* parent = nullptr)
-        : QThread(parent), work_(std::move(work)) {}
+        : QThread(parent), work_(std::move(work))
+    {
+    }
 
 protected:
     void run() override

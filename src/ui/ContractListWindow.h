@@ -18,12 +18,12 @@ class Prompter;
 namespace ui {
 
 struct ContractList {
-    QString title;                  // the window's title
-    QString heading;                // what is listed
-    QString summary;                // how many, and their sum
-    QString warning;                // shown in red when not empty (the figure differs from the register)
+    QString title; // the window's title
+    QString heading; // what is listed
+    QString summary; // how many, and their sum
+    QString warning; // shown in red when not empty (the figure differs from the register)
     spreadsheet::KeyedTable table;
-    QString fileName;               // proposed for the files, without its ending
+    QString fileName; // proposed for the files, without its ending
 };
 
 class ContractListWindow : public QWidget {
@@ -31,7 +31,8 @@ class ContractListWindow : public QWidget {
 
 public:
     // Messages go to `prompter`; the file dialog opens in `exportDir`.
-    ContractListWindow(const QString& objectName, core::Prompter& prompter, QString exportDir, QWidget* parent = nullptr);
+    ContractListWindow(const QString& objectName, core::Prompter& prompter, QString exportDir,
+                       QWidget* parent = nullptr);
 
     void setList(ContractList list);
     const ContractList& list() const { return list_; }
@@ -41,7 +42,7 @@ public:
     void exportList(spreadsheet::Format format);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;     // Esc closes the window
+    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
 
 private:
     core::Prompter& prompter_;

@@ -41,9 +41,10 @@ FindingsDialog::FindingsDialog(std::vector<check::Finding> findings, QWidget* pa
     summary->setWordWrap(true);
     QString text;
     if (errors > 0)
-        text = QStringLiteral("Sprawdzenie znalazło %1%2. Sprawozdania z błędami nie należy wysyłać do KSU w tej postaci.")
-                   .arg(counted(errors, "błąd", "błędy", "błędów"),
-                        notes > 0 ? QStringLiteral(" i ") + counted(notes, "uwagę", "uwagi", "uwag") : QString());
+        text =
+            QStringLiteral("Sprawdzenie znalazło %1%2. Sprawozdania z błędami nie należy wysyłać do KSU w tej postaci.")
+                .arg(counted(errors, "błąd", "błędy", "błędów"),
+                     notes > 0 ? QStringLiteral(" i ") + counted(notes, "uwagę", "uwagi", "uwag") : QString());
     else
         text = QStringLiteral("Sprawdzenie znalazło %1: warto je przejrzeć przed wysłaniem sprawozdania.")
                    .arg(counted(notes, "uwagę", "uwagi", "uwag"));

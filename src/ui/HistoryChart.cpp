@@ -146,7 +146,7 @@ constexpr double kPdfLayoutWidth = 1100;
 
 [[noreturn]] void failed(core::AtomicFile& file, const QString& reason)
 {
-    file.flush();   // a write that failed on the disk names its own reason
+    file.flush(); // a write that failed on the disk names its own reason
     const QString text = core::cannotWriteFileText(file.path(), reason);
     file.cancel();
     throw std::runtime_error(text.toStdString());
@@ -216,7 +216,7 @@ QChart* buildHistoryChart(const std::vector<PeriodHistory>& periods)
     chart->setBackgroundRoundness(0);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(chartFont(9));
-    chart->legend()->setShowToolTips(true);   // the whole name of an entry cut short
+    chart->legend()->setShowToolTips(true); // the whole name of an entry cut short
 
     auto* bars = new QStackedBarSeries;
     double maxValue = 0;
@@ -327,7 +327,7 @@ void writeHistoryChart(const std::vector<PeriodHistory>& periods, const QString&
         QSvgGenerator svg;
         svg.setOutputDevice(&file.device());
         svg.setSize(kChartLayoutSize);
-        svg.setResolution(96);   // the size on paper: as large as on the screen
+        svg.setResolution(96); // the size on paper: as large as on the screen
         svg.setViewBox(QRect(QPoint(0, 0), kChartLayoutSize));
         svg.setTitle(title);
         svg.setDescription(QString::fromLatin1(core::kAppTitle));

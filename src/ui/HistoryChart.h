@@ -35,7 +35,7 @@ enum class ChartFormat { Png, Svg, Pdf };
 
 // The format a file name's ending names (case-insensitive); nullopt for any other ending.
 std::optional<ChartFormat> chartFormatOf(const QString& fileName);
-QString chartSuffix(ChartFormat format);                   // "png", "svg", "pdf"
+QString chartSuffix(ChartFormat format); // "png", "svg", "pdf"
 // `fileName` with the format's ending added when it has not got it.
 QString withChartSuffix(const QString& fileName, ChartFormat format);
 

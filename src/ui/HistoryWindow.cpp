@@ -41,9 +41,7 @@ QString periodsText(size_t n)
     // 1 okres, 2-4 okresy, 5-21 okresów, 22-24 okresy ...
     const size_t tens = n % 100;
     const size_t ones = n % 10;
-    const char* word = n == 1                                            ? "okres"
-                       : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "okresy"
-                                                                           : "okresów";
+    const char* word = n == 1 ? "okres" : (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) ? "okresy" : "okresów";
     return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(word));
 }
 

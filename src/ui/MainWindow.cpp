@@ -286,7 +286,7 @@ QWidget* MainWindow::makeField(const QString& name)
     case core::FieldKind::Value:
     case core::FieldKind::Ratio: {
         const auto kind = info->kind == core::FieldKind::Count ? NumericEdit::Kind::Whole
-            : info->currency                                   ? NumericEdit::Kind::Currency
+                          : info->currency                     ? NumericEdit::Kind::Currency
                                                                : NumericEdit::Kind::Decimal;
         auto* edit = new NumericEdit(kind);
         edit->setSuffix(info->suffix);
@@ -460,8 +460,10 @@ QWidget* MainWindow::buildKapital()
     pick->addWidget(grupa);
     pick->addStretch(1);
     uv->addLayout(pick);
-    grid1_ = makeGrid("JvDBGrid1", {QStringLiteral("Rodzaj "), QStringLiteral("Wartość "), QStringLiteral("ID_SKL"),
-                                    QStringLiteral("Szczegóły")}, 2);
+    grid1_ = makeGrid(
+        "JvDBGrid1",
+        {QStringLiteral("Rodzaj "), QStringLiteral("Wartość "), QStringLiteral("ID_SKL"), QStringLiteral("Szczegóły")},
+        2);
     grid1_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     grid1_->setColumnWidth(0, 380);
@@ -571,8 +573,8 @@ QWidget* MainWindow::buildDaneZbiorcze()
         bv->addLayout(grid);
         grid->setHorizontalSpacing(4);
         grid->setVerticalSpacing(3);
-        for (const auto& [row, text] : {std::pair{2, QStringLiteral("Liczba pożyczek")},
-                                        std::pair{3, QStringLiteral("Wartośc pożyczek")}}) {
+        for (const auto& [row, text] :
+             {std::pair{2, QStringLiteral("Liczba pożyczek")}, std::pair{3, QStringLiteral("Wartośc pożyczek")}}) {
             QLabel* l = boldLabel(text, nullptr, true);
             l->setFixedWidth(kSummaryLabelColumn);
             grid->addWidget(l, row, 0);
@@ -703,11 +705,11 @@ void MainWindow::buildMenu()
 void MainWindow::connectActions()
 {
     const std::pair<const char*, void (MainWindow::*)()> buttons[] = {
-        {"bb_zdane", &MainWindow::onZdaneClicked},   {"bb_edycja", &MainWindow::onEdycjaClicked},
-        {"bb_zapisw", &MainWindow::onZapiswClicked}, {"bb_zapis", &MainWindow::onZapisClicked},
-        {"bb_druk", &MainWindow::onDrukClicked},     {"bb_wyjscie", &MainWindow::onWyjscieClicked},
-        {"bb_dskl", &MainWindow::onDsklClicked},     {"bb_uskl", &MainWindow::onUsklClicked},
-        {"bb_Dzrod", &MainWindow::onDzrodClicked},   {"bb_Uzrod", &MainWindow::onUzrodClicked},
+        {"bb_zdane", &MainWindow::onZdaneClicked},       {"bb_edycja", &MainWindow::onEdycjaClicked},
+        {"bb_zapisw", &MainWindow::onZapiswClicked},     {"bb_zapis", &MainWindow::onZapisClicked},
+        {"bb_druk", &MainWindow::onDrukClicked},         {"bb_wyjscie", &MainWindow::onWyjscieClicked},
+        {"bb_dskl", &MainWindow::onDsklClicked},         {"bb_uskl", &MainWindow::onUsklClicked},
+        {"bb_Dzrod", &MainWindow::onDzrodClicked},       {"bb_Uzrod", &MainWindow::onUzrodClicked},
         {"bb_przerwij", &MainWindow::onPrzerwijClicked},
     };
     for (const auto& [name, slot] : buttons) {
@@ -738,15 +740,15 @@ void MainWindow::connectActions()
     connectContractLists();
 
     // Ctrl+S and Ctrl+P click "Zapisz zmiany" and "Drukuj dane" from any tab, while they can be clicked.
-    for (const auto& [keys, name] : {std::pair{QKeySequence::Save, "bb_zapisw"}, std::pair{QKeySequence::Print, "bb_druk"}}) {
+    for (const auto& [keys, name] :
+         {std::pair{QKeySequence::Save, "bb_zapisw"}, std::pair{QKeySequence::Print, "bb_druk"}}) {
         QPushButton* b = button(QString::fromLatin1(name));
         auto* shortcut = new QShortcut(QKeySequence(keys), this);
         connect(shortcut, &QShortcut::activated, b, [b] {
             if (b->isEnabled())
                 b->click();
         });
-        b->setToolTip(b->toolTip().isEmpty() ? QKeySequence(keys).toString(QKeySequence::NativeText)
-                                             : b->toolTip());
+        b->setToolTip(b->toolTip().isEmpty() ? QKeySequence(keys).toString(QKeySequence::NativeText) : b->toolTip());
     }
 }
 
@@ -768,13 +770,9 @@ void MainWindow::sheetToWidgets()
             else if (auto* edit = qobject_cast<QLineEdit*>(w))
                 edit->setText(sheet.text(f.name));
             break;
-        case core::FieldKind::Count:
-            static_cast<NumericEdit*>(w)->setCount(sheet.count(f.name));
-            break;
+        case core::FieldKind::Count: static_cast<NumericEdit*>(w)->setCount(sheet.count(f.name)); break;
         case core::FieldKind::Value:
-        case core::FieldKind::Ratio:
-            static_cast<NumericEdit*>(w)->setMoney(sheet.value(f.name));
-            break;
+        case core::FieldKind::Ratio: static_cast<NumericEdit*>(w)->setMoney(sheet.value(f.name)); break;
         case core::FieldKind::Date: {
             const QDate d = sheet.date(f.name);
             static_cast<QDateEdit*>(w)->setDate(d.isValid() ? d : QDate(1899, 12, 30));
@@ -804,16 +802,10 @@ void MainWindow::widgetsToSheet()
             else if (auto* edit = qobject_cast<QLineEdit*>(w))
                 sheet.setText(f.name, edit->text());
             break;
-        case core::FieldKind::Count:
-            sheet.setCount(f.name, static_cast<NumericEdit*>(w)->count());
-            break;
+        case core::FieldKind::Count: sheet.setCount(f.name, static_cast<NumericEdit*>(w)->count()); break;
         case core::FieldKind::Value:
-        case core::FieldKind::Ratio:
-            sheet.setValue(f.name, static_cast<NumericEdit*>(w)->money());
-            break;
-        case core::FieldKind::Date:
-            sheet.setDate(f.name, static_cast<QDateEdit*>(w)->date());
-            break;
+        case core::FieldKind::Ratio: sheet.setValue(f.name, static_cast<NumericEdit*>(w)->money()); break;
+        case core::FieldKind::Date: sheet.setDate(f.name, static_cast<QDateEdit*>(w)->date()); break;
         }
     }
 }

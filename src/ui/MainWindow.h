@@ -86,16 +86,19 @@ public:
 
     // Widgets by object name (nullptr when missing).
     template <class T = QWidget>
-    T* widget(const QString& name) const { return findChild<T*>(name); }
+    T* widget(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
     QPushButton* button(const QString& name) const;
     NumericEdit* numeric(const QString& name) const;
     QComboBox* combo(const QString& name) const;
-    QTableWidget* componentGrid() const { return grid1_; }    // JvDBGrid1: Rodzaj, Wartość, ID_SKL (hidden), Szczegóły
-    QTableWidget* sourcesGrid() const { return grid2_; }      // JvDBGrid2: ID (hidden), Nazwa źródła, Kwota
+    QTableWidget* componentGrid() const { return grid1_; } // JvDBGrid1: Rodzaj, Wartość, ID_SKL (hidden), Szczegóły
+    QTableWidget* sourcesGrid() const { return grid2_; } // JvDBGrid2: ID (hidden), Nazwa źródła, Kwota
     QProgressBar* progressBar() const { return postep_; }
     QTabWidget* tabs() const { return tabs_; }
     AboutWindow* aboutWindow() const { return about_; }
-    core::Progress& progress();                                // sets Postep, repaints without user input
+    core::Progress& progress(); // sets Postep, repaints without user input
 
     // During long work: every button and menu action disabled (states restored afterwards) and
     // close requests refused, so no other action starts while events are processed.
@@ -112,9 +115,9 @@ public:
     bool isBusy() const { return busy_; }
 
     // Shared by the import and the opening of a period.
-    void showPeriodCaptions();          // "od " + start, "do " + end on every tab, made visible
-    void refreshGroupList();            // cb_grupa items from the shown groups, text emptied
-    void enterEditMode();               // button states after a successful import or opening
+    void showPeriodCaptions(); // "od " + start, "do " + end on every tab, made visible
+    void refreshGroupList(); // cb_grupa items from the shown groups, text emptied
+    void enterEditMode(); // button states after a successful import or opening
 
     // Brings the tab of a field forward and puts the focus into the field.
     void showField(const QString& name);
@@ -142,39 +145,39 @@ public:
     bool finishConnectionStep(int ms);
 
 public slots:
-    void onZdaneClicked();              // bb_zdane: import run
-    void onEdycjaClicked();             // bb_edycja: open a period for editing
-    void onZapiswClicked();             // bb_zapisw: Save all
-    void onZapisClicked();              // bb_zapis: the report check's findings, then the XML report file
-    void onDrukClicked();               // bb_druk: printed summary
-    void onWyjscieClicked();            // bb_wyjscie: close request
-    void onPrzerwijClicked();           // bb_przerwij: stop the running import
+    void onZdaneClicked(); // bb_zdane: import run
+    void onEdycjaClicked(); // bb_edycja: open a period for editing
+    void onZapiswClicked(); // bb_zapisw: Save all
+    void onZapisClicked(); // bb_zapis: the report check's findings, then the XML report file
+    void onDrukClicked(); // bb_druk: printed summary
+    void onWyjscieClicked(); // bb_wyjscie: close request
+    void onPrzerwijClicked(); // bb_przerwij: stop the running import
 
-    void onGrupaPicked(int index);      // cb_grupa item picked
-    void onDsklClicked();               // bb_dskl: add component
-    void onUsklClicked();               // bb_uskl: remove component
-    void onDzrodClicked();              // bb_Dzrod: add capital source
-    void onUzrodClicked();              // bb_Uzrod: remove capital source
-    void onSourcesDoubleClicked(const QModelIndex& index);   // JvDBGrid2 double click: edit source
-    void onCapitalTabEntered();         // tab "Kapitał pożyczkowy" entered: refresh the group sum
-    void refreshSourcesGrid();          // JvDBGrid2 from the period's capital sources
+    void onGrupaPicked(int index); // cb_grupa item picked
+    void onDsklClicked(); // bb_dskl: add component
+    void onUsklClicked(); // bb_uskl: remove component
+    void onDzrodClicked(); // bb_Dzrod: add capital source
+    void onUzrodClicked(); // bb_Uzrod: remove capital source
+    void onSourcesDoubleClicked(const QModelIndex& index); // JvDBGrid2 double click: edit source
+    void onCapitalTabEntered(); // tab "Kapitał pożyczkowy" entered: refresh the group sum
+    void refreshSourcesGrid(); // JvDBGrid2 from the period's capital sources
 
-    void onOprogramie1Clicked();        // "O programie"
-    void onWczytClicked();              // "Wczytanie słownika składników"
-    void onInstalacjaClicked();         // "Instalacja wersji"
-    void onHistoriaClicked();           // "Historia portfela"
-    void onPrzeplywyClicked();          // "Przepływy między okresami" of that window
-    void onRaportBledowClicked();       // "Raport błędów importu": the register's error rows
+    void onOprogramie1Clicked(); // "O programie"
+    void onWczytClicked(); // "Wczytanie słownika składników"
+    void onInstalacjaClicked(); // "Instalacja wersji"
+    void onHistoriaClicked(); // "Historia portfela"
+    void onPrzeplywyClicked(); // "Przepływy między okresami" of that window
+    void onRaportBledowClicked(); // "Raport błędów importu": the register's error rows
     // The contracts behind a count or value field of tabs 4 and 5 (its double-click or Enter).
     void showContractsBehind(const QString& field);
-    void onZamkniecieClicked();         // "Zamknięcie programu"
+    void onZamkniecieClicked(); // "Zamknięcie programu"
 
     // Enables or disables a button; during busy work the state applies when the work ends.
     void setButtonEnabled(const QString& name, bool enabled);
 
 signals:
     void connectionStepFinished();
-    void programEnding();               // the close was accepted: the program ends
+    void programEnding(); // the close was accepted: the program ends
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -193,7 +196,7 @@ private:
     QWidget* buildZasady();
     QWidget* buildDaneZbiorcze();
     QWidget* buildAktywneStracone();
-    QWidget* makeField(const QString& name);        // the widget of a catalogue field, bound to the sheet
+    QWidget* makeField(const QString& name); // the widget of a catalogue field, bound to the sheet
     void buildMenu();
     void connectActions();
     void startConnectionStep();
@@ -216,9 +219,9 @@ private:
     bool firstShow_ = true;
     bool connectionDone_ = false;
     bool busy_ = false;
-    bool exitNow_ = false;              // "Zamknięcie programu" confirmed: close without questions
-    bool loadingWidgets_ = false;       // sheetToWidgets running: widgets do not write the sheet back
-    bool workRunning_ = false;          // work on the worker thread owns the sheet: widgets do not write it
+    bool exitNow_ = false; // "Zamknięcie programu" confirmed: close without questions
+    bool loadingWidgets_ = false; // sheetToWidgets running: widgets do not write the sheet back
+    bool workRunning_ = false; // work on the worker thread owns the sheet: widgets do not write it
     bool nipChecking_ = false;
     QHash<QObject*, bool> busyStates_;
 

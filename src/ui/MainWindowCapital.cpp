@@ -106,7 +106,7 @@ static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
             || typed.reading == Reading::TooSmall) {
             {
                 const QSignalBlocker block(grid);
-                value->setText(gridAmount(edit.wartosc));    // the cell keeps its value
+                value->setText(gridAmount(edit.wartosc)); // the cell keeps its value
             }
             // A number the column cannot hold is said so; a text that is no number is just undone.
             if (typed.reading != Reading::NotNumber)
@@ -193,8 +193,8 @@ void MainWindow::onSourcesDoubleClicked(const QModelIndex& index)
     const qint32 id = grid2_->item(row, sId)->text().toInt();
     if (id <= 0)
         return;
-    SourceDialog dialog(grid2_->item(row, sNazwa)->text(), heldAmount(grid2_->item(row, sKwota)).value_or(core::Money()),
-                        this);
+    SourceDialog dialog(grid2_->item(row, sNazwa)->text(),
+                        heldAmount(grid2_->item(row, sKwota)).value_or(core::Money()), this);
     dialog.setPrompter(&prompter());
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -73,16 +73,16 @@ void MainWindow::showContractsBehind(const QString& field)
 
     ContractList list;
     list.title = kContractsCaption + QStringLiteral(": ") + core::fieldLabel(field);
-    list.heading = QStringLiteral("%1 – okres %2 – %3").arg(core::fieldLabel(field), shown_.period.period.firstText(),
-                                                          shown_.period.period.lastText());
-    const QString figureText = rf->isCount ? QString::number(figure.raw() / core::Money::Scale) : core::moneyText(figure);
+    list.heading = QStringLiteral("%1 – okres %2 – %3")
+                       .arg(core::fieldLabel(field), shown_.period.period.firstText(), shown_.period.period.lastText());
+    const QString figureText =
+        rf->isCount ? QString::number(figure.raw() / core::Money::Scale) : core::moneyText(figure);
     const QString shownText = shown_.sheet.displayText(field);
-    list.summary = rf->isCount
-        ? QStringLiteral("Na liście: %1 (liczba w polu: %2). Suma ich wypłat w okresie: %3 zł.")
-              .arg(contractsText(qsizetype(behind.size())), shownText, core::moneyText(sum))
-        : QStringLiteral("Na liście: %1. Suma kwot: %2 zł (kwota w polu: %3 zł).")
-              .arg(contractsText(qsizetype(behind.size())), core::moneyText(sum),
-                   core::moneyText(shown_.sheet.valueOrZero(field)));
+    list.summary = rf->isCount ? QStringLiteral("Na liście: %1 (liczba w polu: %2). Suma ich wypłat w okresie: %3 zł.")
+                                     .arg(contractsText(qsizetype(behind.size())), shownText, core::moneyText(sum))
+                               : QStringLiteral("Na liście: %1. Suma kwot: %2 zł (kwota w polu: %3 zł).")
+                                     .arg(contractsText(qsizetype(behind.size())), core::moneyText(sum),
+                                          core::moneyText(shown_.sheet.valueOrZero(field)));
     const bool edited = rf->isCount ? shown_.sheet.countOrZero(field) != figure.raw() / core::Money::Scale
                                     : shown_.sheet.valueOrZero(field).roundedTo(2) != figure.roundedTo(2);
     if (edited)
@@ -90,7 +90,8 @@ void MainWindow::showContractsBehind(const QString& field)
                                       "lista pokazuje umowy z importu.")
                            .arg(shownText, figureText);
     list.table = spreadsheet::behindTable(behind, *rf);
-    list.fileName = QStringLiteral("umowy_%1_%2_%3").arg(field, shown_.period.period.firstText(), shown_.period.period.lastText());
+    list.fileName =
+        QStringLiteral("umowy_%1_%2_%3").arg(field, shown_.period.period.firstText(), shown_.period.period.lastText());
 
     ContractListWindow* window = contractWindow(QStringLiteral("UmowyPola"));
     window->setList(std::move(list));
@@ -113,13 +114,17 @@ void MainWindow::onRaportBledowClicked()
     list.title = kErrorsCaption;
     list.heading = QStringLiteral("Raport błędów wynikających z braku danych za okres od '%1' do '%2'")
                        .arg(shown_.period.period.firstText(), shown_.period.period.lastText());
-    list.summary = errors.empty()
-        ? QStringLiteral("Import okresu nie znalazł braków danych w umowach.")
-        : QStringLiteral("Błędów: %1 w %2. Aby je usunąć, uzupełnij dane w programie Tarvo i zaimportuj okres ponownie.")
-              .arg(errors.size())
-              .arg(withErrors.size() == 1 ? QStringLiteral("1 umowie") : QStringLiteral("%1 umowach").arg(withErrors.size()));
+    list.summary =
+        errors.empty()
+            ? QStringLiteral("Import okresu nie znalazł braków danych w umowach.")
+            : QStringLiteral(
+                  "Błędów: %1 w %2. Aby je usunąć, uzupełnij dane w programie Tarvo i zaimportuj okres ponownie.")
+                  .arg(errors.size())
+                  .arg(withErrors.size() == 1 ? QStringLiteral("1 umowie")
+                                              : QStringLiteral("%1 umowach").arg(withErrors.size()));
     list.table = spreadsheet::errorTable(errors);
-    list.fileName = QStringLiteral("bledy_%1_%2").arg(shown_.period.period.firstText(), shown_.period.period.lastText());
+    list.fileName =
+        QStringLiteral("bledy_%1_%2").arg(shown_.period.period.firstText(), shown_.period.period.lastText());
 
     ContractListWindow* window = contractWindow(QStringLiteral("RaportBledow"));
     window->setList(std::move(list));

@@ -32,7 +32,8 @@ public:
     }
     void setValue(int percent) override
     {
-        QMetaObject::invokeMethod(bar_, [bar = bar_, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            bar_, [bar = bar_, percent] { bar->setValue(percent); }, Qt::QueuedConnection);
     }
     void pulse() override
     {

@@ -24,12 +24,12 @@ namespace ui {
 namespace {
 
 using data::MoveState;
-constexpr int kTotal = data::kMoveStates;   // the row and column of totals
+constexpr int kTotal = data::kMoveStates; // the row and column of totals
 
 QString contractsWord(qint64 n)
 {
     const qint64 tens = n % 100, ones = n % 10;
-    return n == 1 ? QStringLiteral("umowa")
+    return n == 1                                               ? QStringLiteral("umowa")
            : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? QStringLiteral("umowy")
                                                                 : QStringLiteral("umów");
 }
@@ -246,10 +246,11 @@ void MovementWindow::openCell(int row, int column)
     t.title = QStringLiteral("Przepływ");
     t.header = {QStringLiteral("Umowa"), QStringLiteral("Klient"), QStringLiteral("Saldo na koniec okresu 1"),
                 QStringLiteral("Saldo na koniec okresu 2")};
-    l.table.keys = {QStringLiteral("umowa"), QStringLiteral("klient"), QStringLiteral("saldo1"), QStringLiteral("saldo2")};
+    l.table.keys = {QStringLiteral("umowa"), QStringLiteral("klient"), QStringLiteral("saldo1"),
+                    QStringLiteral("saldo2")};
     for (const data::MovedContract* c : list) {
-        t.rows.push_back({spreadsheet::Cell::of(c->id), spreadsheet::Cell::of(c->client), spreadsheet::Cell::of(c->balance1),
-                          spreadsheet::Cell::of(c->balance2)});
+        t.rows.push_back({spreadsheet::Cell::of(c->id), spreadsheet::Cell::of(c->client),
+                          spreadsheet::Cell::of(c->balance1), spreadsheet::Cell::of(c->balance2)});
         sum1 += c->balance1;
         sum2 += c->balance2;
     }

@@ -24,8 +24,8 @@ namespace ui {
 class ContractListWindow;
 
 struct MovementPeriod {
-    int id = 0;                 // ID_OK
-    QString label;              // "2013-01-01 – 2013-12-31"
+    int id = 0; // ID_OK
+    QString label; // "2013-01-01 – 2013-12-31"
 };
 
 class MovementWindow : public QWidget {
@@ -55,7 +55,7 @@ public:
     void openCell(int row, int column);
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;     // Esc closes the window
+    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
 
 private:
     void recompute();

@@ -47,7 +47,7 @@ private:
 // The columns behind the fields: INTEGER for whole numbers, DECIMAL(15,2) for the others.
 constexpr qint64 kWholeMax = 2147483647;
 constexpr qint64 kWholeMin = -2147483648LL;
-constexpr qint64 kDecimalBound = 10000000000000LL * core::Money::Scale;     // 10^13, excluded
+constexpr qint64 kDecimalBound = 10000000000000LL * core::Money::Scale; // 10^13, excluded
 
 // Digits in groups of three with no-break spaces, as a Polish reader writes a large number.
 QString grouped(qint64 n)
@@ -61,7 +61,7 @@ QString grouped(qint64 n)
 QString decimalLimit(bool negative)
 {
     return grouped(negative ? -9999999999999LL : 9999999999999LL) + core::localeDecimalSeparator()
-        + QStringLiteral("99");
+           + QStringLiteral("99");
 }
 
 } // namespace
@@ -118,7 +118,7 @@ QString NumericEdit::format(Kind kind, std::optional<core::Money> v, const QStri
     const qint64 whole = (cents < 0 ? -cents : cents) / 100;
     const qint64 frac = (cents < 0 ? -cents : cents) % 100;
     return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(whole) + core::localeDecimalSeparator()
-        + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0')) + suffix;
+           + QStringLiteral("%1").arg(frac, 2, 10, QLatin1Char('0')) + suffix;
 }
 
 NumericEdit::Typed NumericEdit::read(Kind kind, const QString& text)
@@ -165,7 +165,7 @@ QString NumericEdit::rangeWarning(Kind kind, Reading reading)
     const QString limit = kind == Kind::Whole ? grouped(small ? kWholeMin : kWholeMax) : decimalLimit(small);
     return (small ? QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ")
                   : QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to "))
-        + limit + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+           + limit + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
 }
 
 void NumericEdit::showFormatted()

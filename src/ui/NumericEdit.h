@@ -55,7 +55,7 @@ public:
     enum class Reading { Empty, Number, NotNumber, TooBig, TooSmall };
     struct Typed {
         Reading reading = Reading::Empty;
-        std::optional<core::Money> value;       // Number only
+        std::optional<core::Money> value; // Number only
     };
     static Typed read(Kind kind, const QString& text);
     // The warning for TooBig or TooSmall, and its caption.
@@ -63,9 +63,9 @@ public:
     static const QString kRangeCaption;
 
 signals:
-    void valueEdited();                 // the user changed the value
-    void valueChanged();                // the value changed, by the user or by code
-    void left();                        // the focus left the field (its exit event)
+    void valueEdited(); // the user changed the value
+    void valueChanged(); // the value changed, by the user or by code
+    void left(); // the focus left the field (its exit event)
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
@@ -79,8 +79,8 @@ private:
     Kind kind_;
     QString suffix_;
     std::optional<core::Money> value_;
-    std::optional<core::Money> beforeEntry_;    // the value when the user began typing
-    bool typing_ = false;                       // an entry is under way: text typed, not yet ended
+    std::optional<core::Money> beforeEntry_; // the value when the user began typing
+    bool typing_ = false; // an entry is under way: text typed, not yet ended
     Warn warn_;
 };
 

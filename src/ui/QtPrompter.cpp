@@ -15,7 +15,8 @@ void runOnThreadOf(QObject* context, const std::function<void()>& fn)
         fn();
         return;
     }
-    QMetaObject::invokeMethod(context, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [&fn] { fn(); }, Qt::BlockingQueuedConnection);
 }
 
 QtPrompter::QtPrompter(QWidget* parent, std::stop_token stop)
@@ -80,8 +81,8 @@ bool QtPrompter::question(const QString& text, const QString& caption)
     bool yes = false;
     runOnThreadOf(uiContext_, [&] {
         yes = !stop_.stop_requested()
-            && showBox(parent_, QMessageBox::Question, lines(text), caption, QMessageBox::Yes | QMessageBox::No)
-                == QMessageBox::Yes;
+              && showBox(parent_, QMessageBox::Question, lines(text), caption, QMessageBox::Yes | QMessageBox::No)
+                     == QMessageBox::Yes;
     });
     return yes;
 }

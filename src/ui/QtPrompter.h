@@ -25,7 +25,7 @@ public:
 
 private:
     QPointer<QWidget> parent_;
-    QObject* uiContext_;                    // lives on the UI thread
+    QObject* uiContext_; // lives on the UI thread
     std::stop_token stop_;
 };
 

@@ -43,8 +43,8 @@ void showReportPreview(const core::Document& doc, bool errorReport, QWidget* par
         // The print dialog's "print to file" would write the file in place and keep quiet about a
         // full disk: it is written all or nothing like every other PDF of the program.
         const QPaintEngine* engine = p->paintEngine();
-        if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty() && engine &&
-            engine->type() == QPaintEngine::Pdf) {
+        if (p->outputFormat() == QPrinter::PdfFormat && !p->outputFileName().isEmpty() && engine
+            && engine->type() == QPaintEngine::Pdf) {
             try {
                 print::writePdf(doc, errorReport, p->outputFileName(), p->pageLayout());
             } catch (const std::exception& e) {

@@ -38,7 +38,7 @@ void SourceDialog::build(bool editing)
     auto* lName = new QLabel(QStringLiteral("Nazwa źródła"));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("e_nazwa_zrodla"));
-    limitTyping(name_, 100);    // DANE_KAP.NAZWA
+    limitTyping(name_, 100); // DANE_KAP.NAZWA
     lName->setBuddy(name_);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(name_, 1, 0);

@@ -53,8 +53,8 @@ void refuseXmlForbiddenCharactersIn(QWidget* root)
         return;
     for (QLineEdit* edit : root->findChildren<QLineEdit*>()) {
         const QWidget* owner = edit->parentWidget();
-        if (qobject_cast<NumericEdit*>(edit) || qobject_cast<const QComboBox*>(owner) ||
-            qobject_cast<const QAbstractSpinBox*>(owner))
+        if (qobject_cast<NumericEdit*>(edit) || qobject_cast<const QComboBox*>(owner)
+            || qobject_cast<const QAbstractSpinBox*>(owner))
             continue;
         refuseXmlForbiddenCharacters(edit);
     }

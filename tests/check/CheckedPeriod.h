@@ -47,8 +47,8 @@ public:
         core::recomputeAllSums(s);
         // 4 active (3 on time, 1 late 31-90), 1 lost: 25 %.
         const auto& rows = core::activeLostRows();
-        const std::pair<qint64, const char*> figures[] = {{4, "100000"}, {3, "80000"}, {1, "20000"}, {0, "0"},
-                                                          {0, "0"},      {1, "5000"}};
+        const std::pair<qint64, const char*> figures[] = {{4, "100000"}, {3, "80000"}, {1, "20000"},
+                                                          {0, "0"},      {0, "0"},     {1, "5000"}};
         for (size_t i = 0; i < 6; ++i) {
             s.setCount(rows[i].countField, figures[i].first);
             s.setValue(rows[i].valueField, money(figures[i].second));

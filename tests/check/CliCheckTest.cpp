@@ -86,8 +86,9 @@ TEST_F(CliCheck, ExitCodeTellsWhetherAnErrorWasFound)
     EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << r.out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("BŁĄD: Zasady gospodarowania: „Fundusz nie działa dla zysku”: brak odpowiedzi; w "
-                                       "pliku byłoby false."));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("BŁĄD: Zasady gospodarowania: „Fundusz nie działa dla zysku”: brak odpowiedzi; w "
+                             "pliku byłoby false."));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("UWAGA: ")));
     EXPECT_EQ(lines[2], QStringLiteral("Błędy: 1, uwagi: 1."));
 
@@ -105,13 +106,15 @@ TEST_F(CliCheck, ACheckThatCannotRunEndsWithOne)
 {
     CliResult r = cli({"check", "01/2020", "12/2020"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Podany okres, nie został jeszcze zaimportowany !"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Podany okres, nie został jeszcze zaimportowany !")))
+        << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 
     EXPECT_EQ(cli({"check", "01/2013"}).exitCode, 2);
     EXPECT_EQ(cli({"check", "01/2013", "12/2013", "--format", "xml"}).exitCode, 2);
     const CliResult help = cli({"--help"});
-    EXPECT_TRUE(help.out.contains(QStringLiteral("sprawdza sprawozdanie okresu przed wysłaniem"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("sprawdza sprawozdanie okresu przed wysłaniem")))
+        << help.out.toStdString();
     EXPECT_TRUE(help.out.section("Kody wyjścia:", 1).contains(QStringLiteral("4   sprawdzenie okresu (check)")))
         << help.out.toStdString();
 }

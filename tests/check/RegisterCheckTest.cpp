@@ -75,14 +75,17 @@ TEST(RegisterCheck, BlockDifferencesAreExplainedContractByContract)
     const check::Finding* purpose = byField(found, "Jvl_poz");
     ASSERT_TRUE(purpose) << describe(found).toStdString();
     EXPECT_EQ(purpose->severity, check::Severity::Note);
-    EXPECT_TRUE(purpose->text.contains(QStringLiteral("razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1)")))
+    EXPECT_TRUE(
+        purpose->text.contains(QStringLiteral("razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1)")))
         << purpose->text.toStdString();
-    EXPECT_TRUE(purpose->text.contains(QStringLiteral("umowy bez kategorii w tym bloku: 1 (Piekarnia Nowak, Brak przeznaczenia)")))
+    EXPECT_TRUE(purpose->text.contains(
+        QStringLiteral("umowy bez kategorii w tym bloku: 1 (Piekarnia Nowak, Brak przeznaczenia)")))
         << purpose->text.toStdString();
     const check::Finding* sector = byField(found, "sw_dzial");
     ASSERT_TRUE(sector) << describe(found).toStdString();
     EXPECT_TRUE(sector->text.contains(QStringLiteral("(różnica 25\u00a0000,00)"))) << sector->text.toStdString();
-    EXPECT_TRUE(sector->text.contains(QStringLiteral("2 (Warsztat Lis, Brak numeru PKD)"))) << sector->text.toStdString();
+    EXPECT_TRUE(sector->text.contains(QStringLiteral("2 (Warsztat Lis, Brak numeru PKD)")))
+        << sector->text.toStdString();
 }
 
 // Edited after the import: the field is named against the register, and the block's difference
@@ -96,7 +99,8 @@ TEST(RegisterCheck, AFigureEditedAfterTheImportIsNamed)
     const check::Finding* edited = byField(found, "Jvl_obr");
     ASSERT_TRUE(edited) << describe(found).toStdString();
     EXPECT_EQ(edited->severity, check::Severity::Note);
-    EXPECT_TRUE(edited->text.contains(QStringLiteral("wynosi %1, a według rejestru umów %2").arg(imported - 1).arg(imported)))
+    EXPECT_TRUE(
+        edited->text.contains(QStringLiteral("wynosi %1, a według rejestru umów %2").arg(imported - 1).arg(imported)))
         << edited->text.toStdString();
     EXPECT_TRUE(edited->text.contains(core::fieldLabel("Jvl_obr")));
     const check::Finding* block = byField(found, "Jvl_poz");

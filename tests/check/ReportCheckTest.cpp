@@ -33,8 +33,8 @@ struct FaultCase {
     std::function<void(testsupport::CheckedPeriodDb&)> fault;
     std::function<void(testsupport::CheckedPeriodDb&)> mend;
     check::Severity severity;
-    const char* field;          // the field the finding names ("" when it names none)
-    const char* fragment;       // a piece of its text
+    const char* field; // the field the finding names ("" when it names none)
+    const char* fragment; // a piece of its text
 };
 
 void setText(testsupport::CheckedPeriodDb& db, const char* field, const QString& text)
@@ -150,7 +150,8 @@ TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
     db.exec("delete from REJESTR_UMOW");
     auto found = db.findings();
     ASSERT_EQ(found.size(), 1u) << describe(found).toStdString();
-    EXPECT_TRUE(found[0].text.startsWith(QStringLiteral("Okres nie ma rejestru umów"))) << describe(found).toStdString();
+    EXPECT_TRUE(found[0].text.startsWith(QStringLiteral("Okres nie ma rejestru umów")))
+        << describe(found).toStdString();
     db.shown.sheet.setCount("Jvl_poz_strac", 3);
     found = db.findings();
     ASSERT_EQ(found.size(), 2u) << describe(found).toStdString();
@@ -165,8 +166,8 @@ TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
 TEST(ReportCheck, ErrorsComeFirst)
 {
     testsupport::CheckedPeriodDb db;
-    db.shown.sheet.setText("e_nip_inst", QString());                   // a note, on the first tab
-    db.shown.sheet.setValue("Jvl_wspol_strat", money("1"));           // an error, on the last
+    db.shown.sheet.setText("e_nip_inst", QString()); // a note, on the first tab
+    db.shown.sheet.setValue("Jvl_wspol_strat", money("1")); // an error, on the last
     const auto found = db.findings();
     ASSERT_EQ(found.size(), 2u) << describe(found).toStdString();
     EXPECT_EQ(found[0].severity, check::Severity::Error);

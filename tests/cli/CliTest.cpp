@@ -75,8 +75,8 @@ TEST_F(Cli, HelpOfTheProgramListsEveryCommandOnStdout)
     ASSERT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out.startsWith("Użycie: tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]\n")) << r.out.toStdString();
-    EXPECT_EQ(commands(), (QStringList{"check", "contracts", "errors", "export-xml", "history", "import", "init", "load-dictionary", "movement", "print",
-                                     "show", "upgrade"}));
+    EXPECT_EQ(commands(), (QStringList{"check", "contracts", "errors", "export-xml", "history", "import", "init",
+                                       "load-dictionary", "movement", "print", "show", "upgrade"}));
     for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 "})
         EXPECT_TRUE(r.out.section("Kody wyjścia:", 1).contains(code)) << code;
     for (const QString& line : r.out.split('\n'))
@@ -127,7 +127,8 @@ TEST_F(Cli, WrongArgumentsEndWithTwoAndSayWhatIsWrongOnStderr)
         const CliRun r = cli(c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(' ').toStdString();
         EXPECT_EQ(r.out, "") << c.args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says))) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.says)))
+            << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
     }
 }
 

@@ -47,7 +47,7 @@ TEST(AtomicFile, AbandonedWriteLeavesTheOldFileAndNoTrace)
         core::AtomicFile f(path);
         f.write(QByteArray(100000, 'x'));
         f.flush();
-        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("plik.xml")});   // nothing named beside it
+        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("plik.xml")}); // nothing named beside it
     }
     EXPECT_EQ(readAll(path), QByteArray("old"));
     EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("plik.xml")});
@@ -88,7 +88,7 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndReportsIt)
     const QByteArray old(3000, 'o');
     core::AtomicFile::writeWhole(path, old);
 
-    for (int size : {4100, 5000, 64 * 1024}) {   // the last write buffered, the buffer full, many buffers
+    for (int size : {4100, 5000, 64 * 1024}) { // the last write buffered, the buffer full, many buffers
         SCOPED_TRACE(size);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -99,9 +99,9 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndReportsIt)
             try {
                 core::AtomicFile::writeWhole(path, QByteArray(size, 'n'));
             } catch (const std::runtime_error&) {
-                _exit(3);   // reported
+                _exit(3); // reported
             }
-            _exit(0);       // claimed success
+            _exit(0); // claimed success
         }
         int status = 0;
         waitpid(pid, &status, 0);

@@ -17,9 +17,9 @@ TEST(Catalogue, FieldNamesAreUnique)
         seen.insert(f.name);
         EXPECT_EQ(findField(f.name), &f);
     }
-    EXPECT_EQ(findField("cb_grupa"), nullptr);          // window state, not period data
+    EXPECT_EQ(findField("cb_grupa"), nullptr); // window state, not period data
     EXPECT_EQ(findField("JvValidateEdit7"), nullptr);
-    EXPECT_EQ(findField("jvl_mik"), nullptr);           // names are case-sensitive
+    EXPECT_EQ(findField("jvl_mik"), nullptr); // names are case-sensitive
 }
 
 TEST(Catalogue, EveryReferencedFieldExistsWithTheRightKind)
@@ -96,7 +96,7 @@ TEST(Catalogue, PozyczkiColumnsAreUniqueAndFollowTheNamingRule)
         EXPECT_TRUE(c.valueColumn.endsWith("_WS") || c.valueColumn.startsWith("JVW_")) << c.valueColumn.toStdString();
     }
     EXPECT_EQ(columns.size(), 64);
-    EXPECT_EQ(categories()[15].countColumn, "US_LS");      // other services: field l_poz, column US
+    EXPECT_EQ(categories()[15].countColumn, "US_LS"); // other services: field l_poz, column US
     EXPECT_EQ(categories()[15].countField, "l_poz");
 }
 
@@ -106,11 +106,17 @@ TEST(Catalogue, XmlOrderIsAPermutationWithKnownEnds)
     ASSERT_EQ(order.size(), 32u);
     QSet<int> distinct(order.begin(), order.end());
     EXPECT_EQ(distinct.size(), 32);
-    const std::vector<std::pair<int, const char*>> spots{
-        {0, "typ mikro"}, {4, "typ spoleczne"}, {8, "kwota do 10"}, {13, "kwota pow. 300"},
-        {14, "status kontynuujacy"}, {15, "status rozpoczynajacy"}, {16, "rodzaj rozpoczynajacy"},
-        {21, "pochodzenie miejskich"}, {22, "pochodzenie wiejskich"}, {23, "dzialalnosc PKD 01"},
-        {31, "dzialalnosc PKD 97"}};
+    const std::vector<std::pair<int, const char*>> spots{{0, "typ mikro"},
+                                                         {4, "typ spoleczne"},
+                                                         {8, "kwota do 10"},
+                                                         {13, "kwota pow. 300"},
+                                                         {14, "status kontynuujacy"},
+                                                         {15, "status rozpoczynajacy"},
+                                                         {16, "rodzaj rozpoczynajacy"},
+                                                         {21, "pochodzenie miejskich"},
+                                                         {22, "pochodzenie wiejskich"},
+                                                         {23, "dzialalnosc PKD 01"},
+                                                         {31, "dzialalnosc PKD 97"}};
     for (const auto& [pos, typ] : spots)
         EXPECT_EQ(categories()[order[pos]].xmlTyp, QString::fromUtf8(typ)) << pos;
     EXPECT_EQ(categories()[order[14]].countField, "l_kon");
@@ -129,7 +135,8 @@ TEST(Catalogue, ExactLabelsAsTheWindowAndPrintoutShowThem)
     EXPECT_EQ(c[17].printLabel, QStringLiteral("<10 tys. zł"));
     EXPECT_EQ(groupings()[3].printTitle, QStringLiteral("WIELKOŚĆ UDZIELONEJ\rPOŻYCZKI"));
     EXPECT_EQ(groupings()[7].heading,
-              QStringLiteral("Według miejsca zarejestrowania działalności gospodarczej lub miejsca pochodzenia pożyczkobiorcy"));
+              QStringLiteral(
+                  "Według miejsca zarejestrowania działalności gospodarczej lub miejsca pochodzenia pożyczkobiorcy"));
 }
 
 TEST(Catalogue, ActiveLostRowsKeepTheWindowAndFileSpellings)
@@ -152,15 +159,22 @@ TEST(Catalogue, RulesInWindowOrderWithTheirLists)
 {
     const auto& r = rules();
     ASSERT_EQ(r.size(), 13u);
-    const QStringList order{"cb_fundusz", "cb_analiza", "cb_syt",     "cb_kwal",    "jv_min_opr", "jv_max",   "Okres_spl",
-                            "cb_pot",     "cb_wym_tech", "cb_wym_eko", "cb_wym_usl", "cb_et_zaw",  "e_zinne"};
+    const QStringList order{"cb_fundusz", "cb_analiza", "cb_syt", "cb_kwal",     "jv_min_opr",
+                            "jv_max",     "Okres_spl",  "cb_pot", "cb_wym_tech", "cb_wym_eko",
+                            "cb_wym_usl", "cb_et_zaw",  "e_zinne"};
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(r[i].field, order[i]);
-    EXPECT_EQ(r[1].label, QStringLiteral("Fundusz udziela pożyczek po analizie  ryzyka niespłacenia i po ustanowieniu zabezpieczenia"));
-    EXPECT_EQ(r[8].label, QStringLiteral("Podmiot spełnia wymagania w zakresie potencjału technicznego zgodnie z punktem II 1 "
-                                         "\"Standardu funduszu pożyczkowego i usługi finansowej polegającej na udzielaniu pożyczki\" "));
-    EXPECT_EQ(r[11].label, QStringLiteral("Fundusz przestrzega zasad etyki zawodowej zgodnie z punktem II 4 "
-                                          "\"Standardu funduszu pożyczkowego i usługi finansowej polegającej na udzielaniu pożyczki\""));
+    EXPECT_EQ(
+        r[1].label,
+        QStringLiteral("Fundusz udziela pożyczek po analizie  ryzyka niespłacenia i po ustanowieniu zabezpieczenia"));
+    EXPECT_EQ(
+        r[8].label,
+        QStringLiteral("Podmiot spełnia wymagania w zakresie potencjału technicznego zgodnie z punktem II 1 "
+                       "\"Standardu funduszu pożyczkowego i usługi finansowej polegającej na udzielaniu pożyczki\" "));
+    EXPECT_EQ(
+        r[11].label,
+        QStringLiteral("Fundusz przestrzega zasad etyki zawodowej zgodnie z punktem II 4 "
+                       "\"Standardu funduszu pożyczkowego i usługi finansowej polegającej na udzielaniu pożyczki\""));
     EXPECT_EQ(r[10].printLabel, QStringLiteral("Podmiot spełnia\rymagania w zakresie\rjakości usług"));
 
     EXPECT_EQ(findField("cb_fundusz")->items, (QStringList{"", "Tak", "Nie"}));
@@ -182,7 +196,7 @@ TEST(Catalogue, FlagRulesInFileOrderAndPrintedRulesInSummaryOrder)
 {
     const auto& flags = xmlFlagRules();
     ASSERT_EQ(flags.size(), 9u);
-    const QStringList fileOrder{"cb_fundusz", "cb_analiza", "cb_syt", "cb_pot", "cb_kwal",
+    const QStringList fileOrder{"cb_fundusz",  "cb_analiza", "cb_syt",     "cb_pot",   "cb_kwal",
                                 "cb_wym_tech", "cb_wym_eko", "cb_wym_usl", "cb_et_zaw"};
     int threeState = 0;
     for (int i = 0; i < 9; ++i) {
@@ -247,7 +261,7 @@ TEST(FieldNames, ARunTimeNameIsCheckedWhenMade)
 {
     EXPECT_EQ(core::FieldName(QStringLiteral("Jvw_po_180")).text(), "Jvw_po_180");
     EXPECT_EQ(core::FieldName(QStringLiteral("Jvw_po_180")), core::FieldName("Jvw_po_180"));
-    EXPECT_THROW(core::FieldName(QStringLiteral("jvw_po_180")), std::logic_error);   // names are case-sensitive
+    EXPECT_THROW(core::FieldName(QStringLiteral("jvw_po_180")), std::logic_error); // names are case-sensitive
     EXPECT_THROW(core::FieldName{QString()}, std::logic_error);
 }
 

@@ -24,8 +24,9 @@ struct Case {
 TEST(Codepage, PolishLettersBothWays)
 {
     const Case cases[] = {
-        {"all Polish letters", bytes({0xA5, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0x8C, 0x8F, 0xAF,
-                                      0xB9, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0x9C, 0x9F, 0xBF}),
+        {"all Polish letters",
+         bytes({0xA5, 0xC6, 0xCA, 0xA3, 0xD1, 0xD3, 0x8C, 0x8F, 0xAF, 0xB9, 0xE6, 0xEA, 0xB3, 0xF1, 0xF3, 0x9C, 0x9F,
+                0xBF}),
          QStringLiteral("ĄĆĘŁŃÓŚŹŻąćęłńóśźż")},
         {"valid UTF-8 by chance", QByteArray("SP") + bytes({0xD3, 0xA3}) + QByteArray("DZIELCZY"),
          QStringLiteral("SPÓŁDZIELCZY")},
@@ -49,7 +50,7 @@ TEST(Codepage, EveryByteRoundTrips)
         all.append(char(b));
     const QString text = core::decodeWindows1250(all);
     ASSERT_EQ(text.size(), 256);
-    EXPECT_EQ(text.at(0x81), QChar(0x81));     // undefined in the code page: the C1 character
+    EXPECT_EQ(text.at(0x81), QChar(0x81)); // undefined in the code page: the C1 character
     EXPECT_EQ(core::encodeWindows1250(text).value(), all);
 }
 
@@ -62,9 +63,9 @@ TEST(Codepage, TextOutsideTheCodePageIsNotEncoded)
 TEST(Codepage, Utf8FileIsRecognised)
 {
     EXPECT_TRUE(core::looksLikeUtf8(QStringLiteral("Kapitał").toUtf8()));
-    EXPECT_FALSE(core::looksLikeUtf8(QByteArray("Kapital")));                       // nothing multi-byte
+    EXPECT_FALSE(core::looksLikeUtf8(QByteArray("Kapital"))); // nothing multi-byte
     EXPECT_FALSE(core::looksLikeUtf8(core::encodeWindows1250(QStringLiteral("Kapitał")).value()));
-    EXPECT_FALSE(core::looksLikeUtf8(bytes({0xC3})));                                // cut sequence
+    EXPECT_FALSE(core::looksLikeUtf8(bytes({0xC3}))); // cut sequence
 }
 
 TEST(Codepage, ByName)

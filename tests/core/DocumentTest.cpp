@@ -23,7 +23,7 @@ TEST(Document, SetCellChainsAlongARowAndGrowsTheGrid)
     Document d;
     int c = d.setCell(0, 3, "Nr umowy");
     c = d.setCell(c, 3, "Kwota");
-    c = d.setCell(c + 2, 3, "X");                    // leaves columns 2 and 3 empty
+    c = d.setCell(c + 2, 3, "X"); // leaves columns 2 and 3 empty
     EXPECT_EQ(c, 5);
     EXPECT_EQ(d.rowCount(), 4);
     EXPECT_EQ(d.columnCount(), 5);
@@ -32,8 +32,8 @@ TEST(Document, SetCellChainsAlongARowAndGrowsTheGrid)
     EXPECT_EQ(d.cell(2, 3), "");
     EXPECT_EQ(d.cell(3, 3), "");
     EXPECT_EQ(d.cell(4, 3), "X");
-    EXPECT_EQ(d.cell(4, 0), "");                     // earlier rows widened too
-    EXPECT_EQ(d.cell(9, 9), "");                     // outside the grid
+    EXPECT_EQ(d.cell(4, 0), ""); // earlier rows widened too
+    EXPECT_EQ(d.cell(9, 9), ""); // outside the grid
     EXPECT_EQ(d.cell(-1, 0), "");
 }
 
@@ -43,7 +43,7 @@ TEST(Document, NegativeColumnWritesNothingAndIsReturnedUnchanged)
     EXPECT_EQ(d.setCell(-3, 0, "lost"), -3);
     EXPECT_EQ(d.columnCount(), 2);
     EXPECT_EQ(d.rowCount(), 2);
-    EXPECT_EQ(d.setCell(1, 1, QString()), 2);        // an absent text writes an empty cell
+    EXPECT_EQ(d.setCell(1, 1, QString()), 2); // an absent text writes an empty cell
     EXPECT_EQ(d.cell(1, 1), "");
 }
 
@@ -59,10 +59,12 @@ TEST(Document, HeaderLinesJoinWithLineBreaks)
 
 TEST(WrapName, BreaksOnlyWhenLongerThan33And66AndDropsBeyond99)
 {
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789ĄĆĘŁŃÓŚŹŻąćęłńóśźż"
-                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789ĄĆĘŁŃÓŚŹŻąćęłńóśźż"
+                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     ASSERT_GE(alphabet.size(), 120);
-    const std::vector<std::pair<int, int>> cases{{0, 0}, {33, 0}, {34, 1}, {40, 1}, {66, 1}, {67, 2}, {99, 2}, {120, 2}};
+    const std::vector<std::pair<int, int>> cases{{0, 0},  {33, 0}, {34, 1}, {40, 1},
+                                                 {66, 1}, {67, 2}, {99, 2}, {120, 2}};
     for (const auto& [length, breaks] : cases) {
         const QString name = alphabet.left(length);
         const QString wrapped = wrapName(name);

@@ -12,14 +12,18 @@ using namespace core;
 
 namespace {
 
-Money m(const char* text) { return Money::parse(QString::fromLatin1(text)).value(); }
+Money m(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text)).value();
+}
 
 TEST(Formats, AmountFormAppendsZeroDecimalsOnlyToWholeAmounts)
 {
     const std::vector<std::pair<const char*, const char*>> cases{
-        {"1500", "1500.00"}, {"1234.5", "1234.5"}, {"0.25", "0.25"}, {"-300", "-300.00"},
-        {"100", "100.00"},   {"100.5", "100.5"},   {"100.05", "100.05"}, {"0", "0.00"},
-        {"1234567.8912", "1234567.8912"}, {"-0.5", "-0.5"},
+        {"1500", "1500.00"},  {"1234.5", "1234.5"}, {"0.25", "0.25"},
+        {"-300", "-300.00"},  {"100", "100.00"},    {"100.5", "100.5"},
+        {"100.05", "100.05"}, {"0", "0.00"},        {"1234567.8912", "1234567.8912"},
+        {"-0.5", "-0.5"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(amountForm(m(in)), QString::fromLatin1(out)) << in;
@@ -30,7 +34,7 @@ TEST(Formats, PercentFormTakesFifteenSignificantDigits)
     EXPECT_EQ(percentForm(12.35), "12.35");
     EXPECT_EQ(percentForm(0.0), "0.00");
     EXPECT_EQ(percentForm(5.0), "5.00");
-    EXPECT_EQ(percentForm(0.1 + 0.2), "0.3");                 // 0.30000000000000004 at 15 digits
+    EXPECT_EQ(percentForm(0.1 + 0.2), "0.3"); // 0.30000000000000004 at 15 digits
     EXPECT_EQ(percentForm(100.0 / 3.0), "33.3333333333333");
     EXPECT_EQ(percentForm(-2.5), "-2.5");
 }
@@ -45,7 +49,7 @@ TEST(Formats, GeneralNumberHasNoGroupingNoTrailingZerosAndTheGivenSeparator)
     EXPECT_EQ(generalNumber(123456789012345.0, QLatin1Char('.')), "123456789012345");
     EXPECT_EQ(generalNumber(0.1 + 0.7, QLatin1Char('.')), "0.8");
     EXPECT_EQ(generalNumber(0.0001, QLatin1Char('.')), "0.0001");
-    EXPECT_EQ(generalNumber(1e20, QLatin1Char('.')), "1E20");        // beyond 15 whole digits
+    EXPECT_EQ(generalNumber(1e20, QLatin1Char('.')), "1E20"); // beyond 15 whole digits
     EXPECT_EQ(generalNumber(1.5e-7, QLatin1Char(',')), "1,5E-7");
     EXPECT_EQ(generalNumber(m("1234.5678"), QLatin1Char(',')), "1234,5678");
     EXPECT_EQ(generalNumber(m("-300"), QLatin1Char(',')), "-300");
@@ -64,7 +68,7 @@ TEST(Formats, AmountText11IsRightAlignedAndNeverCut)
 TEST(Formats, RoundHalfEvenSendsTiesToTheEvenNeighbour)
 {
     const std::vector<std::tuple<double, int, double>> cases{
-        {0.125, 2, 0.12}, {0.375, 2, 0.38}, {-0.125, 2, -0.12}, {2.5, 0, 2.0},  {3.5, 0, 4.0},
+        {0.125, 2, 0.12},    {0.375, 2, 0.38},      {-0.125, 2, -0.12},    {2.5, 0, 2.0}, {3.5, 0, 4.0},
         {12.3456, 2, 12.35}, {33.333333, 2, 33.33}, {66.666666, 2, 66.67}, {0.0, 2, 0.0}, {-2.5, 0, -2.0},
     };
     for (const auto& [v, d, want] : cases)
@@ -89,13 +93,14 @@ TEST(Formats, ShortDateLongTimeShowsDateThenWallClockTimeWithoutZone)
         const char* date;
         const char* dateTime;
     };
-    for (const Case& c : {Case{"pl_PL", "30.06.2013", "30.06.2013 13:05:09"},
-                          Case{"de_DE", "30.06.13", "30.06.13 13:05:09"},
-                          Case{"en_US", "6/30/13", "6/30/13 1:05:09\u202fPM"}}) {
+    for (const Case& c :
+         {Case{"pl_PL", "30.06.2013", "30.06.2013 13:05:09"}, Case{"de_DE", "30.06.13", "30.06.13 13:05:09"},
+          Case{"en_US", "6/30/13", "6/30/13 1:05:09\u202fPM"}}) {
         testsupport::DefaultLocale locale(c.locale);
         EXPECT_EQ(shortDate(dt.date()), QString::fromUtf8(c.date)) << c.locale;
         const QString s = shortDateLongTime(dt);
-        EXPECT_TRUE(s == QString::fromUtf8(c.dateTime) || s == QString::fromUtf8(c.dateTime).replace(QChar(0x202f), ' '))
+        EXPECT_TRUE(s == QString::fromUtf8(c.dateTime)
+                    || s == QString::fromUtf8(c.dateTime).replace(QChar(0x202f), ' '))
             << c.locale << ": " << s.toStdString();
     }
 }
@@ -135,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, MoneyText, ::testing::Values(
 struct ReadCase {
     const char* locale;
     const char* text;
-    const char* amount;     // nullptr: not an amount
+    const char* amount; // nullptr: not an amount
 };
 
 class ReadAmount : public ::testing::TestWithParam<ReadCase> {};

@@ -8,7 +8,7 @@ namespace {
 
 struct ParseCase {
     const char* text;
-    std::optional<qint64> raw;   // expected units of 0.0001; nullopt = rejected
+    std::optional<qint64> raw; // expected units of 0.0001; nullopt = rejected
 };
 
 class MoneyParse : public ::testing::TestWithParam<ParseCase> {};
@@ -58,7 +58,7 @@ TEST(Money, FromDoubleRoundsToNearestTenThousandthTiesToEven)
     EXPECT_EQ(Money::fromDouble(1.03125).raw(), 10312);
     EXPECT_EQ(Money::fromDouble(1.09375).raw(), 10938);
     EXPECT_EQ(Money::fromDouble(-1.03125).raw(), -10312);
-    EXPECT_EQ(Money::fromDouble(1234.56).raw(), 12345600);     // 1234.56 is not exact in binary
+    EXPECT_EQ(Money::fromDouble(1234.56).raw(), 12345600); // 1234.56 is not exact in binary
     EXPECT_EQ(Money::fromDouble(0.1 + 0.2).raw(), 3000);
     EXPECT_EQ(Money::fromDouble(-0.00004).raw(), 0);
     EXPECT_THROW(Money::fromDouble(1e300), std::overflow_error);
@@ -66,9 +66,9 @@ TEST(Money, FromDoubleRoundsToNearestTenThousandthTiesToEven)
 
 TEST(Money, FromScaledKeepsNumericValuesExact)
 {
-    EXPECT_EQ(Money::fromScaled(123456, -2).raw(), 12345600);  // DECIMAL(15,2) 1234.56
+    EXPECT_EQ(Money::fromScaled(123456, -2).raw(), 12345600); // DECIMAL(15,2) 1234.56
     EXPECT_EQ(Money::fromScaled(-5, 0).raw(), -50000);
-    EXPECT_EQ(Money::fromScaled(123455, -5).raw(), 12346);     // 1.23455 -> 1.2346 (half to even)
+    EXPECT_EQ(Money::fromScaled(123455, -5).raw(), 12346); // 1.23455 -> 1.2346 (half to even)
     EXPECT_EQ(Money::fromScaled(123445, -5).raw(), 12344);
     EXPECT_EQ(Money::fromScaled(-123455, -5).raw(), -12346);
 }

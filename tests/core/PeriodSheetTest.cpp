@@ -7,7 +7,10 @@ using namespace core;
 
 namespace {
 
-Money m(const char* text) { return Money::parse(QString::fromLatin1(text)).value(); }
+Money m(const char* text)
+{
+    return Money::parse(QString::fromLatin1(text)).value();
+}
 
 const Grouping& groupingWithSum(const QString& countSum)
 {
@@ -50,11 +53,11 @@ TEST(PeriodSheet, UnknownNameOrWrongKindIsAProgrammingError)
     EXPECT_THROW(s.text(nope), std::logic_error);
     EXPECT_THROW(s.displayText(nope), std::logic_error);
     EXPECT_THROW(s.setFromText(nope, "1"), std::logic_error);
-    EXPECT_THROW(s.setValue("Jvl_mik", m("1")), std::logic_error);      // a count used as a value
+    EXPECT_THROW(s.setValue("Jvl_mik", m("1")), std::logic_error); // a count used as a value
     EXPECT_THROW(s.count("Jvw_mik"), std::logic_error);
     EXPECT_THROW(s.setText("Jvl_mik", "1"), std::logic_error);
     EXPECT_THROW(s.date("e_nazwa_inst"), std::logic_error);
-    EXPECT_NO_THROW(s.setValue("Jvl_wspol_strat", m("1")));             // ratios go through values
+    EXPECT_NO_THROW(s.setValue("Jvl_wspol_strat", m("1"))); // ratios go through values
 }
 
 TEST(PeriodSheet, DisplayTextPerKind)
@@ -65,7 +68,7 @@ TEST(PeriodSheet, DisplayTextPerKind)
     s.setCount("Jvl_mal", 0);
     s.setValue("Jvw_mik", m("1234.5"));
     s.setValue("Jvw_mal", m("-300"));
-    s.setValue("Jvw_sred", m("0.005"));                 // half a grosz shows rounded away from zero
+    s.setValue("Jvw_sred", m("0.005")); // half a grosz shows rounded away from zero
     s.setValue("jv_min_opr", m("12.35"));
     s.setValue("Jvw_wspol_strat", m("3.5"));
     EXPECT_EQ(s.displayText("e_nazwa_inst"), QStringLiteral("Fundacja Rozwoju Łódź"));
@@ -79,8 +82,8 @@ TEST(PeriodSheet, DisplayTextPerKind)
     EXPECT_EQ(s.displayText("Jvw_wspol_strat"), dec("3.50"));
     EXPECT_EQ(s.displayText("Jvw_in"), "");
     s.setValue("Jvw_mik", m("1234567.8912"));
-    EXPECT_EQ(s.displayText("Jvw_mik"), dec("1234567.89"));  // no grouping
-    EXPECT_EQ(s.value("Jvw_mik"), m("1234567.8912"));         // held at four places
+    EXPECT_EQ(s.displayText("Jvw_mik"), dec("1234567.89")); // no grouping
+    EXPECT_EQ(s.value("Jvw_mik"), m("1234567.8912")); // held at four places
 }
 
 TEST(PeriodSheet, RatiosAreHeldAtTwoDecimalsHalfEven)
@@ -93,7 +96,7 @@ TEST(PeriodSheet, RatiosAreHeldAtTwoDecimalsHalfEven)
         EXPECT_EQ(s.value("Jvl_wspol_strat")->toPlainString(), QString::fromLatin1(held)) << in;
     }
     s.setValue("Jvw_poz_akt", m("12.345"));
-    EXPECT_EQ(s.value("Jvw_poz_akt"), m("12.345"));            // plain values keep four places
+    EXPECT_EQ(s.value("Jvw_poz_akt"), m("12.345")); // plain values keep four places
 }
 
 TEST(PeriodSheet, SetFromTextTakesWhatTheWindowWouldAccept)
@@ -111,7 +114,7 @@ TEST(PeriodSheet, SetFromTextTakesWhatTheWindowWouldAccept)
     EXPECT_EQ(s.value("w_gor"), m("1234.56"));
     s.setFromText("w_gor", "abc");
     EXPECT_FALSE(s.value("w_gor").has_value());
-    s.setFromText("jv_min_opr", "12,355 %");                  // the shown suffix is not part of the value
+    s.setFromText("jv_min_opr", "12,355 %"); // the shown suffix is not part of the value
     EXPECT_EQ(s.value("jv_min_opr"), m("12.36"));
     s.setFromText("Okres_spl", "60");
     EXPECT_EQ(s.count("Okres_spl"), 60);
@@ -135,7 +138,7 @@ TEST(PeriodSheet, CountSumOfTypesCountsEmptyAsZeroAndIncludesSocialEconomy)
     s.setCount("Jvl_ek", 4);
     recomputeCountSum(s, groupingWithSum("Jvl_r"));
     EXPECT_EQ(s.count("Jvl_r"), 10);
-    EXPECT_FALSE(s.value("Jvw_r").has_value());               // the value row is left alone
+    EXPECT_FALSE(s.value("Jvw_r").has_value()); // the value row is left alone
 }
 
 TEST(PeriodSheet, ValueSumIsExactAndShownWithTwoDecimals)
@@ -148,7 +151,7 @@ TEST(PeriodSheet, ValueSumIsExactAndShownWithTwoDecimals)
     recomputeValueSum(s, groupingWithSum("sl_zarej"));
     EXPECT_EQ(s.value("sw_zarej"), m("3500.35"));
     EXPECT_EQ(s.displayText("sw_zarej"), dec("3500.35"));
-    EXPECT_EQ(s.count("sl_zarej"), 99);                        // count sum untouched by a value change
+    EXPECT_EQ(s.count("sl_zarej"), 99); // count sum untouched by a value change
 
     // Many small amounts that drift in floating point stay exact.
     const Grouping& bands = groupingWithSum("Jvl_ra");
@@ -161,7 +164,7 @@ TEST(PeriodSheet, ValueSumIsExactAndShownWithTwoDecimals)
 TEST(PeriodSheet, SumOverEmptyMembersIsZeroNotEmptyAndOverwritesATypedSum)
 {
     PeriodSheet s;
-    s.setCount("Jvl_ra", 77);                                  // typed by hand
+    s.setCount("Jvl_ra", 77); // typed by hand
     s.setValue("Jvw_ra", m("5"));
     recomputeCountSum(s, groupingWithSum("Jvl_ra"));
     recomputeValueSum(s, groupingWithSum("Jvl_ra"));
@@ -197,7 +200,7 @@ TEST(PeriodSheet, EqualityAndClear)
     b.setValue("Prz_kw", m("10.0000"));
     EXPECT_TRUE(a == b);
     a.setCount("Okres_spl", 0);
-    EXPECT_FALSE(a == b);                                      // 0 is not empty
+    EXPECT_FALSE(a == b); // 0 is not empty
     a.clear();
     EXPECT_EQ(a, PeriodSheet());
 }

@@ -86,5 +86,4 @@ TEST(PeriodDates, EveryEdgeGivesTheSameValue)
     EXPECT_FALSE(Period().isValid());
 }
 
-
 } // namespace

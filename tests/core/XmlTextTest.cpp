@@ -18,14 +18,14 @@ QString chars(std::initializer_list<char16_t> units)
 struct Case {
     const char* name;
     QString in;
-    QString safe;      // forbidden characters as spaces
-    QString without;   // forbidden characters left out
+    QString safe; // forbidden characters as spaces
+    QString without; // forbidden characters left out
     qsizetype first;
 };
 
 TEST(XmlText, ForbiddenCharactersBecomeSpacesOrGo)
 {
-    const QString pair = chars({0xD83D, 0xDE00});   // U+1F600, a character of a higher plane
+    const QString pair = chars({0xD83D, 0xDE00}); // U+1F600, a character of a higher plane
     const std::vector<Case> cases{
         {"plain", QStringLiteral("Kapitał & <wkład>"), QStringLiteral("Kapitał & <wkład>"),
          QStringLiteral("Kapitał & <wkład>"), -1},
@@ -69,7 +69,7 @@ TEST(XmlText, AgreesWithAnXmlReaderOnEveryCharacterOfTheFirstPlane)
 {
     for (char32_t c = 0; c <= 0xFFFF; ++c) {
         if ((c >= 0xD800 && c <= 0xDFFF) || c == '<' || c == '&' || c == '"')
-            continue;   // surrogates are no characters alone (covered above); markup is escaped elsewhere
+            continue; // surrogates are no characters alone (covered above); markup is escaped elsewhere
         const QString text = QString(QChar(char16_t(c)));
         ASSERT_EQ(parses(QStringLiteral("<a>x") + text + QStringLiteral("</a>")), !core::isXmlForbidden(c))
             << std::hex << unsigned(c);

@@ -39,8 +39,9 @@ TEST(CliInit, CreatesTheReportingDatabaseAtTheGivenFile)
     db.attach({QString(), file, "SYSDBA", QString()});
     {
         fb::Transaction tr(db);
-        fb::Query q(tr, "select count(*) from rdb$relations where rdb$relation_name in "
-                        "('OKRES','DANE_INST','KAPITAL_FUND','ZASADY','POZYCZKI','AKT_STR','DANE_KAP','SLOWNIKI','LOGOWANIE')");
+        fb::Query q(
+            tr, "select count(*) from rdb$relations where rdb$relation_name in "
+                "('OKRES','DANE_INST','KAPITAL_FUND','ZASADY','POZYCZKI','AKT_STR','DANE_KAP','SLOWNIKI','LOGOWANIE')");
         q.execute();
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.integer(0), 9);

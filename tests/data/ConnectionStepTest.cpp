@@ -184,7 +184,7 @@ struct FailureCase {
     bool ksuMissing;
     bool tarvoMissing;
     const char* caption;
-    bool importEnabled;   // what the window ends with, from disabled buttons
+    bool importEnabled; // what the window ends with, from disabled buttons
     bool editEnabled;
 };
 
@@ -378,7 +378,7 @@ TEST_P(ServerCredentials, WrongConfiguredAndDefaultCredentialsFailBoth)
     const auto& shown = prompter_.shown();
     ASSERT_EQ(shown.size(), 2u);
     for (const auto& s : shown) {
-        EXPECT_TRUE(s.text.contains("password")) << s.text.toStdString();   // the engine's reason
+        EXPECT_TRUE(s.text.contains("password")) << s.text.toStdString(); // the engine's reason
         EXPECT_FALSE(s.text.contains("zle-haslo"));
     }
 }
@@ -401,8 +401,8 @@ TEST(AttachWithDefaultsRetry, ConfiguredThenDefaults)
     const fb::ConnectParams configured{"h", "/p.fdb", "jan", "haslo1"};
     const data::DeploymentDefaults defaults{"SYSDBA", "haslo2"};
     struct Case {
-        int failures;     // attempts that fail before one works
-        int result;       // 0: throws
+        int failures; // attempts that fail before one works
+        int result; // 0: throws
     };
     for (const Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
         std::vector<std::pair<QString, QString>> attempts;
@@ -418,7 +418,7 @@ TEST(AttachWithDefaultsRetry, ConfiguredThenDefaults)
                 data::attachWithDefaultsRetry(configured, defaults, attach);
                 ADD_FAILURE() << "no error";
             } catch (const fb::Error& e) {
-                EXPECT_EQ(e.message(), "proba 2");   // the retry's reason
+                EXPECT_EQ(e.message(), "proba 2"); // the retry's reason
             }
         } else {
             EXPECT_EQ(data::attachWithDefaultsRetry(configured, defaults, attach), c.result);

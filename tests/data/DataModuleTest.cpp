@@ -30,7 +30,7 @@ TEST(DataModule, ReportingWritesAreVisibleToOthersAfterCommitReporting)
     ins.bindText(0, "Prog 1.16.5").execute();
     EXPECT_EQ(count(other, "select count(*) from logowanie"), 0);
     dm.commitReporting();
-    EXPECT_TRUE(dm.reporting().isActive());   // the long transaction stays open
+    EXPECT_TRUE(dm.reporting().isActive()); // the long transaction stays open
     EXPECT_EQ(count(other, "select count(*) from logowanie"), 1);
 
     // Read committed: the long transaction sees what others commit later.
@@ -47,7 +47,7 @@ TEST(DataModule, ReportingWritesAreVisibleToOthersAfterCommitReporting)
     other.detach();
     dm.disconnectAll();
     EXPECT_FALSE(dm.ksuConnected());
-    ksu.db().attach(p);   // for the drop
+    ksu.db().attach(p); // for the drop
 }
 
 TEST(DataModule, ReconnectTarvoKeepsItsParametersAndQueriesWork)
@@ -71,7 +71,7 @@ TEST(DataModule, ReconnectTarvoKeepsItsParametersAndQueriesWork)
     EXPECT_TRUE(dm.tarvoConnected());
     EXPECT_EQ(dm.tarvo.params().path, p.path);
     EXPECT_TRUE(dm.loanAccounting().isActive());
-    q.execute();   // prepared again on the new attachment
+    q.execute(); // prepared again on the new attachment
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.integer(0), 0);
     dm.disconnectAll();

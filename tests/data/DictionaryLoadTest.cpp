@@ -90,7 +90,7 @@ struct LoadCase {
     const char* name;
     QByteArray file;
     bool loaded;
-    std::vector<Row> rows;   // the dictionary afterwards
+    std::vector<Row> rows; // the dictionary afterwards
 };
 
 class DictionaryLoadTest : public ::testing::TestWithParam<LoadCase> {};
@@ -121,11 +121,14 @@ const QByteArray kTwoRecords = "Fundusz\r\n10\r\n0\r\n0\r\n" + kPolishName1250 +
 INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryLoadTest,
     ::testing::Values(
-        LoadCase{"eightLines", kTwoRecords, true,
+        LoadCase{"eightLines", kTwoRecords, true, {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
+        LoadCase{"tenLinesLastTwoIgnored",
+                 kTwoRecords + "Reszta\r\n12\r\n",
+                 true,
                  {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
-        LoadCase{"tenLinesLastTwoIgnored", kTwoRecords + "Reszta\r\n12\r\n", true,
-                 {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
-        LoadCase{"lineFeedsAndNoFinalLineEnd", "A\n5\n0\n1\n" + kPolishUpper1250 + "\n6\n5\n2", true,
+        LoadCase{"lineFeedsAndNoFinalLineEnd",
+                 "A\n5\n0\n1\n" + kPolishUpper1250 + "\n6\n5\n2",
+                 true,
                  {{QStringLiteral("A"), 5, 0, 1}, {kPolishUpper, 6, 5, 2}}},
         LoadCase{"emptyLinesAreFields", "\n7\n0\n1\n", true, {{QString(), 7, 0, 1}}},
         LoadCase{"emptyFile", QByteArray(), true, {}},
@@ -143,7 +146,10 @@ struct RefusedCase {
     QString reason;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DictionaryRefusedTest : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -167,19 +173,21 @@ const QString kUtf8Reason =
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryRefusedTest,
-    ::testing::Values(
-        RefusedCase{"codeRepeatedInTheThirdRecord",
-                    kTwoRecords + "Inny\r\n10\r\n0\r\n0\r\n",
-                    QStringLiteral("Kod 10 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 2).")},
-        // The database reads " 011" as 11: the same code.
-        RefusedCase{"sameNumberWrittenOtherwise",
-                    kTwoRecords + "Inny\r\n 011\r\n10\r\n1\r\n",
-                    QStringLiteral("Kod 11 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
-        RefusedCase{"firstRepeatIsNamed",
-                    "A\n1\n0\n0\nB\n2\n0\n0\nC\n2\n0\n0\nD\n1\n0\n0\n",
-                    QStringLiteral("Kod 2 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
-        RefusedCase{"utf8PolishLetters", "Kapita\xc5\x82 w\xc5\x82" "asny\r\n10\r\n0\r\n0\r\n", kUtf8Reason},
-        RefusedCase{"utf8ByteOrderMark", "\xef\xbb\xbf" "Fundusz\r\n10\r\n0\r\n0\r\n", kUtf8Reason}),
+    ::testing::Values(RefusedCase{"codeRepeatedInTheThirdRecord", kTwoRecords + "Inny\r\n10\r\n0\r\n0\r\n",
+                                  QStringLiteral("Kod 10 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 2).")},
+                      // The database reads " 011" as 11: the same code.
+                      RefusedCase{"sameNumberWrittenOtherwise", kTwoRecords + "Inny\r\n 011\r\n10\r\n1\r\n",
+                                  QStringLiteral("Kod 11 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
+                      RefusedCase{"firstRepeatIsNamed", "A\n1\n0\n0\nB\n2\n0\n0\nC\n2\n0\n0\nD\n1\n0\n0\n",
+                                  QStringLiteral("Kod 2 powtarza się w wierszu 10 pliku (pierwszy raz w wierszu 6).")},
+                      RefusedCase{"utf8PolishLetters",
+                                  "Kapita\xc5\x82 w\xc5\x82"
+                                  "asny\r\n10\r\n0\r\n0\r\n",
+                                  kUtf8Reason},
+                      RefusedCase{"utf8ByteOrderMark",
+                                  "\xef\xbb\xbf"
+                                  "Fundusz\r\n10\r\n0\r\n0\r\n",
+                                  kUtf8Reason}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Only whole records count: a code repeated in the leftover lines, or the same number as a name
@@ -187,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DictionaryLoadTest, CodesRepeatOnlyBetweenWholeRecords)
 {
     DictionaryFixture f;
-    EXPECT_TRUE(data::loadDictionary(f.session, f.prompter, f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
-                                                        "Reszta\r\n10\r\n")));
-    EXPECT_EQ(f.committedRows(), (std::vector<Row>{{QStringLiteral("10"), 10, 0, 0}, {QStringLiteral("Skladnik"), 11, 10, 1}}));
+    EXPECT_TRUE(data::loadDictionary(f.session, f.prompter,
+                                     f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
+                                             "Reszta\r\n10\r\n")));
+    EXPECT_EQ(f.committedRows(),
+              (std::vector<Row>{{QStringLiteral("10"), 10, 0, 0}, {QStringLiteral("Skladnik"), 11, 10, 1}}));
 }
 
 TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)
@@ -223,7 +233,7 @@ TEST(DictionaryLoadTest, UnreadableFileThrowsAndChangesNothing)
 struct InteractiveCase {
     const char* name;
     bool answer;
-    bool choose;           // false: the dialog is cancelled
+    bool choose; // false: the dialog is cancelled
     bool chooserCalled;
     size_t messages;
     bool replaced;

@@ -95,9 +95,9 @@ TEST_F(PeriodsDb, FindPeriodMatchesBothDaysAndTakesTheLowestId)
     EXPECT_FALSE(data::findPeriod(*tr, months(1, 2013, 12, 2013)).has_value());
 
     exec("insert into OKRES (ID_OK, ODK, DOK) values (5, '2013-01-01', '2013-12-31')");
-    exec("insert into OKRES (ID_OK, ODK, DOK) values (9, '2013-01-01', '2013-06-30')");   // same start only
+    exec("insert into OKRES (ID_OK, ODK, DOK) values (9, '2013-01-01', '2013-06-30')"); // same start only
     exec("insert into OKRES (ID_OK, ODK, DOK) values (3, '2013-01-01', '2013-12-31')");
-    exec("insert into OKRES (ID_OK, ODK, DOK) values (2, '2013-02-01', '2013-12-31')");   // same end only
+    exec("insert into OKRES (ID_OK, ODK, DOK) values (2, '2013-02-01', '2013-12-31')"); // same end only
     EXPECT_EQ(data::findPeriod(*tr, months(1, 2013, 12, 2013)), 3);
     EXPECT_EQ(data::findPeriod(*tr, months(1, 2013, 6, 2013)), 9);
     EXPECT_FALSE(data::findPeriod(*tr, months(2, 2013, 11, 2013)).has_value());

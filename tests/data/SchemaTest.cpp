@@ -16,9 +16,9 @@ namespace {
 // Text columns give their minimum length: the created one may be longer.
 struct Column {
     std::string name;
-    const char* type;      // INTEGER, DATE, TIMESTAMP, DECIMAL(p,s), NUMERIC(p,s), VARCHAR
-    int minLength = 0;     // for VARCHAR
-    int exactLength = 0;   // for VARCHAR with a fixed length
+    const char* type; // INTEGER, DATE, TIMESTAMP, DECIMAL(p,s), NUMERIC(p,s), VARCHAR
+    int minLength = 0; // for VARCHAR
+    int exactLength = 0; // for VARCHAR with a fixed length
 };
 
 using Table = std::vector<Column>;
@@ -93,7 +93,7 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheExpectedOnes)
                     "left join rdb$character_sets cs on cs.rdb$character_set_id = f.rdb$character_set_id "
                     "where coalesce(r.rdb$system_flag, 0) = 0 order by 1, rf.rdb$field_position");
     q.execute();
-    std::map<QString, std::vector<std::pair<QString, QString>>> got;   // table -> (column, type)
+    std::map<QString, std::vector<std::pair<QString, QString>>> got; // table -> (column, type)
     std::map<QString, int> lengths;
     while (q.next()) {
         const int type = int(q.integer(2));
@@ -102,8 +102,14 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheExpectedOnes)
         const int scale = -int(q.integer(5));
         QString spelt;
         switch (type) {
-        case 8: spelt = sub == 0 ? "INTEGER" : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale); break;
-        case 16: spelt = sub == 0 ? "BIGINT" : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale); break;
+        case 8:
+            spelt = sub == 0 ? "INTEGER"
+                             : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale);
+            break;
+        case 16:
+            spelt =
+                sub == 0 ? "BIGINT" : QString(sub == 1 ? "NUMERIC(%1,%2)" : "DECIMAL(%1,%2)").arg(precision).arg(scale);
+            break;
         case 7: spelt = "SMALLINT"; break;
         case 12: spelt = "DATE"; break;
         case 35: spelt = "TIMESTAMP"; break;
@@ -140,7 +146,7 @@ TEST_F(SchemaTest, TablesColumnsAndTypesAreExactlyTheExpectedOnes)
             }
         }
     }
-    EXPECT_EQ(got["POZYCZKI"].size(), 66u);   // ID_OK, 32 pairs, WPROWADZIL
+    EXPECT_EQ(got["POZYCZKI"].size(), 66u); // ID_OK, 32 pairs, WPROWADZIL
 }
 
 TEST_F(SchemaTest, SequenceAndTriggerExist)
@@ -152,9 +158,9 @@ TEST_F(SchemaTest, SequenceAndTriggerExist)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(0), "DANE_KAP_BI0");
     EXPECT_EQ(q.text(1), "DANE_KAP");
-    EXPECT_EQ(q.integer(2), 1);   // before insert
+    EXPECT_EQ(q.integer(2), 1); // before insert
     EXPECT_EQ(q.integer(3), 0);
-    EXPECT_EQ(q.integer(4), 0);   // active
+    EXPECT_EQ(q.integer(4), 0); // active
     EXPECT_FALSE(q.next());
 
     fb::Query g(tr, "select trim(rdb$generator_name) from rdb$generators where coalesce(rdb$system_flag, 0) = 0");
@@ -172,9 +178,15 @@ TEST_F(SchemaTest, DaneKapIdComesFromTheSequenceWhateverTheInsertSupplies)
     ins.bindNull(0).bindText(1, "b").execute();
     ins.bindInt(0, 1).bindText(1, "c").execute();
     // The insert of the program lists no id at all.
-    fb::Query prog(tr, "insert into DANE_KAP (nazwa,kwota,ID_OK,dataw,wprowadzil,zrodlo) values (:d0,:d1,:d2,:d3,:d4,:d5);");
-    prog.bindText(0, "d").bindMoney(1, Money::fromInt(2)).bindInt(2, 1).bindTimestamp(3, QDateTime::currentDateTime())
-        .bindInt(4, 1).bindInt(5, 0).execute();
+    fb::Query prog(
+        tr, "insert into DANE_KAP (nazwa,kwota,ID_OK,dataw,wprowadzil,zrodlo) values (:d0,:d1,:d2,:d3,:d4,:d5);");
+    prog.bindText(0, "d")
+        .bindMoney(1, Money::fromInt(2))
+        .bindInt(2, 1)
+        .bindTimestamp(3, QDateTime::currentDateTime())
+        .bindInt(4, 1)
+        .bindInt(5, 0)
+        .execute();
     fb::Query sel(tr, "select list(nazwa || '=' || id, ',') from (select nazwa, id from dane_kap order by nazwa)");
     sel.execute();
     ASSERT_TRUE(sel.next());
@@ -199,7 +211,7 @@ TEST_F(SchemaTest, EveryMoneyAndTextColumnRoundTrips)
     std::vector<Target> targets;
     while (cols.next())
         targets.push_back({cols.text(0), cols.text(1), cols.integer(3) < 0, int(cols.integer(4))});
-    ASSERT_EQ(targets.size(), 82u);   // 46 amounts, 36 texts
+    ASSERT_EQ(targets.size(), 82u); // 46 amounts, 36 texts
 
     const QString polish = QString::fromUtf8("Zażółć gęślą jaźń ŻÓŁW Ąę");
     int n = 0;
@@ -207,14 +219,17 @@ TEST_F(SchemaTest, EveryMoneyAndTextColumnRoundTrips)
         SCOPED_TRACE((t.table + "." + t.column).toStdString());
         // Ids with a primary key need a value; the rest stays NULL.
         QString keyCol;
-        if (t.table == "OKRES") keyCol = "ID_OK";
-        if (t.table == "KAPITAL_FUND") keyCol = "ID_SKL";
-        if (t.table == "ZASADY") keyCol = "ID_ZAS";
-        if (t.table == "REJESTR_UMOW") keyCol = "ID_OK, IDUMOWY";
-        const QString sql = keyCol.isEmpty()
-            ? QString("insert into %1 (%2) values (:d0)").arg(t.table, t.column)
-            : QString("insert into %1 (%2, %3) values (:d0, :d1%4)")
-                  .arg(t.table, t.column, keyCol, keyCol.contains(',') ? ", :d1" : "");
+        if (t.table == "OKRES")
+            keyCol = "ID_OK";
+        if (t.table == "KAPITAL_FUND")
+            keyCol = "ID_SKL";
+        if (t.table == "ZASADY")
+            keyCol = "ID_ZAS";
+        if (t.table == "REJESTR_UMOW")
+            keyCol = "ID_OK, IDUMOWY";
+        const QString sql = keyCol.isEmpty() ? QString("insert into %1 (%2) values (:d0)").arg(t.table, t.column)
+                                             : QString("insert into %1 (%2, %3) values (:d0, :d1%4)")
+                                                   .arg(t.table, t.column, keyCol, keyCol.contains(',') ? ", :d1" : "");
         fb::Query ins(tr, sql);
         ++n;
         const Money amount = Money::fromRaw((n % 2 ? -1 : 1) * (qint64(1234567) * 100 + n * 100 + 1) % 999999900);

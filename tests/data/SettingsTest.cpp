@@ -50,7 +50,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 struct IniCase {
     const char* name;
-    std::optional<QByteArray> ini;   // nullopt: no file
+    std::optional<QByteArray> ini; // nullopt: no file
     QString host, tarvoHost, pathKsu, path, user, password, updateUrl;
 };
 
@@ -171,7 +171,7 @@ struct FirstStartCase {
     const char* name;
     bool portable;
     bool iniExists;
-    std::vector<bool> answers;          // to the question; none when no question is expected
+    std::vector<bool> answers; // to the question; none when no question is expected
     bool written;
 };
 
@@ -194,7 +194,8 @@ TEST_P(FirstStart, OffersTheDefaultsOnlyToAnInstalledProgramWithoutTrIni)
         EXPECT_EQ(q.kind, testsupport::RecordingPrompter::Kind::Question);
         EXPECT_EQ(q.caption, "Brak pliku ustawień");
         EXPECT_TRUE(q.text.contains(dir.filePath("conf/TR.ini"))) << "says where it expects the file";
-        EXPECT_TRUE(q.text.contains("Host=localhost\rPath_ksu=c:\\TarvoRS\\BazaDanych\\baza.fdb")) << q.text.toStdString();
+        EXPECT_TRUE(q.text.contains("Host=localhost\rPath_ksu=c:\\TarvoRS\\BazaDanych\\baza.fdb"))
+            << q.text.toStdString();
     }
     QFile ini(dir.filePath("conf/TR.ini"));
     EXPECT_EQ(ini.exists(), c.written || c.iniExists);
@@ -233,7 +234,8 @@ TEST(FirstStart, AFolderThatCannotBeMadeIsSaidAndNothingIsWritten)
     EXPECT_FALSE(data::offerDefaultSettings(folders, prompter));
     ASSERT_EQ(prompter.shown().size(), 2u);
     EXPECT_EQ(prompter.shown()[1].kind, testsupport::RecordingPrompter::Kind::Error);
-    EXPECT_TRUE(prompter.shown()[1].text.contains(dir.filePath("plik/TarvoRS"))) << prompter.shown()[1].text.toStdString();
+    EXPECT_TRUE(prompter.shown()[1].text.contains(dir.filePath("plik/TarvoRS")))
+        << prompter.shown()[1].text.toStdString();
 }
 
 } // namespace

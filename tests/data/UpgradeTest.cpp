@@ -27,14 +27,14 @@ using Catalogue = std::map<QString, QString>;
 
 Catalogue columns(fb::Transaction& tr)
 {
-    fb::Query q(tr, QStringLiteral(
-                        "select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name), f.rdb$field_type, "
-                        "coalesce(f.rdb$field_sub_type, 0), coalesce(f.rdb$field_precision, 0), "
-                        "coalesce(f.rdb$field_scale, 0), coalesce(f.rdb$character_length, 0) "
-                        "from rdb$relation_fields rf "
-                        "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-                        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                        "where coalesce(r.rdb$system_flag, 0) = 0"));
+    fb::Query q(tr,
+                QStringLiteral("select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name), f.rdb$field_type, "
+                               "coalesce(f.rdb$field_sub_type, 0), coalesce(f.rdb$field_precision, 0), "
+                               "coalesce(f.rdb$field_scale, 0), coalesce(f.rdb$character_length, 0) "
+                               "from rdb$relation_fields rf "
+                               "join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
+                               "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                               "where coalesce(r.rdb$system_flag, 0) = 0"));
     Catalogue c;
     q.execute();
     while (q.next())
@@ -135,8 +135,8 @@ TEST(UpgradeStatementsTest, DropOfTheLoanSizeBreakdownIsOneStatementPrefixOuterm
     const auto& list = data::upgradeStatements();
     ASSERT_EQ(list.size(), 29u);
     for (size_t i = 0; i < list.size(); ++i)
-        EXPECT_EQ(list[i].target, i < 21 || i >= 23 ? UpgradeStatement::Target::Reporting
-                                                    : UpgradeStatement::Target::LoanAccounting)
+        EXPECT_EQ(list[i].target,
+                  i < 21 || i >= 23 ? UpgradeStatement::Target::Reporting : UpgradeStatement::Target::LoanAccounting)
             << "statement " << i + 1;
     EXPECT_EQ(list[10].sql, sql);
 }
@@ -172,7 +172,8 @@ TEST(UpgradeTest, OlderReportingDatabaseReachesTheCurrentStructureWithoutLoanAcc
     poz.close();
 
     // The widened answer takes "Nie dotyczy"; the new table's trigger numbers rows itself.
-    fb::Query zas(f.tr(), QStringLiteral("insert into ZASADY (ID_ZAS, ID_OK, WYM_TECH, ET_ZAW) values (1, 1, :d0, :d0)"));
+    fb::Query zas(f.tr(),
+                  QStringLiteral("insert into ZASADY (ID_ZAS, ID_OK, WYM_TECH, ET_ZAW) values (1, 1, :d0, :d0)"));
     zas.bindText(0, QStringLiteral("Nie dotyczy"));
     zas.execute();
     fb::Query back(f.tr(), QStringLiteral("select WYM_TECH from ZASADY where ID_ZAS = 1"));
@@ -210,7 +211,7 @@ TEST(UpgradeTest, SecondRunAndCurrentDatabaseChangeNothingAndShowNothing)
 struct PartialCase {
     const char* name;
     OlderShape shape;
-    bool oldColumnsStay;    // the one-statement drop of the breakdown fails as a whole
+    bool oldColumnsStay; // the one-statement drop of the breakdown fails as a whole
 };
 
 class UpgradePartialTest : public ::testing::TestWithParam<PartialCase> {};
@@ -230,7 +231,8 @@ TEST_P(UpgradePartialTest, EveryOtherStatementStillApplies)
         // PROD_LS/PROD_WS are not part of it and are still renamed.
         for (const QString& col : loanSizeColumns())
             if (!c.shape.loanSizeColumnsMissing.contains(col))
-                expected[QStringLiteral("POZYCZKI.") + col] = col.contains(QStringLiteral("W_")) ? kDecimal15_2 : kInteger;
+                expected[QStringLiteral("POZYCZKI.") + col] =
+                    col.contains(QStringLiteral("W_")) ? kDecimal15_2 : kInteger;
     }
     EXPECT_EQ(diff(got, expected), QString());
     for (const char* answer : {"WYM_TECH", "WYM_EKO", "WYM_USL", "ET_ZAW"})
@@ -240,11 +242,10 @@ TEST_P(UpgradePartialTest, EveryOtherStatementStillApplies)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpgradePartialTest,
-    ::testing::Values(PartialCase{"someAnswersPresent", OlderShape{{"WYM_TECH", "ET_ZAW"}, {}}, false},
-                      PartialCase{"allAnswersPresent", OlderShape{{"WYM_TECH", "WYM_EKO", "WYM_USL", "ET_ZAW"}, {}},
-                                  false},
-                      PartialCase{"breakdownPartlyDropped", OlderShape{{}, {"MIKROL_10", "INW_300", "PRODW_50_120"}},
-                                  true}),
+    ::testing::Values(
+        PartialCase{"someAnswersPresent", OlderShape{{"WYM_TECH", "ET_ZAW"}, {}}, false},
+        PartialCase{"allAnswersPresent", OlderShape{{"WYM_TECH", "WYM_EKO", "WYM_USL", "ET_ZAW"}, {}}, false},
+        PartialCase{"breakdownPartlyDropped", OlderShape{{}, {"MIKROL_10", "INW_300", "PRODW_50_120"}}, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // An amount above 21,474,836.47 did not fit the older component column; the widening keeps the
@@ -254,7 +255,7 @@ TEST(UpgradeTest, ComponentValuesWidenToFifteenDigitsKeepingTheirAmounts)
     ReportingFixture f(OlderShape{});
     {
         fb::Query ins(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (1, 1, :d0)"));
-        ins.bindMoney(0, core::Money::fromRaw(214748364700LL)).execute();   // 21,474,836.47
+        ins.bindMoney(0, core::Money::fromRaw(214748364700LL)).execute(); // 21,474,836.47
         fb::Query big(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (2, 1, :d0)"));
         big.bindMoney(0, core::Money::fromInt(30000000));
         EXPECT_THROW(big.execute(), fb::Error);
@@ -263,7 +264,7 @@ TEST(UpgradeTest, ComponentValuesWidenToFifteenDigitsKeepingTheirAmounts)
     data::runUpgrade(f.session, &f.prompter);
 
     fb::Query big(f.tr(), QStringLiteral("insert into KAPITAL_FUND (ID_SKL, ID_OK, WARTOSC) values (2, 1, :d0)"));
-    big.bindMoney(0, core::Money::fromRaw(9999999999999900LL)).execute();  // 999,999,999,999.99
+    big.bindMoney(0, core::Money::fromRaw(9999999999999900LL)).execute(); // 999,999,999,999.99
     fb::Query sel(f.tr(), QStringLiteral("select WARTOSC from KAPITAL_FUND order by ID_SKL"));
     sel.execute();
     QStringList got;
@@ -280,14 +281,16 @@ TEST(UpgradeTest, UniqueDictionaryCodesOrAWarningNamingTheRepeatedOnes)
         SCOPED_TRACE(repeated);
         ReportingFixture f(OlderShape{});
         {
-            fb::Query ins(f.tr(), QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values (:d0, :d1, 0, 1)"));
+            fb::Query ins(f.tr(),
+                          QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values (:d0, :d1, 0, 1)"));
             ins.bindText(0, QStringLiteral("Dotacje")).bindInt(1, 12).execute();
             ins.bindText(0, QStringLiteral("Pożyczki")).bindInt(1, repeated ? 12 : 13).execute();
             f.session.db.commitReporting();
         }
         data::runUpgrade(f.session, &f.prompter);
 
-        fb::Query dup(f.tr(), QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values ('x', 12, 0, 1)"));
+        fb::Query dup(f.tr(),
+                      QStringLiteral("insert into SLOWNIKI (NAZWA, KOD, GRUPA, RODZAJ) values ('x', 12, 0, 1)"));
         if (repeated) {
             ASSERT_EQ(f.prompter.shown().size(), 1u);
             EXPECT_TRUE(f.prompter.shown()[0].text.contains(QStringLiteral("12 (2 razy)")))
@@ -322,7 +325,7 @@ TEST(UpgradeTest, LoanAccountingDatabaseGainsAreaAndClientKindOnce)
     const Catalogue got = columns(f.session.db.loanAccounting());
     EXPECT_EQ(got.count(QStringLiteral("WNIOSKI.OBSZAR")), 1u);
     EXPECT_EQ(got.count(QStringLiteral("UMOWY.RU")), 1u);
-    EXPECT_EQ(got.size(), 5u);   // nothing else added
+    EXPECT_EQ(got.size(), 5u); // nothing else added
     EXPECT_TRUE(f.prompter.shown().empty());
 }
 

@@ -109,9 +109,10 @@ QTemporaryDir* CliContracts::home_ = nullptr;
 
 // Fields of every kind: a category's count and value, a block sum, a new-loan-only count, each row
 // of tab 5.
-const char* const kFields[] = {"Jvl_mik", "Jvw_mik", "Jvl_in", "Jvw_ek", "Jvl_r", "Jvw_r", "Jvl_obr", "w_han",
-                               "Jvl_10_30", "l_kob", "sw_plec", "Jvl_poz_akt", "Jvw_poz_akt", "Jvl_splac_term",
-                               "Jvw_po_31_180", "Jvl_po_180", "Jvw_pw", "Jvl_poz_strac"};
+const char* const kFields[] = {"Jvl_mik",    "Jvw_mik",     "Jvl_in",       "Jvw_ek",         "Jvl_r",
+                               "Jvw_r",      "Jvl_obr",     "w_han",        "Jvl_10_30",      "l_kob",
+                               "sw_plec",    "Jvl_poz_akt", "Jvw_poz_akt",  "Jvl_splac_term", "Jvw_po_31_180",
+                               "Jvl_po_180", "Jvw_pw",      "Jvl_poz_strac"};
 
 TEST_F(CliContracts, ContractsBehindEachFigureAddUpToWhatShowPrints)
 {

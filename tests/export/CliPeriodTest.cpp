@@ -90,22 +90,21 @@ protected:
         const QString eksport = home.filePath("Eksport");
         QDir().mkpath(eksport);
         QDir().mkpath(after);
-        const QString wrapper = QStringLiteral(
-            "E=\"$1\"; B=\"$2\"; A=\"$3\"; shift 3\n"
-            "mount -t tmpfs -o size=8k tarvors-pelny \"$E\" || exit 97\n"
-            "cp -p \"$B\"/* \"$E\"/ || exit 98\n"
-            "echo zamontowano >&2\n"
-            "\"$@\"; rc=$?\n"
-            "cp -a \"$E\"/. \"$A\"/\n"
-            "exit $rc\n");
+        const QString wrapper = QStringLiteral("E=\"$1\"; B=\"$2\"; A=\"$3\"; shift 3\n"
+                                               "mount -t tmpfs -o size=8k tarvors-pelny \"$E\" || exit 97\n"
+                                               "cp -p \"$B\"/* \"$E\"/ || exit 98\n"
+                                               "echo zamontowano >&2\n"
+                                               "\"$@\"; rc=$?\n"
+                                               "cp -a \"$E\"/. \"$A\"/\n"
+                                               "exit $rc\n");
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("TARVORS_HOME", home.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("unshare"), QStringList{"--mount", "sh", "-c", wrapper, "sh", eksport, before, after,
-                                                       QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli")} +
-                                               args);
+                                                       QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli")}
+                                               + args);
         if (!p.waitForFinished(120000))
             return CliResult{};
         CliResult r;
@@ -128,19 +127,20 @@ TEST_F(CliPeriod, ShowPrintsEveryFieldOfTheOpenedPeriodUnderItsLabel)
     const CliResult r = cli({"show", "01/2013", "12/2013"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QStringList lines = r.out.split('\n');
-    for (const char* expected : {"Okres: 2013-01-01 – 2013-12-31", "[Dane Funduszu]",
-                                 "Nazwa instytucji prowadzącej fundusz pożyczkowy: Fundacja Łódzka",
-                                 "Liczba pożyczek, mikro (Według typu przedsiębiorstwa): 2",
-                                 "Wartość pożyczek, mikro (Według typu przedsiębiorstwa): 1000,50",
-                                 "Liczba pożyczek, Suma (Według typu przedsiębiorstwa): 7",
-                                 "Liczba pożyczek, średnie (Według typu przedsiębiorstwa): ",
-                                 "Przyczyna przyrostu lub spadku kapitału: Wzrost & spadek",
-                                 "Składnik: Kapitał | Dotacja | 300,50 | ",
-                                 "Źródło kapitału: Bank | 5\u00a0000,00", "[Aktywne i stracone pożyczki]"})
+    for (const char* expected :
+         {"Okres: 2013-01-01 – 2013-12-31", "[Dane Funduszu]",
+          "Nazwa instytucji prowadzącej fundusz pożyczkowy: Fundacja Łódzka",
+          "Liczba pożyczek, mikro (Według typu przedsiębiorstwa): 2",
+          "Wartość pożyczek, mikro (Według typu przedsiębiorstwa): 1000,50",
+          "Liczba pożyczek, Suma (Według typu przedsiębiorstwa): 7",
+          "Liczba pożyczek, średnie (Według typu przedsiębiorstwa): ",
+          "Przyczyna przyrostu lub spadku kapitału: Wzrost & spadek", "Składnik: Kapitał | Dotacja | 300,50 | ",
+          "Źródło kapitału: Bank | 5\u00a0000,00", "[Aktywne i stracone pożyczki]"})
         EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << r.out.toStdString();
     for (const core::FieldInfo& f : core::fields())
         EXPECT_EQ(r.out.count("\n" + core::fieldLabel(f.name) + ": "), 1) << f.name.toStdString();
-    EXPECT_LT(lines.indexOf("[Kapitał pożyczkowy]"), lines.indexOf(QString::fromUtf8("Składnik: Kapitał | Dotacja | 300,50 | ")));
+    EXPECT_LT(lines.indexOf("[Kapitał pożyczkowy]"),
+              lines.indexOf(QString::fromUtf8("Składnik: Kapitał | Dotacja | 300,50 | ")));
     EXPECT_EQ(r.err.count(QStringLiteral("Podany okres był już importowany i można go edytować")), 1);
 }
 
@@ -175,11 +175,11 @@ TEST_F(CliPeriod, ShowAsCsvHasARowPerField)
     ASSERT_EQ(rows.takeLast(), "");
     EXPECT_EQ(rows.size(), int(core::fields().size()) + 3);
     EXPECT_EQ(rows[0], QString::fromUtf8("pole,etykieta,wartość"));
-    for (const char* expected : {"od,Pierwszy dzień okresu,2013-01-01",
-                                 "Jvl_mik,\"Liczba pożyczek, mikro (Według typu przedsiębiorstwa)\",2",
-                                 "Jvw_mik,\"Wartość pożyczek, mikro (Według typu przedsiębiorstwa)\",1000.50",
-                                 "Jvl_sred,\"Liczba pożyczek, średnie (Według typu przedsiębiorstwa)\",",
-                                 "e_nazwa_inst,Nazwa instytucji prowadzącej fundusz pożyczkowy,Fundacja Łódzka"})
+    for (const char* expected :
+         {"od,Pierwszy dzień okresu,2013-01-01", "Jvl_mik,\"Liczba pożyczek, mikro (Według typu przedsiębiorstwa)\",2",
+          "Jvw_mik,\"Wartość pożyczek, mikro (Według typu przedsiębiorstwa)\",1000.50",
+          "Jvl_sred,\"Liczba pożyczek, średnie (Według typu przedsiębiorstwa)\",",
+          "e_nazwa_inst,Nazwa instytucji prowadzącej fundusz pożyczkowy,Fundacja Łódzka"})
         EXPECT_TRUE(rows.contains(QString::fromUtf8(expected))) << expected << "\n" << r.out.toStdString();
 }
 

@@ -41,8 +41,9 @@ TEST(Csv, HeaderQuotingIntegersAndEmptyCells)
                          {QStringLiteral("Id umowy"), QStringLiteral("Klient, nazwa"), QStringLiteral("Dni")},
                          {{Cell::of(qint64(7)), Cell::of(QStringLiteral("Piekarnia \"Ząbek\"")), Cell::empty()},
                           {Cell::of(8), Cell::of(QStringLiteral("dwie\nlinie")), Cell::of(120)}}};
-    EXPECT_EQ(QString::fromUtf8(spreadsheet::csvBytes(t)),
-              QStringLiteral("Id umowy,\"Klient, nazwa\",Dni\n7,\"Piekarnia \"\"Ząbek\"\"\",\n8,\"dwie\nlinie\",120\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(spreadsheet::csvBytes(t)),
+        QStringLiteral("Id umowy,\"Klient, nazwa\",Dni\n7,\"Piekarnia \"\"Ząbek\"\"\",\n8,\"dwie\nlinie\",120\n"));
 }
 
 TEST(Files, WrittenByTheNameOrNotAtAll)
@@ -82,10 +83,12 @@ TEST(Xlsx, NumbersKeepThePointUnderAPolishLocale)
     EXPECT_STREQ(probe, "1,5") << "the locale is given back";
     std::setlocale(LC_ALL, "C");
     QProcess unzip;
-    unzip.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
-                 path});
+    unzip.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode())"),
+         path});
     ASSERT_TRUE(unzip.waitForFinished(60000));
     const QByteArray xml = unzip.readAllStandardOutput();
     EXPECT_TRUE(xml.contains("<v>1234.5</v>")) << xml.toStdString();

@@ -47,9 +47,9 @@ void expectGolden(const QByteArray& actual, const QString& goldenName)
         const QByteArray al = i < a.size() ? a[i] : "<end>";
         const QByteArray gl = i < g.size() ? g[i] : "<end>";
         if (al != gl) {
-            ADD_FAILURE() << goldenName.toStdString() << " differs at line " << i + 1 << "\n  golden: " << gl.toStdString()
-                          << "\n  actual: " << al.toStdString() << "\n  (actual kept as " << out.fileName().toStdString()
-                          << ")";
+            ADD_FAILURE() << goldenName.toStdString() << " differs at line " << i + 1
+                          << "\n  golden: " << gl.toStdString() << "\n  actual: " << al.toStdString()
+                          << "\n  (actual kept as " << out.fileName().toStdString() << ")";
             return;
         }
     }
@@ -59,7 +59,10 @@ class XmlReport : public ::testing::Test, public testsupport::ReportingTestDb {
 protected:
     // The file of the shown period, as the window and the command line make it.
     QByteArray xml() { return xmlexport::buildXml(period::reportValues(session, shown)); }
-    void writeXml(const QString& path) { prompter.information(xmlexport::writeXml(period::reportValues(session, shown), path)); }
+    void writeXml(const QString& path)
+    {
+        prompter.information(xmlexport::writeXml(period::reportValues(session, shown), path));
+    }
 
     void SetUp() override
     {
@@ -72,7 +75,7 @@ protected:
     void fillEverything()
     {
         core::PeriodSheet& s = shown.sheet;
-        s.setValue("Jvw_mik", money("100"));                 // Jvl_mik left empty
+        s.setValue("Jvw_mik", money("100")); // Jvl_mik left empty
         s.setCount("Jvl_mal", 3);
         s.setValue("Jvw_mal", money("100.5"));
         s.setCount("Jvl_sred", 0);
@@ -119,7 +122,7 @@ protected:
         dictionary(QStringLiteral("Środki \"pozyskane\" & inne"), 20, 0, 0);
         dictionary(QStringLiteral("Nowa grupa"), 30, 0, 0);
         shown.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
-                          {20, QStringLiteral("Środki \"pozyskane\" & inne"), 0, 0}};
+                        {20, QStringLiteral("Środki \"pozyskane\" & inne"), 0, 0}};
         component(1, 2, QStringLiteral("Inne & <pozostałe>"), money("10"), 13, 10, 3, QStringLiteral("opis <a> & b"));
         component(2, 2, QStringLiteral("Dotacja"), money("1000.5"), 11, 10, 1, "");
         component(3, 2, QStringLiteral("Pożyczka"), money("25000"), 12, 10, 2, QStringLiteral("Bank & Co"));
@@ -203,7 +206,7 @@ QString withChars(const char* before, std::initializer_list<char16_t> units, con
 // element text and in attributes alike; tab, line feed and carriage return are characters XML has.
 TEST_F(XmlReport, CharactersXmlCannotHoldAreWrittenAsSpaces)
 {
-    shown.sheet.setText("Przyr_spad", withChars("Zmiana", {0xD800}, " kapitału"));   // a lone surrogate
+    shown.sheet.setText("Przyr_spad", withChars("Zmiana", {0xD800}, " kapitału")); // a lone surrogate
     shown.sheet.setText("e_zinne", withChars("Inne", {0x0B}, "zasady\tz tabulatorem"));
     source(2, withChars("Bank", {0x01, 0x1F}, "Gospodarstwa"), money("10"));
     shown.sourcesListOpen = true;
@@ -228,7 +231,7 @@ TEST(XmlReportCheck, MalformedContentIsNamedWithItsLine)
     struct Case {
         const char* name;
         QByteArray content;
-        int line;   // 0: well-formed
+        int line; // 0: well-formed
     };
     const std::vector<Case> cases{
         {"wellFormed", "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<a>\r\n<b typ=\"x\">&amp;</b>\r\n</a>\r\n", 0},
@@ -281,7 +284,7 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
         f.write(old);
     }
     const QByteArray plain = xml();
-    QByteArray large = plain;   // a report with many sources
+    QByteArray large = plain; // a report with many sources
     while (large.size() < 40000)
         large.insert(large.indexOf("</kapital_pozyczkowy>"),
                      "<zrodlo_kapitalu_pozyczkowego>\r\n<opis>Bank</opis>\r\n<wartosc>1.00</wartosc>\r\n"
@@ -293,7 +296,8 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
         const QByteArray& content;
         rlim_t limit;
     };
-    for (const Case& c : {Case{plain, 0}, Case{plain, 4096}, Case{large, 16384}, Case{large, rlim_t(large.size() - 1)}}) {
+    for (const Case& c :
+         {Case{plain, 0}, Case{plain, 4096}, Case{large, 16384}, Case{large, rlim_t(large.size() - 1)}}) {
         SCOPED_TRACE(testing::Message() << c.content.size() << " bytes, limit " << c.limit);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -307,7 +311,7 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
                 const QString m = QString::fromUtf8(e.what());
                 _exit(m.startsWith(QStringLiteral("Nie można zapisać pliku ") + path + QStringLiteral(": ")) ? 3 : 4);
             }
-            _exit(0);   // claimed success
+            _exit(0); // claimed success
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -316,7 +320,7 @@ TEST_F(XmlReport, FullDiskLeavesTheEarlierFileByteForByte)
         EXPECT_EQ(readAll(path), old);
         EXPECT_EQ(QDir(session.folders.exportDir).entryList(QDir::Files | QDir::Hidden), QStringList{"plik.xml"});
     }
-    xmlexport::saveReportFile(large, path);   // with room, the same content goes in whole
+    xmlexport::saveReportFile(large, path); // with room, the same content goes in whole
     EXPECT_EQ(readAll(path), large);
 }
 

@@ -95,7 +95,7 @@ TEST_F(ServerConnection, RoundTripThroughTheServer)
     ASSERT_TRUE(sel.next());
     EXPECT_EQ(sel.text(0), "-300");
     EXPECT_EQ(sel.text(1), QString::fromUtf8("Łódź, ul. Źródlana"));
-    EXPECT_FALSE(sel.text(2).isEmpty());   // really remote
+    EXPECT_FALSE(sel.text(2).isEmpty()); // really remote
 }
 
 TEST_F(ServerConnection, WrongPasswordIsRejectedWithoutShowingIt)
@@ -110,7 +110,7 @@ TEST_F(ServerConnection, WrongPasswordIsRejectedWithoutShowingIt)
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.message().contains("password")) << e.message().toStdString();
         EXPECT_FALSE(e.message().contains("zle-haslo-123"));
-        EXPECT_TRUE(e.hasCode(335544472L));   // isc_login
+        EXPECT_TRUE(e.hasCode(335544472L)); // isc_login
     }
     EXPECT_FALSE(db.isAttached());
 }

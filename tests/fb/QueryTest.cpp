@@ -87,7 +87,7 @@ TEST_F(QueryTest, NullReadsAsZeroEmptyAndInvalid)
 {
     fb::Transaction tr(db());
     fb::Query ins(tr, "insert into t (id, i64, d, n, v, c, dt, ts) values (:d0, :d1, :d2, :d3, :d4, :d5, :d6, :d7)");
-    ins.bindInt(0, 5);   // the rest stays unset, i.e. NULL
+    ins.bindInt(0, 5); // the rest stays unset, i.e. NULL
     ins.bindNull(3).bindDate(6, QDate()).execute();
     fb::Query sel(tr, "select i64, d, n, v, c, dt, ts, none_v, bl from t");
     sel.execute();
@@ -138,7 +138,7 @@ TEST_F(QueryTest, NumericSumsAreExact)
     Money total;
     while (small.next())
         total += small.money(0);
-    EXPECT_EQ(total.raw(), 3000);   // 0.1 + 0.2 == 0.3 exactly
+    EXPECT_EQ(total.raw(), 3000); // 0.1 + 0.2 == 0.3 exactly
 }
 
 TEST_F(QueryTest, ColumnsByNameAreCaseInsensitiveAndMissingNamesThrow)
@@ -171,7 +171,7 @@ TEST_F(QueryTest, ReexecutesWithOtherTypesAndLongerTexts)
 {
     fb::Transaction tr(db());
     fb::Query ins(tr, "insert into t (id, v) values (:d0, :d1)");
-    const QString longText(100, QChar(0x017C));   // 100 x 'ż' = 200 bytes
+    const QString longText(100, QChar(0x017C)); // 100 x 'ż' = 200 bytes
     ins.bindInt(0, 1).bindText(1, "a").execute();
     ins.bindInt(0, 2).bindText(1, longText).execute();
     ins.bindText(0, "3").bindNull(1).execute();
@@ -225,7 +225,7 @@ TEST_F(QueryTest, NoneColumnsAreTheDatabasesCodePage)
     }
     EXPECT_EQ(got, QStringList({QString::fromUtf8("SPÓŁDZIELCZY"), QString::fromUtf8("RÓŻAN"),
                                 QString::fromUtf8("Łucja Żółć"), QString::fromUtf8("ŻÓŁĆĘĄŚŹŃżółćęąśźńŻÓŁĆĘĄŚŹŃżół")}));
-    EXPECT_EQ(bytes, QList<qint64>({12, 5, 10, 30}));   // one byte a letter
+    EXPECT_EQ(bytes, QList<qint64>({12, 5, 10, 30})); // one byte a letter
 }
 
 TEST_F(QueryTest, TextTheCodePageCannotHoldIsRefusedForANoneColumn)
@@ -247,7 +247,7 @@ TEST(NoneCodepage, AnotherCodePageCanBeNamed)
 {
     TempDb file;
     file.db().executeImmediate("create table t (id integer, v varchar(10) character set none)");
-    file.db().executeImmediate("insert into t values (1, x'B1B6BC')");   // "ąśź" in ISO-8859-2
+    file.db().executeImmediate("insert into t values (1, x'B1B6BC')"); // "ąśź" in ISO-8859-2
     file.db().detach();
     fb::ConnectParams p = file.params();
     p.noneCodepage = *core::Codepage::byName("latin2");
@@ -355,8 +355,8 @@ TEST_F(QueryTest, BadStatementGivesFirebirdsMessageCodeAndState)
     } catch (const fb::Error& e) {
         EXPECT_TRUE(e.message().contains("Table unknown")) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains("BRAK_TABELI"));
-        EXPECT_EQ(e.code(), 335544569L);         // isc_dsql_error
-        EXPECT_TRUE(e.hasCode(335544580L));      // isc_dsql_relation_err
+        EXPECT_EQ(e.code(), 335544569L); // isc_dsql_error
+        EXPECT_TRUE(e.hasCode(335544580L)); // isc_dsql_relation_err
         EXPECT_FALSE(e.hasCode(335544344L));
         EXPECT_EQ(e.sqlState(), "42S02");
         EXPECT_STREQ(e.what(), e.message().toStdString().c_str());
@@ -378,7 +378,7 @@ TEST_F(QueryTest, PreparedQuerySurvivesDetachAndAttach)
     ASSERT_TRUE(sel.next());
     tr.commit();
 
-    db().detach();   // with a prepared statement and a started, committed transaction
+    db().detach(); // with a prepared statement and a started, committed transaction
     EXPECT_FALSE(db().isAttached());
     EXPECT_FALSE(tr.isActive());
     db().attach(p);
@@ -414,7 +414,7 @@ TEST(QueryLifetime, ObjectsMayDieInAnyOrder)
     auto q = std::make_unique<fb::Query>(*tr, "select rdb$relation_name from rdb$relations");
     q->execute();
     ASSERT_TRUE(q->next());
-    tr.reset();              // transaction first: the cursor is closed with it
+    tr.reset(); // transaction first: the cursor is closed with it
     EXPECT_FALSE(q->isOpen());
     EXPECT_THROW(q->execute(), fb::Error);
     q.reset();
@@ -424,7 +424,7 @@ TEST(QueryLifetime, ObjectsMayDieInAnyOrder)
     auto tr2 = std::make_unique<fb::Transaction>(*db);
     auto q2 = std::make_unique<fb::Query>(*tr2, "select 1 from rdb$database");
     q2->execute();
-    db.reset();              // database first: statement and transaction go with it
+    db.reset(); // database first: statement and transaction go with it
     q2.reset();
     tr2.reset();
     SUCCEED();
@@ -438,7 +438,7 @@ TEST_F(QueryTest, SnapshotDoesNotSeeLaterCommitsButReadCommittedDoes)
     fb::Transaction writer(db());
     fb::Query w(writer, "insert into t (id) values (1)");
     fb::Query s(snap, "select count(*) from t");
-    s.execute();   // the snapshot starts here at the latest
+    s.execute(); // the snapshot starts here at the latest
     w.execute();
     writer.commit();
     fb::Query r(rc, "select count(*) from t");
@@ -475,7 +475,7 @@ TEST_F(QueryTest, ReadsTensOfThousandsOfRowsWithOneStatement)
         sum += sel.money(1);
     }
     EXPECT_EQ(rows, 20000);
-    EXPECT_EQ(sum.raw(), qint64(19999) * 20000 / 2 * 100);   // sum of i * 0.01
+    EXPECT_EQ(sum.raw(), qint64(19999) * 20000 / 2 * 100); // sum of i * 0.01
 }
 
 } // namespace

@@ -24,7 +24,7 @@ TEST(TerminationSignals, ReachThePipeAndLeaveTheConnectionsAlone)
         char byte = 0;
         ASSERT_EQ(::read(pipe, &byte, 1), 1);
         EXPECT_EQ(byte, signo);
-        EXPECT_EQ(::read(pipe, &byte, 1), -1);   // one byte per signal, and the read end does not block
+        EXPECT_EQ(::read(pipe, &byte, 1), -1); // one byte per signal, and the read end does not block
         // Time enough for the library's shutdown, had its handler run too.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         fb::Transaction tr(file.db());
@@ -45,7 +45,7 @@ TEST(TerminationSignalsDeathTest, DeadlineEndsAStuckProcess)
             fb::setTerminationDeadline(100, [](int signo) { return 40 + signo; });
             ::raise(SIGTERM);
             for (;;)
-                std::this_thread::sleep_for(std::chrono::seconds(1));   // stuck
+                std::this_thread::sleep_for(std::chrono::seconds(1)); // stuck
         },
         ::testing::ExitedWithCode(40 + SIGTERM), "");
 }

@@ -47,9 +47,8 @@ inline QStringList plainLines(const QString& label)
 // The texts every chart carries, whatever its periods.
 inline QStringList fixedChartTexts()
 {
-    return ui::historySeriesNames() +
-           QStringList{QStringLiteral("Koniec okresu"), QStringLiteral("Wartość ["),
-                       QStringLiteral("Procent [%]")};
+    return ui::historySeriesNames()
+           + QStringList{QStringLiteral("Koniec okresu"), QStringLiteral("Wartość ["), QStringLiteral("Procent [%]")};
 }
 
 // `texts`: what the chart must show besides fixedChartTexts() (its period labels).
@@ -87,7 +86,8 @@ inline void expectChartFile(const QString& path, ui::ChartFormat format, const Q
         ASSERT_TRUE(bytes.startsWith("%PDF-"));
         const QString info = runTool(QStringLiteral("pdfinfo"), {path});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
-        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))))
+        EXPECT_TRUE(info.contains(
+            QRegularExpression(QStringLiteral("Page size:\\s+84[12](\\.\\d+)? x 595(\\.\\d+)? pts \\(A4\\)"))))
             << info.toStdString();
         // Line breaks and spacing are the tool's guess: compare the words alone.
         QString text = runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});

@@ -222,7 +222,7 @@ TEST_F(History, ColumnTextsForTheUserAndForPrograms)
 TEST(ArrearsShare, ExactHalfEvenAndOnlyOfAPortfolio)
 {
     struct Case {
-        const char* active;     // nullptr: missing
+        const char* active; // nullptr: missing
         const char* late31;
         const char* late90;
         const char* terminated;

@@ -141,7 +141,7 @@ TEST_F(HistoryFromMenu, ShowsARowPerStoredPeriodWithItsFigures)
 
     struct Case {
         const char* header;
-        const char* cells;   // one per period, in the table's order, '|' between
+        const char* cells; // one per period, in the table's order, '|' between
     };
     // clang-format off
     const Case cases[] = {
@@ -213,8 +213,7 @@ TEST_F(HistoryFromMenu, ExportButtonsAskForAFileAndAddItsEnding)
         EXPECT_EQ(prompter.shown()[0].kind, Kind::Information);
         EXPECT_EQ(prompter.shown()[0].text, "Wykres zapisany w pliku " + out.filePath(c.written));
     }
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
-              (QStringList{"historia.png.pdf", "wykres.png", "wykres.svg"}));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), (QStringList{"historia.png.pdf", "wykres.png", "wykres.svg"}));
 }
 
 TEST_F(HistoryFromMenu, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
@@ -225,7 +224,8 @@ TEST_F(HistoryFromMenu, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     QTest::mouseClick(history->findChild<QPushButton*>("bb_pdf"), Qt::LeftButton);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
-    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QString::fromUtf8("Nie można"))) << prompter.shown()[0].text.toStdString();
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QString::fromUtf8("Nie można")))
+        << prompter.shown()[0].text.toStdString();
     EXPECT_FALSE(QFile::exists("/proc/nie-ma/wykres.pdf"));
 }
 
@@ -378,8 +378,8 @@ TEST(HistoryChart, EndingsOfTheFileNames)
     };
     const Case cases[] = {
         {"wykres.png", ui::ChartFormat::Png, "wykres.png.pdf"}, {"w.SVG", ui::ChartFormat::Svg, "w.SVG.pdf"},
-        {"a/b.Pdf", ui::ChartFormat::Pdf, "a/b.Pdf"},            {"wykres", std::nullopt, "wykres.pdf"},
-        {"wykres.jpg", std::nullopt, "wykres.jpg.pdf"},          {"kropka.", std::nullopt, "kropka..pdf"},
+        {"a/b.Pdf", ui::ChartFormat::Pdf, "a/b.Pdf"},           {"wykres", std::nullopt, "wykres.pdf"},
+        {"wykres.jpg", std::nullopt, "wykres.jpg.pdf"},         {"kropka.", std::nullopt, "kropka..pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

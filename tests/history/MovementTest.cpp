@@ -55,27 +55,48 @@ TEST(Movement, StatesOfContractsByCase)
     struct Case {
         const char* what;
         std::optional<data::RegisterRow> first, second;
-        std::optional<std::pair<MoveState, MoveState>> cell;    // nullopt: in no cell
+        std::optional<std::pair<MoveState, MoveState>> cell; // nullopt: in no cell
     };
     const Case cases[] = {
-        {"on time stays", contract(1, "a", "100", 30), contract(1, "a", "90", 0), {{MoveState::OnTime, MoveState::OnTime}}},
-        {"31 days is late", contract(2, "a", "100", 31), contract(2, "a", "100", 90),
+        {"on time stays",
+         contract(1, "a", "100", 30),
+         contract(1, "a", "90", 0),
+         {{MoveState::OnTime, MoveState::OnTime}}},
+        {"31 days is late",
+         contract(2, "a", "100", 31),
+         contract(2, "a", "100", 90),
          {{MoveState::Late31to90, MoveState::Late31to90}}},
-        {"91 days is over 90", contract(3, "a", "100", 0), contract(3, "a", "100", 91),
+        {"91 days is over 90",
+         contract(3, "a", "100", 0),
+         contract(3, "a", "100", 91),
          {{MoveState::OnTime, MoveState::LateOver90}}},
-        {"active and lost on the last day is lost", contract(4, "a", "100", 200), contract(4, "al", "100", 200),
+        {"active and lost on the last day is lost",
+         contract(4, "a", "100", 200),
+         contract(4, "al", "100", 200),
          {{MoveState::LateOver90, MoveState::Lost}}},
-        {"terminated and lost is lost", contract(5, "t", "100"), contract(5, "tl", "100"),
+        {"terminated and lost is lost",
+         contract(5, "t", "100"),
+         contract(5, "tl", "100"),
          {{MoveState::Terminated, MoveState::Lost}}},
-        {"active and terminated is terminated", contract(6, "at", "100", 40), contract(6, "t", "100"),
+        {"active and terminated is terminated",
+         contract(6, "at", "100", 40),
+         contract(6, "t", "100"),
          {{MoveState::Terminated, MoveState::Terminated}}},
-        {"gone from the register is repaid", contract(7, "a", "100"), std::nullopt,
+        {"gone from the register is repaid",
+         contract(7, "a", "100"),
+         std::nullopt,
          {{MoveState::OnTime, MoveState::Outside}}},
-        {"a zero balance is in no row", contract(8, "a", "100"), contract(8, "a", "0"),
+        {"a zero balance is in no row",
+         contract(8, "a", "100"),
+         contract(8, "a", "0"),
          {{MoveState::OnTime, MoveState::Outside}}},
-        {"a negative balance is in no row", contract(9, "l", "-5"), contract(9, "l", "5"),
+        {"a negative balance is in no row",
+         contract(9, "l", "-5"),
+         contract(9, "l", "5"),
          {{MoveState::Outside, MoveState::Lost}}},
-        {"absent in the first is new", std::nullopt, contract(10, "a", "100", 45),
+        {"absent in the first is new",
+         std::nullopt,
+         contract(10, "a", "100", 45),
          {{MoveState::Outside, MoveState::Late31to90}}},
         {"disbursed and repaid is in no cell", contract(11, "", "0"), contract(11, "a", "0"), std::nullopt},
         {"no flag is in no row", std::nullopt, contract(12, "", "100"), std::nullopt},
@@ -97,7 +118,8 @@ TEST(Movement, StatesOfContractsByCase)
         EXPECT_EQ(cell.value2, c.cell->second == MoveState::Outside ? Money() : *c.second->balance) << c.what;
     }
     // The contracts in more than one row are named, each in its period.
-    std::vector<data::RegisterRow> a{contract(6, "at", "100", 40)}, b{contract(4, "al", "100", 200), contract(5, "tl", "1")};
+    std::vector<data::RegisterRow> a{contract(6, "at", "100", 40)},
+        b{contract(4, "al", "100", 200), contract(5, "tl", "1")};
     const data::Movement m = data::computeMovement(a, b);
     ASSERT_EQ(m.multiRow1.size(), 1u);
     EXPECT_EQ(m.multiRow1[0].id, 6);
@@ -127,13 +149,14 @@ public:
         for (const char* year : {"2012", "2013"}) {
             env->shown.period = {};
             const QString y = QString::fromLatin1(year);
-            const auto out = import::runImport(env->s, env->shown,
-                                               core::Period::fromSelection(QStringLiteral("01"), y, QStringLiteral("12"), y),
-                                               env->services());
+            const auto out = import::runImport(
+                env->s, env->shown, core::Period::fromSelection(QStringLiteral("01"), y, QStringLiteral("12"), y),
+                env->services());
             ASSERT_EQ(out.result, import::ImportResult::New) << year;
             ids.push_back(env->shown.period.currentId);
         }
-        env->ksu(QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (99,'2011-01-01','2011-12-31',1)"));
+        env->ksu(
+            QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (99,'2011-01-01','2011-12-31',1)"));
         for (int id : ids) {
             registers.push_back(data::readRegister(env->s.db.reporting(), id));
             core::PeriodSheet sheet;

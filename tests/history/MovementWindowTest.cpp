@@ -56,8 +56,9 @@ protected:
         tr.start();
         data::storeRegister(tr, 3, {contract(1, "a", "120")});
         // 1 on time, 2 late 45 days, 3 terminated, 4 active and lost on the last day.
-        data::storeRegister(tr, 1, {contract(1, "a", "100", 0), contract(2, "a", "200", 45), contract(3, "t", "300"),
-                                    contract(4, "al", "50", 120)});
+        data::storeRegister(tr, 1,
+                            {contract(1, "a", "100", 0), contract(2, "a", "200", 45), contract(3, "t", "300"),
+                             contract(4, "al", "50", 120)});
         // 1 now over 90 days, 2 repaid, 3 lost, 5 new.
         data::storeRegister(tr, 6, {contract(1, "a", "90", 95), contract(3, "l", "300"), contract(5, "a", "70", 10)});
         tr.commit();
@@ -82,7 +83,10 @@ protected:
         return window->findChild<ui::MovementWindow*>("PrzeplywyOkresow");
     }
 
-    static QString cell(const QTableWidget* t, int r, int c) { return t->item(r, c) ? t->item(r, c)->text() : QString(); }
+    static QString cell(const QTableWidget* t, int r, int c)
+    {
+        return t->item(r, c) ? t->item(r, c)->text() : QString();
+    }
 
     static void doubleClick(QTableWidget* t, int r, int c)
     {
@@ -136,7 +140,8 @@ TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)
     // Contract 4 is in two rows of the first period and is named.
     auto* notes = w->findChild<QLabel*>("l_kilka_wierszy");
     EXPECT_FALSE(notes->isHidden());
-    EXPECT_TRUE(notes->text().contains(QStringLiteral("W okresie 1: 1 umowa w kilku wierszach"))) << notes->text().toStdString();
+    EXPECT_TRUE(notes->text().contains(QStringLiteral("W okresie 1: 1 umowa w kilku wierszach")))
+        << notes->text().toStdString();
     EXPECT_TRUE(notes->text().endsWith(QStringLiteral(": 4."))) << notes->text().toStdString();
 
     // The balances at the second period's end: repaid and gone add nothing; the totals are the
@@ -152,7 +157,7 @@ TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)
     QDir().mkpath(kShots);
     EXPECT_TRUE(w->grab().save(kShots + "/przeplywy_saldo2.png"));
     QTest::keyClick(w->measureBox(), Qt::Key_Up);
-    EXPECT_EQ(cell(t, 6, 6), QStringLiteral("650,00"));     // 100 + 200 + 300 + 50 at the first period's end
+    EXPECT_EQ(cell(t, 6, 6), QStringLiteral("650,00")); // 100 + 200 + 300 + 50 at the first period's end
 }
 
 TEST_F(MovementFromHistory, ChoosingAnotherPeriodReadsItsMovement)
@@ -170,7 +175,7 @@ TEST_F(MovementFromHistory, ChoosingAnotherPeriodReadsItsMovement)
     EXPECT_EQ(cell(t, 0, 0), QStringLiteral("1"));
     EXPECT_EQ(cell(t, 5, 1), QStringLiteral("1"));
     EXPECT_EQ(cell(t, 5, 3), QStringLiteral("1"));
-    EXPECT_EQ(cell(t, 5, 4), QStringLiteral("1"));     // active and lost on the last day: lost
+    EXPECT_EQ(cell(t, 5, 4), QStringLiteral("1")); // active and lost on the last day: lost
     EXPECT_EQ(cell(t, 6, 6), QStringLiteral("4"));
 }
 
@@ -195,7 +200,8 @@ TEST_F(MovementFromHistory, DoubleClickListsTheContractsOfACellOrATotal)
     ASSERT_EQ(list->table()->rowCount(), 2);
     EXPECT_EQ(list->table()->item(0, 0)->text(), QStringLiteral("2"));
     EXPECT_EQ(list->table()->item(1, 0)->text(), QStringLiteral("4"));
-    EXPECT_TRUE(list->findChild<QLabel*>("l_suma")->text().contains(QStringLiteral("Razem: 2 umowy, saldo na koniec okresu 1: 250,00")))
+    EXPECT_TRUE(list->findChild<QLabel*>("l_suma")->text().contains(
+        QStringLiteral("Razem: 2 umowy, saldo na koniec okresu 1: 250,00")))
         << list->findChild<QLabel*>("l_suma")->text().toStdString();
 
     QDir().mkpath(kShots);

@@ -30,10 +30,14 @@ namespace {
 // Period of every test: 2013-01-01 .. 2013-06-30 (the Env default).
 const QDate kEnd(2013, 6, 30);
 
-QString dec(QString s) { return s.replace(u'.', core::localeDecimalSeparator()); }
+QString dec(QString s)
+{
+    return s.replace(u'.', core::localeDecimalSeparator());
+}
 
 // The grid as "c0|c1" lines.
-QStringList grid(const core::Document& doc) {
+QStringList grid(const core::Document& doc)
+{
     QStringList out;
     for (int r = 0; r < doc.rowCount(); ++r)
         out << doc.cell(0, r) + u'|' + doc.cell(1, r);
@@ -41,7 +45,8 @@ QStringList grid(const core::Document& doc) {
 }
 
 // Contracts listed under a section heading, up to its "Razem" row.
-QStringList listed(const core::Document& doc, const QString& heading) {
+QStringList listed(const core::Document& doc, const QString& heading)
+{
     QStringList out;
     int r = 0;
     while (r < doc.rowCount() && doc.cell(1, r) != heading)
@@ -59,17 +64,18 @@ const QString kTermH = QStringLiteral("Kwota pożyczki wypowiedzianej");
 const QString kLostH = QStringLiteral("Kwota pożyczki straconej");
 
 // The step as the import runs it, its report section written into the session's document.
-import::ActiveLostFigures computeActiveLost(Env& env, int* next = nullptr) {
-    const import::ActiveLostResult r =
-        import::computeActiveLost(env.s.db.loanAccounting(), env.shown.period.period, env.progress);
-    const int row = import::writeActiveLostSection(env.reportDoc, r, env.shown.period.period, QDateTime::currentDateTime());
-    if (next)
-        *next = row;
-    return r.figures;
-}
+import::ActiveLostFigures computeActiveLost(Env& env, int* next = nullptr){
+    const import::ActiveLostResult r = import::computeActiveLost(env.s.db.loanAccounting(), env.shown.period.period,
+                                                                 env.progress);
+const int row = import::writeActiveLostSection(env.reportDoc, r, env.shown.period.period, QDateTime::currentDateTime());
+if (next)
+    *next = row;
+return r.figures;
+} // namespace
 
 // ... and its figures shown in the tab and stored, as the run does.
-int importActiveLost(Env& env) {
+int importActiveLost(Env& env)
+{
     int next = 0;
     const import::ActiveLostFigures f = computeActiveLost(env, &next);
     import::fillActiveLostFields(env.shown.sheet, f);
@@ -85,15 +91,19 @@ int importActiveLost(Env& env) {
 struct PlaceCase {
     const char* name;
     void (*setup)(ContractSpec&);
-    QStringList sections;   // headings of the sections that list the contract
+    QStringList sections; // headings of the sections that list the contract
     double balance = 10000;
 };
 
-void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PlaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Placement : public ::testing::TestWithParam<PlaceCase> {};
 
-TEST_P(Placement, ContractLandsInItsSections) {
+TEST_P(Placement, ContractLandsInItsSections)
+{
     Env env;
     ContractSpec c;
     GetParam().setup(c);
@@ -165,7 +175,8 @@ namespace {
 
 // 1 on time, 2 late 31-90, 3 late over 90, 4 terminated, 5 lost in the period, 6 lost without a
 // date with a negative balance (no row in the lost section, yet part of the value ratio).
-void addMixedBook(fixtures::LoanDb& db) {
+void addMixedBook(fixtures::LoanDb& db)
+{
     ContractSpec c;
     c.amount = money(10000);
     db.addContract(c);
@@ -192,7 +203,8 @@ void addMixedBook(fixtures::LoanDb& db) {
 
 } // namespace
 
-TEST(ActiveLost, ReportSectionLayout) {
+TEST(ActiveLost, ReportSectionLayout)
+{
     Env env;
     addMixedBook(env.loan);
     env.reportDoc.setCell(5, 60, QStringLiteral("z poprzedniego importu"));
@@ -200,16 +212,50 @@ TEST(ActiveLost, ReportSectionLayout) {
     int next = -1;
     const import::ActiveLostFigures f = computeActiveLost(env, &next);
 
-    const QStringList expected{
-        "Nr umowy|" + kActiveH, "1|10000", "2|" + dec("2500.5"), "3|3000", "Razem|" + dec("15500.5"), "|", "|",
-        "Nr umowy|" + kOnTimeH, "1|10000", "Razem|10000", "|", "|",
-        "Nr umowy|" + k31H, "2|" + dec("2500.5"), "Razem|" + dec("2500.5"), "|", "|",
-        "Nr umowy|" + k90H, "3|3000", "Razem|3000", "|", "|",
-        "Nr umowy|" + kTermH, "4|4000", "Razem|4000", "|", "|",
-        "Nr umowy|" + kLostH, "5|1500", "Razem|1500", "|", "|",
-        "|Współczynnik strat w danym okresie", "|Liczba", "dzielna|1", "dzielnik|3", "Wynik|" + dec("33.33") + "%",
-        "|Wartość", "dzielna|1300", "dzielnik|" + dec("15500.5"), "Wynik|" + dec("8.39"), "|", "|",
-        "|Współczynnik strat w całym okresie"};
+    const QStringList expected{"Nr umowy|" + kActiveH,
+                               "1|10000",
+                               "2|" + dec("2500.5"),
+                               "3|3000",
+                               "Razem|" + dec("15500.5"),
+                               "|",
+                               "|",
+                               "Nr umowy|" + kOnTimeH,
+                               "1|10000",
+                               "Razem|10000",
+                               "|",
+                               "|",
+                               "Nr umowy|" + k31H,
+                               "2|" + dec("2500.5"),
+                               "Razem|" + dec("2500.5"),
+                               "|",
+                               "|",
+                               "Nr umowy|" + k90H,
+                               "3|3000",
+                               "Razem|3000",
+                               "|",
+                               "|",
+                               "Nr umowy|" + kTermH,
+                               "4|4000",
+                               "Razem|4000",
+                               "|",
+                               "|",
+                               "Nr umowy|" + kLostH,
+                               "5|1500",
+                               "Razem|1500",
+                               "|",
+                               "|",
+                               "|Współczynnik strat w danym okresie",
+                               "|Liczba",
+                               "dzielna|1",
+                               "dzielnik|3",
+                               "Wynik|" + dec("33.33") + "%",
+                               "|Wartość",
+                               "dzielna|1300",
+                               "dzielnik|" + dec("15500.5"),
+                               "Wynik|" + dec("8.39"),
+                               "|",
+                               "|",
+                               "|Współczynnik strat w całym okresie"};
     ASSERT_EQ(core::localeDecimalSeparator(), u',');
     EXPECT_EQ(grid(env.reportDoc), expected);
     EXPECT_EQ(env.reportDoc.columnCount(), 2);
@@ -226,10 +272,11 @@ TEST(ActiveLost, ReportSectionLayout) {
     EXPECT_EQ(f.onTimeCount + f.late31to90Count + f.lateOver90Count, f.activeCount);
     EXPECT_DOUBLE_EQ(f.onTimeValue + f.late31to90Value + f.lateOver90Value, f.activeValue);
     EXPECT_NEAR(f.lossRatioByCount, 100.0 / 3.0, 1e-12);
-    EXPECT_NEAR(f.lossRatioByValue, 1300 / 15500.5 * 100, 1e-12);   // S7 includes the -200 of contract 6
+    EXPECT_NEAR(f.lossRatioByValue, 1300 / 15500.5 * 100, 1e-12); // S7 includes the -200 of contract 6
 }
 
-TEST(ActiveLost, ImportFillsFieldsStoresTheRowAndReportsProgress) {
+TEST(ActiveLost, ImportFillsFieldsStoresTheRowAndReportsProgress)
+{
     Env env;
     addMixedBook(env.loan);
     env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 7, 6);
@@ -251,10 +298,11 @@ TEST(ActiveLost, ImportFillsFieldsStoresTheRowAndReportsProgress) {
     EXPECT_GT(env.progress.pulses, 0);
 }
 
-TEST(ActiveLost, NoActiveContractsGiveZeroRatios) {
+TEST(ActiveLost, NoActiveContractsGiveZeroRatios)
+{
     Env env;
     ContractSpec c;
-    c.rezerwa = 5;                                      // lost in every period, never active
+    c.rezerwa = 5; // lost in every period, never active
     env.loan.addContract(c);
 
     const int next = importActiveLost(env);
@@ -275,11 +323,11 @@ TEST(ActiveLost, NoActiveContractsGiveZeroRatios) {
     EXPECT_EQ(doc.cell(0, r + 10) + u'|' + doc.cell(1, r + 10), QStringLiteral("dzielnik|0"));
     EXPECT_EQ(doc.cell(0, r + 11) + u'|' + doc.cell(1, r + 11), QStringLiteral("Wynik|0"));
     EXPECT_EQ(next, r + 18);
-    EXPECT_EQ(env.rows("select PA_L,PA_W,PS_L,PS_W,WSDO_L,WSDO_W from AKT_STR"),
-              QStringList{"0|0|1|10000|0|0"});
+    EXPECT_EQ(env.rows("select PA_L,PA_W,PS_L,PS_W,WSDO_L,WSDO_W from AKT_STR"), QStringList{"0|0|1|10000|0|0"});
 }
 
-TEST(ActiveLost, EmptyBookStillWritesEverySection) {
+TEST(ActiveLost, EmptyBookStillWritesEverySection)
+{
     Env env;
     int next = 0;
     const import::ActiveLostFigures f = computeActiveLost(env, &next);
@@ -299,11 +347,12 @@ TEST(ActiveLost, EmptyBookStillWritesEverySection) {
     EXPECT_EQ(next, r + 18);
 }
 
-TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract) {
+TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract)
+{
     Env env;
     for (int i = 0; i < 4; ++i) {
         ContractSpec c;
-        c.arrears = {{{2013, 1, 1}, 20 + 30 * i}};   // 20, 50, 80, 110 days
+        c.arrears = {{{2013, 1, 1}, 20 + 30 * i}}; // 20, 50, 80, 110 days
         env.loan.addContract(c);
     }
     ContractSpec terminated;
@@ -335,7 +384,8 @@ TEST(ActiveLost, ArrearsAreAskedOncePerActiveContract) {
 
 // A procedure that answers the days as a decimal (NUMERIC): rounded to whole days, so 30.6 days
 // is late, 30.4 on time. The answers come from a table of this test's own.
-TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
+TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays)
+{
     struct Case {
         const char* days;
         QString section;
@@ -348,7 +398,8 @@ TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
     db.executeImmediate(QStringLiteral("create table fx_dni (idumowy integer, dni numeric(15,2))"));
     for (size_t i = 0; i < cases.size(); ++i) {
         const int id = env.loan.addContract({});
-        env.loan.execute(QStringLiteral("insert into fx_dni values (%1, %2)").arg(id).arg(QLatin1String(cases[i].days)));
+        env.loan.execute(
+            QStringLiteral("insert into fx_dni values (%1, %2)").arg(id).arg(QLatin1String(cases[i].days)));
     }
     db.executeImmediate(QStringLiteral(
         "alter procedure zaleglosci_aktualne (typ integer, idumowy integer, na_dzien timestamp, opcja integer) "
@@ -368,7 +419,8 @@ TEST(ActiveLost, DecimalArrearsAnswerIsRoundedToWholeDays) {
 
 // Every section lists its contracts by ascending number (2 before 10), whatever order they
 // were entered in.
-TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {
+TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder)
+{
     Env env;
     auto add = [&](int id, void (*setup)(ContractSpec&)) {
         ContractSpec c;
@@ -401,18 +453,20 @@ TEST(ActiveLost, SectionsListContractsInAscendingNumericOrder) {
 
 // Postings on accounts that belong to no contract (a number without an umowy row, or none at
 // all) count nowhere: not as active, terminated or lost, nor in the value ratio's numerator.
-TEST(ActiveLost, AccountsWithoutAContractCountNowhere) {
+TEST(ActiveLost, AccountsWithoutAContractCountNowhere)
+{
     Env env;
-    env.loan.addContract({});                           // 1: active, 10000
+    env.loan.addContract({}); // 1: active, 10000
     ContractSpec lost;
     lost.rezerwa = 5;
     lost.amount = money(2000);
-    env.loan.addContract(lost);                         // 2: lost, 2000
+    env.loan.addContract(lost); // 2: lost, 2000
     env.loan.execute(QStringLiteral("insert into stan (idstan,nrumowy,konto) values (9001,777,'1401')"));
     env.loan.execute(QStringLiteral("insert into stan (idstan,nrumowy,konto) values (9002,null,'1402')"));
     for (int stan : {9001, 9002})
         env.loan.execute(QStringLiteral("insert into dekret (iddekretu,idstanu,kwota_wn,kwota_ma,datadekretu,koddok) "
-                                        "values (%1,%1,5000,0,'2013-02-01','WY')").arg(stan));
+                                        "values (%1,%1,5000,0,'2013-02-01','WY')")
+                             .arg(stan));
 
     const import::ActiveLostFigures f = computeActiveLost(env);
 
@@ -424,7 +478,8 @@ TEST(ActiveLost, AccountsWithoutAContractCountNowhere) {
     EXPECT_DOUBLE_EQ(f.lossRatioByValue, 20);
 }
 
-TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
+TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored)
+{
     Env env;
     env.loan.addContract({});
     env.loan.database().executeImmediate(QStringLiteral("drop procedure zaleglosci_aktualne"));
@@ -436,7 +491,8 @@ TEST(ActiveLost, MissingArrearsProcedureFailsBeforeAnythingIsStored) {
 
 // On a generated database (tarvors-bench generate) named by TARVORS_BIG_LOAN_DB: the whole
 // computation within a bound that the per-posting index plans miss by minutes.
-TEST(ActiveLost, LargeDatabase) {
+TEST(ActiveLost, LargeDatabase)
+{
     const QString path = qEnvironmentVariable("TARVORS_BIG_LOAN_DB");
     if (path.isEmpty()) {
         GTEST_SKIP() << "TARVORS_BIG_LOAN_DB not set";
@@ -464,7 +520,8 @@ TEST(ActiveLost, LargeDatabase) {
 // Every balance statement reads dekret once, in storage order, and sums the postings per account
 // before they meet any other table: neither the date index nor a lookup or hash probe per posting
 // (on a real fund each costs many times the scan itself).
-TEST(ActiveLost, PostingStatementsScanPostingsOnce) {
+TEST(ActiveLost, PostingStatementsScanPostingsOnce)
+{
     Env env;
     env.loan.addContract({});
     fb::Database& db = env.s.db.tarvo;
@@ -473,9 +530,9 @@ TEST(ActiveLost, PostingStatementsScanPostingsOnce) {
         fb::Query q(tr, sql);
         const QDate end(2013, 6, 30);
         q.bindDate(0, end).bindDate(1, sql.contains(QStringLiteral(":d2")) ? QDate(2013, 1, 1) : end).bindDate(2, end);
-        q.execute();   // prepared and open: the monitoring tables show its plan
+        q.execute(); // prepared and open: the monitoring tables show its plan
 
-        fb::Transaction mon(db);   // a fresh monitoring snapshot
+        fb::Transaction mon(db); // a fresh monitoring snapshot
         fb::Query m(mon, QStringLiteral("select mon$sql_text, mon$explained_plan from mon$statements "
                                         "where mon$attachment_id = current_connection"));
         m.execute();

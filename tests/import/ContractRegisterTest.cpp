@@ -20,20 +20,24 @@ using fixtures::ContractSpec;
 using fixtures::Posting;
 using importtest::Env;
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
 struct RunEnv : Env {
     RunEnv() { shown.period = {}; }
-    import::ImportOutcome import(const char* from, const char* to)
-    {
+    import::ImportOutcome import(const char* from, const char* to) {
         const QString f = QString::fromLatin1(from), t = QString::fromLatin1(to);
-        return import::runImport(s, shown, core::Period::fromSelection(f.left(2), f.mid(3), t.left(2), t.mid(3)),
-                                 services());
-    }
-    std::vector<data::RegisterRow> reg() { return data::readRegister(s.db.reporting(), shown.period.currentId); }
-};
+    return import::runImport(s, shown, core::Period::fromSelection(f.left(2), f.mid(3), t.left(2), t.mid(3)),
+                             services());
+} std::vector<data::RegisterRow> reg()
+{
+    return data::readRegister(s.db.reporting(), shown.period.currentId);
+}
+}; // namespace
 
 // Every count and value field of the two tabs: the register's figure equals the one the import
 // computed (the sheet, 4 decimals) and the one stored (what the window loads). Returns how many
@@ -47,8 +51,8 @@ int expectEveryFigure(RunEnv& env)
     int nonZero = 0;
     for (const data::RegisterField& f : data::registerFields()) {
         const Money got = data::registerFigure(reg, f.name);
-        const Money computed = f.isCount ? Money::fromInt(env.shown.sheet.countOrZero(f.name))
-                                         : env.shown.sheet.valueOrZero(f.name);
+        const Money computed =
+            f.isCount ? Money::fromInt(env.shown.sheet.countOrZero(f.name)) : env.shown.sheet.valueOrZero(f.name);
         const Money loaded = f.isCount ? Money::fromInt(stored.countOrZero(f.name)) : stored.valueOrZero(f.name);
         EXPECT_EQ(got.toPlainString(), computed.toPlainString()) << f.name.toStdString();
         EXPECT_EQ(got.toPlainString(), loaded.toPlainString()) << f.name.toStdString();
@@ -87,21 +91,22 @@ void expectErrorsAsReported(RunEnv& env, const core::Document& report)
 // nothing left to pay), lost before it.
 void addMixedFund(fixtures::LoanDb& db)
 {
-    const QStringList pkd{"01.11.Z", "08.11.Z", "10.11.Z", "35.11.Z", "41.10.Z", "47.11.Z", "49.10.Z", "62.01.Z",
-                          "97.00.Z", "40.00.Z", ""};
+    const QStringList pkd{"01.11.Z", "08.11.Z", "10.11.Z", "35.11.Z", "41.10.Z", "47.11.Z",
+                          "49.10.Z", "62.01.Z", "97.00.Z", "40.00.Z", ""};
     const int bands[] = {8000, 10000, 25000, 30000, 45000, 100000, 250000, 300001};
     db.beginBulk();
     for (int i = 0; i < 90; ++i) {
         ContractSpec c;
         c.size = std::vector<std::optional<int>>{1, 2, 3, 4, 5, 7, 0, std::nullopt}[i % 8];
-        c.purpose = std::vector<std::optional<QString>>{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
-                                                         QStringLiteral("004"), QStringLiteral("0"), std::nullopt}[i % 6];
+        c.purpose =
+            std::vector<std::optional<QString>>{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
+                                                QStringLiteral("004"), QStringLiteral("0"),   std::nullopt}[i % 6];
         c.gender = std::vector<std::optional<int>>{1, 2, std::nullopt, 0}[i % 4];
         c.ru = std::vector<std::optional<int>>{1, 0, 2, 3, 4, std::nullopt}[(i / 2) % 6];
         c.areas = {std::vector<std::optional<int>>{1, 2, 3, std::nullopt}[(i / 3) % 4]};
         const QString code = pkd[i % pkd.size()];
-        c.pkd = code.isEmpty() ? std::vector<fixtures::PkdCode>{}
-                               : std::vector<fixtures::PkdCode>{{code, code.left(2), 1}};
+        c.pkd =
+            code.isEmpty() ? std::vector<fixtures::PkdCode>{} : std::vector<fixtures::PkdCode>{{code, code.left(2), 1}};
         c.businessStart = i % 9 == 4 ? std::optional<QDate>() : QDate(2012, 1, 1).addDays(i * 11);
         c.status = i % 5 == 0 ? QStringLiteral("K") : QStringLiteral("F");
         c.lastName = QStringLiteral("Nowak-%1").arg(i);
@@ -126,7 +131,8 @@ void addMixedFund(fixtures::LoanDb& db)
             c.rozliczony = i % 2 ? QStringLiteral("4") : QStringLiteral("Win");
         if (i % 17 == 6) {
             c.rezerwa = 5;
-            c.lossDate = std::vector<std::optional<QDate>>{QDate(2013, 3, 1), std::nullopt, QDate(2012, 6, 1)}[(i / 17) % 3];
+            c.lossDate =
+                std::vector<std::optional<QDate>>{QDate(2013, 3, 1), std::nullopt, QDate(2012, 6, 1)}[(i / 17) % 3];
         }
         // Lost in the period with nothing left to pay: in the loss ratio, in no row.
         if (i == 41) {
@@ -169,12 +175,12 @@ TEST(ContractRegister, ReproducesEveryFigureOfTheMixedFund)
 TEST(ContractRegister, ContractsBehindAFigure)
 {
     RunEnv env;
-    ContractSpec eko;                               // 1: social economy, new, no area
+    ContractSpec eko; // 1: social economy, new, no area
     eko.size = 5;
     eko.areas = {std::nullopt};
     eko.amount = Money::fromInt(12345) + Money::fromRaw(6700);
     env.loan.addContract(eko);
-    ContractSpec old;                               // 2: first tranche before the period: not new
+    ContractSpec old; // 2: first tranche before the period: not new
     old.amount = Money::fromInt(20000);
     old.tranches = std::vector<fixtures::Tranche>{{QDate(2012, 12, 1), Money::fromInt(5000)},
                                                   {QDate(2013, 2, 1), Money::fromInt(15000)}};
@@ -182,7 +188,7 @@ TEST(ContractRegister, ContractsBehindAFigure)
                                         Posting::disbursement(QDate(2013, 2, 1), Money::fromInt(15000))};
     old.arrears = {{{2013, 1, 1}, 120}};
     env.loan.addContract(old);
-    ContractSpec lostZero;                          // 3: lost in the period, fully repaid
+    ContractSpec lostZero; // 3: lost in the period, fully repaid
     lostZero.payoutDate = QDate(2011, 1, 1);
     lostZero.rezerwa = 5;
     lostZero.lossDate = QDate(2013, 5, 1);

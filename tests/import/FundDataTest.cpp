@@ -11,7 +11,8 @@ using testsupport::RecordingPrompter;
 
 namespace {
 
-fixtures::FirmaSpec firma() {
+fixtures::FirmaSpec firma()
+{
     fixtures::FirmaSpec f;
     f.nazwa = QStringLiteral("Fundacja Rozwoju Przedsiębiorczości");
     f.miasto = QStringLiteral("Łódź");
@@ -31,11 +32,12 @@ const char* const kDaneInst =
 
 } // namespace
 
-TEST(FundData, FirstImportTakesTheFirmRecordAndStoresIt) {
+TEST(FundData, FirstImportTakesTheFirmRecordAndStoresIt)
+{
     Env env;
     env.loan.setFirma(firma());
     env.setPeriod({2013, 1, 1}, {2013, 6, 30}, 1, 0);
-    env.shown.sheet.setText("e_krs_inst", QStringLiteral("0000123456"));   // not in the firm record: kept
+    env.shown.sheet.setText("e_krs_inst", QStringLiteral("0000123456")); // not in the firm record: kept
 
     import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter);
 
@@ -63,7 +65,8 @@ struct FormCase {
 
 class LegalForm : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(LegalForm, LooksUpTheDictionaryByNumber) {
+TEST_P(LegalForm, LooksUpTheDictionaryByNumber)
+{
     Env env;
     auto f = firma();
     f.formPrawna = GetParam().formPrawna;
@@ -75,11 +78,11 @@ TEST_P(LegalForm, LooksUpTheDictionaryByNumber) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LegalForm,
                          ::testing::Values(FormCase{124, false, "Spółka Akcyjna"},
-                                           FormCase{std::nullopt, true, "Nieokreślona"},   // no code: "0"
-                                           FormCase{std::nullopt, false, ""},
-                                           FormCase{999, false, ""}));
+                                           FormCase{std::nullopt, true, "Nieokreślona"}, // no code: "0"
+                                           FormCase{std::nullopt, false, ""}, FormCase{999, false, ""}));
 
-TEST(FundData, LaterImportShowsTheNewestNamedRowAndStoresNothing) {
+TEST(FundData, LaterImportShowsTheNewestNamedRowAndStoresNothing)
+{
     Env env;
     env.loan.setFirma(firma());
     env.ksu("insert into DANE_INST (ID_OK,NAZWA,NIP,KRS,ADRES,KOD_POCZTA,MIASTO,TELEFON,FAX,EMAIL,ROK_ZAL,FORMA) "
@@ -93,15 +96,16 @@ TEST(FundData, LaterImportShowsTheNewestNamedRowAndStoresNothing) {
 
     const core::PeriodSheet& sh = env.shown.sheet;
     const QStringList got{sh.text("e_nazwa_inst"), sh.text("e_nip_inst"), sh.text("e_krs_inst"),
-                          sh.text("e_adres_inst"), sh.text("e_kod_inst"),  sh.text("e_miasto_inst"),
-                          sh.text("e_tel_inst"),   sh.text("e_fax_inst"),  sh.text("e_mail_inst"),
+                          sh.text("e_adres_inst"), sh.text("e_kod_inst"), sh.text("e_miasto_inst"),
+                          sh.text("e_tel_inst"),   sh.text("e_fax_inst"), sh.text("e_mail_inst"),
                           sh.text("cb_forma_inst")};
     EXPECT_EQ(got, (QStringList{"Nowa", "2", "K2", "A2", "P2", "M2", "T2", "F2", "E2", "Stowarzyszenie"}));
     EXPECT_EQ(sh.date("dt_rok_inst"), QDate(2001, 2, 3));
     EXPECT_EQ(env.rows("select count(*) from DANE_INST"), QStringList{"3"});
 }
 
-TEST(FundData, FailedStoreWarnsAndTheImportGoesOn) {
+TEST(FundData, FailedStoreWarnsAndTheImportGoesOn)
+{
     Env env;
     env.loan.setFirma(firma());
     env.s.db.ksu.executeImmediate(
@@ -121,16 +125,19 @@ TEST(FundData, FailedStoreWarnsAndTheImportGoesOn) {
     EXPECT_EQ(env.shown.sheet.text("e_nazwa_inst"), QStringLiteral("Odmowa"));
 }
 
-TEST(FundData, FirmRecordWithoutFoundingDateEndsTheImport) {
+TEST(FundData, FirmRecordWithoutFoundingDateEndsTheImport)
+{
     Env env;
     auto f = firma();
     f.datarozdz = std::nullopt;
     env.loan.setFirma(f);
-    EXPECT_THROW(import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter), std::runtime_error);
+    EXPECT_THROW(import::importFundData(env.s.db.reporting(), env.s.db.loanAccounting(), env.shown, &env.prompter),
+                 std::runtime_error);
     EXPECT_EQ(env.rows("select count(*) from DANE_INST"), QStringList{"0"});
 }
 
-TEST(FundData, FoundingDateTexts) {
+TEST(FundData, FoundingDateTexts)
+{
     EXPECT_EQ(import::foundingDate(QStringLiteral("1998-04-15")), QDate(1998, 4, 15));
     EXPECT_EQ(import::foundingDate(QLocale::system().toString(QDate(1998, 4, 15), QLocale::ShortFormat)).month(), 4);
     EXPECT_THROW(import::foundingDate(QString()), std::runtime_error);
@@ -141,20 +148,22 @@ const char* const kZasady =
     "select ID_ZAS,ID_OK,FUN_NIE_ZYS,MIN_OPR,PO_ANALIZ,MAX_POZ,TRUD_SYT,POT_EKO,KWAL_PRAC,INNE,WYM_TECH,WYM_EKO,"
     "WYM_USL,ET_ZAW,OKRES_SPL from ZASADY where ID_OK=:d0";
 
-TEST(Rules, FirstImportStoresEmptyRules) {
+TEST(Rules, FirstImportStoresEmptyRules)
+{
     Env env;
-    env.shown.sheet.setText("cb_fundusz", QStringLiteral("Tak"));   // left from a period shown before
+    env.shown.sheet.setText("cb_fundusz", QStringLiteral("Tak")); // left from a period shown before
     import::carryOverRules(env.s.db.reporting(), env.shown, env.progress);
 
     EXPECT_EQ(env.rows(QString::fromLatin1(kZasady).replace(":d0", "1")),
-              QStringList{"1|1||0||0|||||||||0"});   // texts empty, numbers 0
+              QStringList{"1|1||0||0|||||||||0"}); // texts empty, numbers 0
     EXPECT_EQ(env.shown.sheet.text("cb_fundusz"), QString());
     EXPECT_EQ(env.shown.sheet.valueOrZero("jv_max"), core::Money());
     EXPECT_EQ(env.shown.sheet.countOrZero("Okres_spl"), 0);
     EXPECT_EQ(env.progress.values, std::vector<int>{10});
 }
 
-TEST(Rules, PreviousPeriodsRulesReappearUnderTheNextId) {
+TEST(Rules, PreviousPeriodsRulesReappearUnderTheNextId)
+{
     Env env;
     env.ksu("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,MIN_OPR,PO_ANALIZ,MAX_POZ,TRUD_SYT,POT_EKO,KWAL_PRAC,"
             "INNE,WYM_TECH,WYM_EKO,WYM_USL,ET_ZAW,OKRES_SPL) values (7,3,'Tak',5.25,'Nie',120000.5,'Tak','Tak','Nie',"
@@ -178,7 +187,8 @@ TEST(Rules, PreviousPeriodsRulesReappearUnderTheNextId) {
 const char* const kDaneKap = "select NAZWA,KWOTA,WPROWADZIL,ZRODLO,cast(DATAW as date) from DANE_KAP where ID_OK=:d0 "
                              "order by ZRODLO, ID";
 
-TEST(CapitalChange, FirstImportCreatesAnEmptyChangeRowAndNoSources) {
+TEST(CapitalChange, FirstImportCreatesAnEmptyChangeRowAndNoSources)
+{
     Env env;
     import::carryOverCapitalChangeAndSources(env.s.db.reporting(), env.shown);
 
@@ -190,7 +200,8 @@ TEST(CapitalChange, FirstImportCreatesAnEmptyChangeRowAndNoSources) {
     EXPECT_TRUE(data::capitalSources(env.s.db.reporting(), env.shown.period.currentId).empty());
 }
 
-TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
+TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds)
+{
     Env env;
     const char* ins = "insert into DANE_KAP (ID_OK,NAZWA,KWOTA,ZRODLO,WPROWADZIL) values ";
     env.ksu(QString::fromLatin1(ins) + "(2,'Dotacja z urzędu marszałkowskiego',-1500.5,0,1)");
@@ -205,8 +216,7 @@ TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     EXPECT_EQ(env.rows(QString::fromLatin1(kDaneKap).replace(":d0", "3")),
               (QStringList{"Dotacja z urzędu marszałkowskiego|-1500.5|1|0|" + today,
-                           "Bank Gospodarstwa Krajowego|100000.25|1|1|" + today,
-                           "Środki własne|2000|1|1|" + today}));
+                           "Bank Gospodarstwa Krajowego|100000.25|1|1|" + today, "Środki własne|2000|1|1|" + today}));
     EXPECT_EQ(env.shown.sheet.text("Przyr_spad"), QStringLiteral("Dotacja z urzędu marszałkowskiego"));
     EXPECT_EQ(env.shown.sheet.valueOrZero("Prz_kw"), fixtures::money(-1500.5));
 
@@ -220,7 +230,8 @@ TEST(CapitalChange, ChangeAndSourcesOfThePreviousPeriodReappearWithNewIds) {
     EXPECT_EQ(env.rows("select count(*) from DANE_KAP where ID_OK=2"), QStringList{"3"});
 }
 
-TEST(CapitalChange, StoredChangeRowIsShownAgain) {
+TEST(CapitalChange, StoredChangeRowIsShownAgain)
+{
     Env env;
     import::carryOverCapitalChangeAndSources(env.s.db.reporting(), env.shown);
     env.shown.sheet.setText("Przyr_spad", QStringLiteral("Spłaty pożyczek"));

@@ -45,7 +45,7 @@ public:
             ContractSpec c;
             c.amount = core::Money::fromInt(5000 + 7000 * i);
             c.payoutDate = QDate(2013, 1 + i % 6, 10);
-            c.size = i % 5 == 4 ? std::optional<int>() : std::optional<int>(1 + i % 4);   // some "Brak typu"
+            c.size = i % 5 == 4 ? std::optional<int>() : std::optional<int>(1 + i % 4); // some "Brak typu"
             c.gender = i % 3 == 0 ? 1 : 2;
             if (i % 4 == 0)
                 c.arrears = {{QDate(2013, 3, 1), 45}};
@@ -77,8 +77,8 @@ public:
         if (killAt >= 0)
             env.insert(QStringLiteral("TARVORS_FAULT_KILL_AT"), QString::number(killAt));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVORS_CLI_PATH), QStringList{QStringLiteral("import"), QStringLiteral("01/2013"),
-                                                             QStringLiteral("06/2013")} + extra);
+        p.start(QStringLiteral(TARVORS_CLI_PATH),
+                QStringList{QStringLiteral("import"), QStringLiteral("01/2013"), QStringLiteral("06/2013")} + extra);
         CliRun r;
         if (!p.waitForFinished(120000))
             return r;

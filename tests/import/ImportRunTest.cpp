@@ -13,7 +13,10 @@ using fixtures::ContractSpec;
 using importtest::Env;
 using Kind = testsupport::RecordingPrompter::Kind;
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -38,8 +41,8 @@ struct RunEnv : Env {
     }
     QString pdf(const char* start, const char* end) const
     {
-        return QDir::toNativeSeparators(dir.path() + QStringLiteral("/Eksport/IMP_%1_%2.pdf")
-                                                        .arg(QLatin1String(start), QLatin1String(end)));
+        return QDir::toNativeSeparators(
+            dir.path() + QStringLiteral("/Eksport/IMP_%1_%2.pdf").arg(QLatin1String(start), QLatin1String(end)));
     }
 };
 
@@ -49,9 +52,11 @@ TEST(OutcomeHead, FourHeads)
 {
     EXPECT_EQ(outcomeHead(false, 0), QStringLiteral("Dane zaimportowane pomyślnie\rPlik z importem zapisany w "));
     EXPECT_EQ(outcomeHead(false, -1), QStringLiteral("Dane zaimportowane pomyślnie\rPlik z importem zapisany w "));
-    EXPECT_EQ(outcomeHead(false, 2), QStringLiteral("Dane zaimportowane...ale wystąpiły błędy\rPlik z importem zapisany w "));
+    EXPECT_EQ(outcomeHead(false, 2),
+              QStringLiteral("Dane zaimportowane...ale wystąpiły błędy\rPlik z importem zapisany w "));
     EXPECT_EQ(outcomeHead(true, 0), QStringLiteral("Dane przyryte pomyślnie\rPlik z importem zapisany w "));
-    EXPECT_EQ(outcomeHead(true, 1), QStringLiteral("Dane przykryte...ale wystąpiły błędy\rPlik z importem zapisany w "));
+    EXPECT_EQ(outcomeHead(true, 1),
+              QStringLiteral("Dane przykryte...ale wystąpiły błędy\rPlik z importem zapisany w "));
 }
 
 struct SelectionCase {
@@ -136,7 +141,8 @@ TEST(ImportRun, FirstImportIntoAnEmptyDatabase)
     EXPECT_EQ(doc.cell(1, whole + 3), QString());
     // The outcome carries the documents as written: the report with its header, no error rows.
     ASSERT_EQ(out.report.headerLines().size(), 3);
-    EXPECT_EQ(out.report.headerLines()[0], QStringLiteral("Umowy o pożyczkach aktywnych od '2013-01-01' do '2013-06-30'"));
+    EXPECT_EQ(out.report.headerLines()[0],
+              QStringLiteral("Umowy o pożyczkach aktywnych od '2013-01-01' do '2013-06-30'"));
     EXPECT_EQ(out.errors.headerLines().size(), 1) << "no help lines without error rows";
     const std::vector<int>& p = env.progress.values;
     ASSERT_GE(p.size(), 5u);
@@ -211,7 +217,8 @@ void twoPeriods(RunEnv& env)
     ASSERT_EQ(env.import("04/2013", "06/2013").result, ImportResult::New);
     env.ksu(QStringLiteral("update ZASADY set INNE='zasady ' || ID_OK, OKRES_SPL=ID_OK * 12"));
     env.ksu(QStringLiteral("update DANE_KAP set NAZWA='zmiana ' || ID_OK, KWOTA=ID_OK * 100 where ZRODLO=0"));
-    env.ksu(QStringLiteral("insert into DANE_KAP (NAZWA,KWOTA,ID_OK,ZRODLO,WPROWADZIL) values ('źródło 2',2500.5,2,1,1)"));
+    env.ksu(
+        QStringLiteral("insert into DANE_KAP (NAZWA,KWOTA,ID_OK,ZRODLO,WPROWADZIL) values ('źródło 2',2500.5,2,1,1)"));
     env.ksu(QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC,NAZWA_R,GRUPA,RODZAJ,SZCZEGOLY) "
                            "values (5,1,'stary',10,1,1,1,'')"));
     env.ksu(QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC,NAZWA_R,GRUPA,RODZAJ,SZCZEGOLY) "
@@ -244,7 +251,8 @@ TEST(ImportRun, OverwritingTheNewestKeepsItsId)
               QStringList({"5|1|stary", "6|2|stary"}));
     for (const char* t : {"POZYCZKI", "AKT_STR"})
         EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from %1 order by ID_OK").arg(QLatin1String(t))),
-                  QStringList({"1", "2"})) << t;
+                  QStringList({"1", "2"}))
+            << t;
     EXPECT_EQ(out.message, outcomeHead(true, 0) + env.pdf("2013-04-01", "2013-06-30"));
     EXPECT_TRUE(env.shown.period.loaded);
 }
@@ -267,13 +275,15 @@ TEST(ImportRun, OverwritingAnOlderPeriodMovesItBehindTheNewest)
     EXPECT_EQ(env.rows(QStringLiteral("select NAZWA, KWOTA from DANE_KAP where ZRODLO=0 and ID_OK=3")),
               QStringList{"zmiana 2|200"});
     // Two components, in ID_SKL order, get consecutive ids above every existing one.
-    EXPECT_EQ(env.rows(QStringLiteral("select ID_SKL, ID_OK, SKLADNIK, WARTOSC, NAZWA_R, GRUPA, RODZAJ, SZCZEGOLY, "
-                                      "DATAW, WPROWADZIL from KAPITAL_FUND where ID_OK=3 order by ID_SKL")),
-              QStringList({"10|3|Wkład|300|12|2|3|własny|<null>|<null>", "11|3|Dotacja|1500.25|11|1|2|UE|<null>|<null>"}));
+    EXPECT_EQ(
+        env.rows(QStringLiteral("select ID_SKL, ID_OK, SKLADNIK, WARTOSC, NAZWA_R, GRUPA, RODZAJ, SZCZEGOLY, "
+                                "DATAW, WPROWADZIL from KAPITAL_FUND where ID_OK=3 order by ID_SKL")),
+        QStringList({"10|3|Wkład|300|12|2|3|własny|<null>|<null>", "11|3|Dotacja|1500.25|11|1|2|UE|<null>|<null>"}));
     // Nothing of the old period 1 is left in any table.
     for (const char* t : {"OKRES", "ZASADY", "POZYCZKI", "AKT_STR", "KAPITAL_FUND", "DANE_INST", "DANE_KAP"})
         EXPECT_EQ(env.rows(QStringLiteral("select count(*) from %1 where ID_OK=1").arg(QLatin1String(t))),
-                  QStringList{"0"}) << t;
+                  QStringList{"0"})
+            << t;
     // Operator data: the old period's row went with it; the import stores them again from the firm.
     EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from DANE_INST")), QStringList{"3"});
 }
@@ -327,7 +337,7 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     const QByteArray pdfBefore = pdf.readAll();
     pdf.close();
 
-    env.s.db.tarvo.detach();    // lets go of the procedure so that it can be dropped
+    env.s.db.tarvo.detach(); // lets go of the procedure so that it can be dropped
     env.loan.execute(QStringLiteral("drop procedure zaleglosci_aktualne"));
     env.prompter.setAnswers({true});
     EXPECT_THROW(env.import("01/2013", "06/2013"), ImportFailed);
@@ -375,6 +385,7 @@ TEST(ImportRun, StopWhileTheReportIsWrittenStoresNothing)
             if (reached_ && ++seen_ >= n_)
                 throw core::Cancelled();
         }
+
     private:
         int n_;
         int seen_ = 0;

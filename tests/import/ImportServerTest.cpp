@@ -163,7 +163,8 @@ TEST_F(ServerImport, FrozenServerEndsTheRunNamingItAndStoringNothing)
         err += QString::fromUtf8(run->readAllStandardError());
         EXPECT_LT(t.elapsed(), 12000);
         EXPECT_EQ(run->exitCode(), 1) << err.toStdString();
-        EXPECT_TRUE(err.contains(QStringLiteral("nie odpowi"))) << err.toStdString();   // a call or the attach of a reconnection
+        EXPECT_TRUE(err.contains(QStringLiteral("nie odpowi")))
+            << err.toStdString(); // a call or the attach of a reconnection
         EXPECT_TRUE(err.contains(host)) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("nic nie zapisano"))) << err.toStdString();
     }

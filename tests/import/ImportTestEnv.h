@@ -33,15 +33,17 @@ public:
 };
 
 // An empty reporting database is made once per schema text and copied for every test.
-inline QString reportingTemplate() {
+inline QString reportingTemplate()
+{
     static const QString path = [] {
         const QByteArray hash =
             // The script and what the creation stores beside it (the lock row).
             QCryptographicHash::hash(data::reportingSchemaScript().toUtf8() + "|BLOKADA row", QCryptographicHash::Sha1)
                 .toHex()
                 .left(16);
-        const QString target = QDir(QDir::tempPath()).filePath(
-            QStringLiteral("tarvors-reporting-template-%1.fdb").arg(QString::fromLatin1(hash)));
+        const QString target =
+            QDir(QDir::tempPath())
+                .filePath(QStringLiteral("tarvors-reporting-template-%1.fdb").arg(QString::fromLatin1(hash)));
         if (QFile::exists(target))
             return target;
         QTemporaryDir dir(QDir(QDir::tempPath()).filePath(QStringLiteral("tarvors-reporting-XXXXXX")));
@@ -52,7 +54,8 @@ inline QString reportingTemplate() {
         data::createReportingDatabase(p);
         QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-write"), QStringLiteral("async"),
                                                    QStringLiteral("-user"), QStringLiteral("SYSDBA"), fresh});
-        if (!QFile::exists(target) && std::rename(fresh.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0
+        if (!QFile::exists(target)
+            && std::rename(fresh.toLocal8Bit().constData(), target.toLocal8Bit().constData()) != 0
             && !QFile::exists(target))
             throw std::runtime_error("cannot store the reporting template");
         return target;
@@ -68,7 +71,8 @@ struct Env {
     data::Session s;
     core::ShownPeriod shown;
 
-    explicit Env(fixtures::TextColumns text = fixtures::TextColumns::Utf8) : loan(text) {
+    explicit Env(fixtures::TextColumns text = fixtures::TextColumns::Utf8) : loan(text)
+    {
         fb::ConnectParams ksu;
         ksu.path = dir.filePath(QStringLiteral("ksu.fdb"));
         ksu.user = QStringLiteral("SYSDBA");
@@ -83,7 +87,8 @@ struct Env {
 
     // The period as the import run sets it: from the first day of from's month to the end of
     // the last day of to's month.
-    void setPeriod(QDate from, QDate to, int currentId, int previousId) {
+    void setPeriod(QDate from, QDate to, int currentId, int previousId)
+    {
         core::PeriodState& p = shown.period;
         p.period = core::Period::ofDays(from, to);
         p.currentId = currentId;
@@ -92,39 +97,39 @@ struct Env {
 
     // What the run tells the user through: the recording prompter and progress, the error
     // report kept.
-    import::ImportServices services() {
-        import::ImportServices sv;
-        sv.prompter = &prompter;
-        sv.progress = &progress;
-        sv.showErrorReport = [this](const core::Document& doc) {
-            errorReportShown = doc;
-            ++errorReportsShown;
-        };
-        return sv;
-    }
-    core::Document errorReportShown;
-    int errorReportsShown = 0;
+    import::ImportServices services(){import::ImportServices sv;
+    sv.prompter = &prompter;
+    sv.progress = &progress;
+    sv.showErrorReport = [this](const core::Document& doc) {
+        errorReportShown = doc;
+        ++errorReportsShown;
+    };
+    return sv;
+} core::Document errorReportShown;
+int errorReportsShown = 0;
 
-    // Runs a statement on the reporting database (setting up earlier periods) and commits.
-    void ksu(const QString& sql) {
-        fb::Query q(s.db.reporting(), sql);
-        q.execute();
-        s.db.commitReporting();
-    }
+// Runs a statement on the reporting database (setting up earlier periods) and commits.
+void ksu(const QString& sql)
+{
+    fb::Query q(s.db.reporting(), sql);
+    q.execute();
+    s.db.commitReporting();
+}
 
-    // All rows of a reporting query, each row's columns as texts joined by "|".
-    QStringList rows(const QString& sql) {
-        QStringList out;
-        fb::Query q(s.db.reporting(), sql);
-        q.execute();
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.columnCount(); ++i)
-                cols << (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
-            out << cols.join(u'|');
-        }
-        return out;
+// All rows of a reporting query, each row's columns as texts joined by "|".
+QStringList rows(const QString& sql)
+{
+    QStringList out;
+    fb::Query q(s.db.reporting(), sql);
+    q.execute();
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.columnCount(); ++i)
+            cols << (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
+        out << cols.join(u'|');
     }
-};
+    return out;
+}
+}; // namespace importtest
 
 } // namespace importtest

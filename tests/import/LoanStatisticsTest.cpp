@@ -28,18 +28,24 @@ using fixtures::Tranche;
 using importtest::Env;
 
 // Readable failure output.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QString dec(QString s) { return s.replace(u'.', core::localeDecimalSeparator()); }
+QString dec(QString s)
+{
+    return s.replace(u'.', core::localeDecimalSeparator());
+}
 
 // Env with the error report shown recorded; the period is 2013-01-01..2013-06-30.
 struct StatsEnv : Env {
     int timesShown = 0;
-    core::Document shownDoc;        // the error report as shown
-    core::Document reportDoc;       // the import report the listings are written into
-    core::Document errorDoc;        // the error report as made
+    core::Document shownDoc; // the error report as shown
+    core::Document reportDoc; // the import report the listings are written into
+    core::Document errorDoc; // the error report as made
     // What the test reads of a run of the step.
     struct Outcome {
         LoanStatistics stats;
@@ -94,10 +100,10 @@ QStringList rowsFrom(const core::Document& d, int from)
 TEST(AmountBand, ExactAmountsAtTheEdges)
 {
     const std::vector<std::pair<Money, int>> cases = {
-        {Money::fromRaw(100), 1},        {Money::fromInt(10000), 1},      {*Money::parse("10000.01"), 2},
-        {Money::fromInt(30000), 2},      {*Money::parse("30000.01"), 3},  {Money::fromInt(50000), 3},
-        {*Money::parse("50000.01"), 4},  {Money::fromInt(120000), 4},     {*Money::parse("120000.01"), 5},
-        {Money::fromInt(300000), 5},     {*Money::parse("300000.01"), 6}, {Money::fromInt(2000000), 6},
+        {Money::fromRaw(100), 1},       {Money::fromInt(10000), 1},      {*Money::parse("10000.01"), 2},
+        {Money::fromInt(30000), 2},     {*Money::parse("30000.01"), 3},  {Money::fromInt(50000), 3},
+        {*Money::parse("50000.01"), 4}, {Money::fromInt(120000), 4},     {*Money::parse("120000.01"), 5},
+        {Money::fromInt(300000), 5},    {*Money::parse("300000.01"), 6}, {Money::fromInt(2000000), 6},
     };
     for (const auto& [amount, band] : cases)
         EXPECT_EQ(amountBand(amount), band) << amount.toPlainString().toStdString();
@@ -111,9 +117,8 @@ TEST(SectorCode, DivisionWinsElseSubclassDigits)
         int code;
     };
     const Case cases[] = {
-        {"01.11.Z", "47", 470}, {"62.01.Z", "", 620}, {"01.11.Z", "", 11}, {"", "", 0},
-        {"X", "", 0},           {"", "A", 0},          {"", "4", 40},       {"", "01", 10},
-        {"9", "", 9},           {"", "47", 470},
+        {"01.11.Z", "47", 470}, {"62.01.Z", "", 620}, {"01.11.Z", "", 11}, {"", "", 0},  {"X", "", 0},
+        {"", "A", 0},           {"", "4", 40},        {"", "01", 10},      {"9", "", 9}, {"", "47", 470},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sectorCode(QString::fromUtf8(c.podklasa), QString::fromUtf8(c.dzial)), c.code)
@@ -123,10 +128,10 @@ TEST(SectorCode, DivisionWinsElseSubclassDigits)
 TEST(SectorOf, RangesBothEndsIncluded)
 {
     const std::vector<std::pair<int, std::optional<LoanCategory>>> cases = {
-        {0, std::nullopt},   {1, Rolnictwo},     {39, Rolnictwo},    {40, std::nullopt},  {41, Gornictwo},
-        {99, Gornictwo},     {100, Przetworstwo}, {349, Przetworstwo}, {350, Energia},     {399, Energia},
-        {400, Budownictwo},  {449, Budownictwo}, {450, Handel},      {479, Handel},       {480, Transport},
-        {539, Transport},    {540, Uslugi},      {969, Uslugi},      {970, InneDzialalnosci}, {999, InneDzialalnosci},
+        {0, std::nullopt},  {1, Rolnictwo},      {39, Rolnictwo},     {40, std::nullopt},      {41, Gornictwo},
+        {99, Gornictwo},    {100, Przetworstwo}, {349, Przetworstwo}, {350, Energia},          {399, Energia},
+        {400, Budownictwo}, {449, Budownictwo},  {450, Handel},       {479, Handel},           {480, Transport},
+        {539, Transport},   {540, Uslugi},       {969, Uslugi},       {970, InneDzialalnosci}, {999, InneDzialalnosci},
         {-5, std::nullopt},
     };
     for (const auto& [code, sector] : cases)
@@ -167,10 +172,11 @@ TEST(Categories, EnumFollowsTheCatalogue)
     const auto& cats = core::categories();
     ASSERT_EQ(int(cats.size()), int(kCategoryCount));
     const std::vector<std::pair<LoanCategory, const char*>> probes = {
-        {Mikro, "MIKRO_LS"},  {Eko, "EKO_LS"},           {InwestObrotowe, "IO_LS"}, {Rolnictwo, "RO_LS"},
-        {Energia, "DZIAL_LS"}, {Uslugi, "US_LS"},         {InneDzialalnosci, "IN_LS"}, {Band1, "JVL_10"},
-        {Band6, "JVL_300"},   {Rozpoczynajacy, "S_PRZP_LS"}, {InnaPlec, "PL_POZ_LS"}, {Kolejny, "RK_KOL_LS"},
-        {Wiejski, "MZ_WIEJ_LS"}, {Miejski, "MZ_MIEJ_LS"},
+        {Mikro, "MIKRO_LS"},           {Eko, "EKO_LS"},         {InwestObrotowe, "IO_LS"},
+        {Rolnictwo, "RO_LS"},          {Energia, "DZIAL_LS"},   {Uslugi, "US_LS"},
+        {InneDzialalnosci, "IN_LS"},   {Band1, "JVL_10"},       {Band6, "JVL_300"},
+        {Rozpoczynajacy, "S_PRZP_LS"}, {InnaPlec, "PL_POZ_LS"}, {Kolejny, "RK_KOL_LS"},
+        {Wiejski, "MZ_WIEJ_LS"},       {Miejski, "MZ_MIEJ_LS"},
     };
     for (const auto& [c, column] : probes)
         EXPECT_EQ(cats[c].countColumn, QLatin1String(column));
@@ -183,14 +189,17 @@ TEST(Categories, EnumFollowsTheCatalogue)
 struct ClassCase {
     const char* name;
     void (*setup)(ContractSpec&);
-    std::vector<LoanCategory> drop;     // default categories it leaves
-    std::vector<LoanCategory> add;      // categories it reaches instead
-    std::vector<std::pair<int, const char*>> errors = {};   // error column and text, in order
-    bool counted = true;                // new in the period
-    double amount = 10000;              // summed in every category reached
+    std::vector<LoanCategory> drop; // default categories it leaves
+    std::vector<LoanCategory> add; // categories it reaches instead
+    std::vector<std::pair<int, const char*>> errors = {}; // error column and text, in order
+    bool counted = true; // new in the period
+    double amount = 10000; // summed in every category reached
 };
 
-void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ClassCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Classification : public ::testing::TestWithParam<ClassCase> {};
 
@@ -301,8 +310,8 @@ TEST(LoanStatistics, NonDisbursementsAreNoLoans)
     other.koddok = QStringLiteral("KP");
     Posting overdue = Posting::disbursement({2013, 2, 1}, Money::fromInt(1000));
     overdue.typkonta = 2;
-    c.postings = std::vector<Posting>{nullInfo, st, other, overdue,
-                                      Posting::disbursement({2013, 7, 1}, Money::fromInt(1000))};
+    c.postings =
+        std::vector<Posting>{nullInfo, st, other, overdue, Posting::disbursement({2013, 7, 1}, Money::fromInt(1000))};
     env.loan.addContract(c);
 
     const auto out = env.run();
@@ -334,7 +343,7 @@ TEST(ErrorReport, RowLayoutHeaderLinesAndShowing)
     ContractSpec ok;
     env.loan.addContract(ok);
     ContractSpec bad;
-    bad.firmName = QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe AB");   // 37 characters
+    bad.firmName = QStringLiteral("Przedsiębiorstwo Handlowo-Usługowe AB"); // 37 characters
     bad.amount = *Money::parse("1234.5");
     bad.size.reset();
     bad.areas.clear();
@@ -350,20 +359,24 @@ TEST(ErrorReport, RowLayoutHeaderLinesAndShowing)
 
     ASSERT_EQ(out.errorCount, 3);
     const core::Document& d = env.errorDoc;
-    EXPECT_EQ(rowText(d, 0), QStringLiteral("Lp|Id Umowy|Nazwa|Kwota pożyczki|Typ przedsiębiorstwa\r(Wielkość)|Przeznaczenie|"
-                                            "Rodzaj\rDziałalności|Status\rPrzed.|Płeć|Rodzaj\rklienta|Obszar\rDziałalności"));
+    EXPECT_EQ(rowText(d, 0),
+              QStringLiteral("Lp|Id Umowy|Nazwa|Kwota pożyczki|Typ przedsiębiorstwa\r(Wielkość)|Przeznaczenie|"
+                             "Rodzaj\rDziałalności|Status\rPrzed.|Płeć|Rodzaj\rklienta|Obszar\rDziałalności"));
     const QString amount = dec(QStringLiteral("    1234.50"));
     const QString wrapped = QStringLiteral("Przedsiębiorstwo Handlowo-Usługow\re AB");
     EXPECT_EQ(rowText(d, 1), QStringLiteral("1|%1|%2|%3|Brak typu").arg(badId).arg(wrapped, amount));
     // The status pass meets the contracts in their order: the area of the second, then the gender of the third.
     EXPECT_EQ(rowText(d, 2), QStringLiteral("2|%1|%2|%3|||||||Brak obszaru").arg(badId).arg(wrapped, amount));
-    EXPECT_EQ(rowText(d, 3), QStringLiteral("3|%1|Zofia Wójcik|%2|||||niewybrany").arg(personId).arg(dec("   10000.00")));
+    EXPECT_EQ(rowText(d, 3),
+              QStringLiteral("3|%1|Zofia Wójcik|%2|||||niewybrany").arg(personId).arg(dec("   10000.00")));
     EXPECT_EQ(d.rowCount(), 4);
 
     const QStringList header = d.headerLines();
     ASSERT_EQ(header.size(), 3);
-    EXPECT_EQ(header[0], QStringLiteral("Raport błędów wynikających z braku danych za okres od '2013-01-01' do '2013-06-30'"));
-    EXPECT_EQ(header[1], QStringLiteral("Aby ustalić rodzaj działalności dla danej pożyczki, należy wejść w zakładkę Klienta"));
+    EXPECT_EQ(header[0],
+              QStringLiteral("Raport błędów wynikających z braku danych za okres od '2013-01-01' do '2013-06-30'"));
+    EXPECT_EQ(header[1],
+              QStringLiteral("Aby ustalić rodzaj działalności dla danej pożyczki, należy wejść w zakładkę Klienta"));
     EXPECT_EQ(header[2], QStringLiteral("Aby ustalić przeznaczenie (cel) pożyczki, należy wejść w Dane umowy i ustalić "
                                         "opcję w polu \"Przeznaczenie\""));
     EXPECT_EQ(env.timesShown, 1);
@@ -383,11 +396,12 @@ TEST(ErrorReport, PurposeDictionaryWithoutCodesIsShownOnItsOwn)
     EXPECT_TRUE(out.dictionaryFailed);
     EXPECT_EQ(env.timesShown, 1);
     EXPECT_EQ(env.shownDoc.headerLines(),
-              QStringList({QStringLiteral("Raport błędów wynikających z braku danych za okres od '2013-01-01' do '2013-06-30'"),
-                           QStringLiteral("Brak ustawień kodów w słownikach."),
-                           QStringLiteral("Proszę wybrać w programie Tarvo z menu \"Baza-->Słowniki-->Cele pożyczki\","),
-                           QStringLiteral("a następnie ustawić kody zgodnie z dokumentacją (strona 6-8)")}));
-    EXPECT_EQ(rowText(env.shownDoc, 0).left(12), QStringLiteral("Lp|Id Umowy|"));   // the heading row only
+              QStringList(
+                  {QStringLiteral("Raport błędów wynikających z braku danych za okres od '2013-01-01' do '2013-06-30'"),
+                   QStringLiteral("Brak ustawień kodów w słownikach."),
+                   QStringLiteral("Proszę wybrać w programie Tarvo z menu \"Baza-->Słowniki-->Cele pożyczki\","),
+                   QStringLiteral("a następnie ustawić kody zgodnie z dokumentacją (strona 6-8)")}));
+    EXPECT_EQ(rowText(env.shownDoc, 0).left(12), QStringLiteral("Lp|Id Umowy|")); // the heading row only
     EXPECT_EQ(rowText(env.shownDoc, 1), QString());
 }
 
@@ -421,14 +435,16 @@ TEST(DisbursementCheck, ContractPaidOverTwoPeriodsIsListedInBoth)
                                       Posting::disbursement({2013, 2, 1}, *Money::parse("8000.5"))};
     c.tranches = std::vector<Tranche>{{{2012, 11, 10}, Money::fromInt(12000)}, {{2013, 2, 1}, *Money::parse("8000.5")}};
     const int id = env.loan.addContract(c);
-    ContractSpec exact;   // paid out exactly: not listed
+    ContractSpec exact; // paid out exactly: not listed
     env.loan.addContract(exact);
 
     auto out = env.run();
     EXPECT_EQ(out.disbursementMismatches, 1);
     EXPECT_EQ(env.errorDoc.headerLines().value(1),
               QStringLiteral("Wykryto potencjalną niezgodność z raportem wypłat dla umowy nr %1, Kwota winien=%2; "
-                             "Kwota kredytu=%3").arg(id).arg(dec("    8000.50"), dec("   20000.00")));
+                             "Kwota kredytu=%3")
+                  .arg(id)
+                  .arg(dec("    8000.50"), dec("   20000.00")));
     EXPECT_EQ(env.timesShown, 1);
     EXPECT_DOUBLE_EQ(out.stats.sum[Mikro], 18000.5);
     EXPECT_EQ(out.stats.count[Mikro], 1);
@@ -460,7 +476,7 @@ TEST(StatisticsFields, SumsRoundedTotalsAndStoredRow)
     const core::PeriodSheet& sh = env.shown.sheet;
     EXPECT_EQ(sh.count("Jvl_in"), 1);
     EXPECT_EQ(sh.count("Jvl_ek"), 1);
-    EXPECT_EQ(sh.count("Jvl_r"), 3);   // social economy twice
+    EXPECT_EQ(sh.count("Jvl_r"), 3); // social economy twice
     EXPECT_EQ(sh.value("Jvw_r"), *Money::parse("4000.40"));
     EXPECT_EQ(sh.value("Jvw_ra"), *Money::parse("3000.30"));
     EXPECT_EQ(sh.count("Jvl_ra"), 2);
@@ -470,16 +486,16 @@ TEST(StatisticsFields, SumsRoundedTotalsAndStoredRow)
     EXPECT_EQ(sh.value("w_12mc"), Money());
     EXPECT_EQ(sh.count("l_12mc"), 0);
 
-    const QStringList row = env.rows(QStringLiteral(
-        "select ID_OK, MIKRO_LS, MIKRO_WS, INNE_LS, INNE_WS, EKO_LS, EKO_WS, JVL_10, JVW_10, HAN_WS, S_PRZP_LS, WPROWADZIL "
-        "from POZYCZKI"));
+    const QStringList row = env.rows(QStringLiteral("select ID_OK, MIKRO_LS, MIKRO_WS, INNE_LS, INNE_WS, EKO_LS, "
+                                                    "EKO_WS, JVL_10, JVW_10, HAN_WS, S_PRZP_LS, WPROWADZIL "
+                                                    "from POZYCZKI"));
     EXPECT_EQ(row, QStringList{QStringLiteral("1|1|2000.2|1|1000.1|1|1000.1|2|3000.3|3000.3|0|1")});
 }
 
 TEST(StatisticsFields, ValuesAreRoundedHalfEvenToFourPlaces)
 {
     LoanStatistics st;
-    st.sum[Mikro] = 0.00005;        // just above a tie in binary: rounds up
+    st.sum[Mikro] = 0.00005; // just above a tie in binary: rounds up
     st.sum[Male] = 1.00015;
     st.sum[Srednie] = 2.5;
     core::PeriodSheet sh;
@@ -493,11 +509,15 @@ TEST(PozyczkiRow, InsertListsEveryCategoryInColumnOrder)
 {
     const QString sql = data::statisticsInsertSql();
     EXPECT_TRUE(sql.startsWith(QStringLiteral(
-        "insert into POZYCZKI (ID_OK,MIKRO_LS,MIKRO_WS,MALE_LS,MALE_WS,SREDNIE_LS,SREDNIE_WS,INNE_LS,INNE_WS,EKO_LS,EKO_WS,"
+        "insert into POZYCZKI "
+        "(ID_OK,MIKRO_LS,MIKRO_WS,MALE_LS,MALE_WS,SREDNIE_LS,SREDNIE_WS,INNE_LS,INNE_WS,EKO_LS,EKO_WS,"
         "OBROT_LS,OBROT_WS,INWES_LS,INWES_WS,IO_LS,IO_WS,RO_LS,RO_WS,GOR_LS,GOR_WS,PRZET_LS,PRZET_WS,DZIAL_LS,DZIAL_WS,"
-        "BUD_LS,BUD_WS,HAN_LS,HAN_WS,TRAN_LS,TRAN_WS,US_LS,US_WS,IN_LS,IN_WS,JVL_10,JVW_10,JVL_10_30,JVW_10_30,JVL_30_50,"
-        "JVW_30_50,JVL_50_120,JVW_50_120,JVL_120_300,JVW_120_300,JVL_300,JVW_300,S_PRZP_LS,S_PRZP_WS,S_PRZK_LS,S_PRZK_WS,"
-        "PL_KOB_LS,PL_KOB_WS,PL_MEN_LS,PL_MEN_WS,PL_POZ_LS,PL_POZ_WS,RK_POC_LS,RK_POC_WS,RK_KOL_LS,RK_KOL_WS,MZ_WIEJ_LS,"
+        "BUD_LS,BUD_WS,HAN_LS,HAN_WS,TRAN_LS,TRAN_WS,US_LS,US_WS,IN_LS,IN_WS,JVL_10,JVW_10,JVL_10_30,JVW_10_30,JVL_30_"
+        "50,"
+        "JVW_30_50,JVL_50_120,JVW_50_120,JVL_120_300,JVW_120_300,JVL_300,JVW_300,S_PRZP_LS,S_PRZP_WS,S_PRZK_LS,S_PRZK_"
+        "WS,"
+        "PL_KOB_LS,PL_KOB_WS,PL_MEN_LS,PL_MEN_WS,PL_POZ_LS,PL_POZ_WS,RK_POC_LS,RK_POC_WS,RK_KOL_LS,RK_KOL_WS,MZ_WIEJ_"
+        "LS,"
         "MZ_WIEJ_WS,MZ_MIEJ_LS,MZ_MIEJ_WS,WPROWADZIL) values (:d0,:d1,")));
     EXPECT_TRUE(sql.endsWith(QStringLiteral(":d64,:d65)")));
 }
@@ -542,10 +562,10 @@ TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)
 TEST(ReportListing, GoldenLayout)
 {
     StatsEnv env;
-    ContractSpec a;       // 1: mikro, 001, trade 47.11.Z, continuing, man, Nowa, urban
+    ContractSpec a; // 1: mikro, 001, trade 47.11.Z, continuing, man, Nowa, urban
     a.amount = *Money::parse("15000.5");
     env.loan.addContract(a);
-    ContractSpec b;       // 2: size 5, 002, no activity code, started, woman, Wznowiono, urban-rural
+    ContractSpec b; // 2: size 5, 002, no activity code, started, woman, Wznowiono, urban-rural
     b.size = 5;
     b.purpose = QStringLiteral("002");
     b.pkd.clear();
@@ -555,7 +575,7 @@ TEST(ReportListing, GoldenLayout)
     b.areas = {3};
     b.payoutDate = QDate(2013, 3, 1);
     env.loan.addContract(b);
-    ContractSpec c;       // 3: first tranche in 2012: summed, not counted; subclass only
+    ContractSpec c; // 3: first tranche in 2012: summed, not counted; subclass only
     c.postings = std::vector<Posting>{Posting::disbursement({2013, 2, 1}, Money::fromInt(4000))};
     c.tranches = std::vector<Tranche>{{{2012, 12, 1}, Money::fromInt(6000)}, {{2013, 2, 1}, Money::fromInt(4000)}};
     c.pkd = {{"62.01.Z", "", 1}};
@@ -650,7 +670,10 @@ QStringList literal(Env& env, const char* sql)
     return out;
 }
 
-QString iso(const std::optional<QDateTime>& t) { return t && t->isValid() ? t->date().toString(Qt::ISODate) : QString(); }
+QString iso(const std::optional<QDateTime>& t)
+{
+    return t && t->isValid() ? t->date().toString(Qt::ISODate) : QString();
+}
 
 // A varied fund: sizes, purposes, clients shared, start dates, several postings per contract,
 // reversals, postings outside the period, and no application or one.
@@ -660,8 +683,9 @@ void addVariedFund(fixtures::LoanDb& db)
     for (int i = 0; i < 60; ++i) {
         ContractSpec c;
         c.size = std::vector<std::optional<int>>{1, 2, 3, 4, 5, 7, 0, std::nullopt}[i % 8];
-        c.purpose = std::vector<std::optional<QString>>{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
-                                                         QStringLiteral("004"), QStringLiteral("0"), std::nullopt}[i % 6];
+        c.purpose =
+            std::vector<std::optional<QString>>{QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003"),
+                                                QStringLiteral("004"), QStringLiteral("0"),   std::nullopt}[i % 6];
         c.gender = std::vector<std::optional<int>>{1, 2, std::nullopt, 0}[i % 4];
         c.ru = std::vector<std::optional<int>>{1, 0, 2, 3, 4, std::nullopt}[(i / 2) % 6];
         c.areas = {std::vector<std::optional<int>>{1, 2, 3, std::nullopt}[i % 4]};
@@ -765,10 +789,10 @@ TEST(Sources, FirstTrancheRule)
     ContractSpec earlier;
     earlier.tranches = std::vector<Tranche>{{{2013, 3, 1}, Money::fromInt(1)}, {{2012, 12, 31}, Money::fromInt(1)}};
     const int b = env.loan.addContract(earlier);
-    ContractSpec zeroFirst;   // a zero tranche before is no tranche
+    ContractSpec zeroFirst; // a zero tranche before is no tranche
     zeroFirst.tranches = std::vector<Tranche>{{{2012, 5, 1}, Money()}, {{2013, 1, 1}, Money::fromInt(1)}};
     const int c = env.loan.addContract(zeroFirst);
-    ContractSpec undated;     // an undated tranche sorts first and reads as no date
+    ContractSpec undated; // an undated tranche sorts first and reads as no date
     undated.tranches = std::vector<Tranche>{{QDate(), Money::fromInt(1)}, {{2013, 2, 1}, Money::fromInt(1)}};
     const int d = env.loan.addContract(undated);
 

@@ -29,7 +29,8 @@ struct NoneEnv : importtest::Env {
             for (int c = 4; c < errorReport.columnCount(); ++c)
                 if (!errorReport.cell(c, r).isEmpty())
                     errors << errorReport.cell(c, r);
-            out << errorReport.cell(1, r) + u'|' + QString(errorReport.cell(2, r)).remove(u'\r') + u'|' + errors.join(u',');
+            out << errorReport.cell(1, r) + u'|' + QString(errorReport.cell(2, r)).remove(u'\r') + u'|'
+                       + errors.join(u',');
         }
         return out;
     }
@@ -42,7 +43,7 @@ ContractSpec person(const char* first, const char* last, bool withError)
     c.firstName = QString::fromUtf8(first);
     c.lastName = QString::fromUtf8(last);
     if (withError)
-        c.size = std::nullopt;      // "Brak typu"
+        c.size = std::nullopt; // "Brak typu"
     return c;
 }
 
@@ -51,7 +52,7 @@ ContractSpec firm(const char* name, bool withError)
     ContractSpec c;
     c.firmName = QString::fromUtf8(name);
     if (withError)
-        c.gender = 0;               // "niewybrany"
+        c.gender = 0; // "niewybrany"
     return c;
 }
 
@@ -62,14 +63,15 @@ TEST(NoneText, PolishNamesReachEveryOutputUnchanged)
     f.nazwa = QString::fromUtf8("SPÓŁDZIELNIA RÓŻAN");
     f.miasto = QString::fromUtf8("Łódź");
     f.ulica = QString::fromUtf8("ul. Żółkiewskiego 5");
-    f.formPrawna = 123;             // "Spółka Z O.O." in the script's dictionary
+    f.formPrawna = 123; // "Spółka Z O.O." in the script's dictionary
     f.datarozdz = QDate(2005, 3, 1);
     env.loan.setFirma(f);
     const int lucja = env.loan.addContract(person("Łucja", "Żółć", true));
     const int bank = env.loan.addContract(firm("SPÓŁDZIELCZY BANK RÓŻAN", true));
     env.loan.addContract(person("Jan", "Kowalski", false));
 
-    const import::ImportOutcome out = import::runImport(env.s, env.shown, core::Period::fromMonths(1, 2013, 6, 2013), env.services());
+    const import::ImportOutcome out =
+        import::runImport(env.s, env.shown, core::Period::fromMonths(1, 2013, 6, 2013), env.services());
     ASSERT_EQ(out.result, import::ImportResult::New);
 
     // The window's fields and the stored row.
@@ -102,11 +104,11 @@ TEST(ClientName, PersonsFirmsAndMissingParts)
     using import::clientName;
     const auto s = [](const char* t) { return std::optional<QString>(QString::fromUtf8(t)); };
     EXPECT_EQ(clientName(s("K"), s("Łucja"), s("Żółć"), "ignored"), QString::fromUtf8("Łucja Żółć"));
-    EXPECT_EQ(clientName(s("K "), s("Jan"), s("Nowak"), {}), QStringLiteral("Jan Nowak"));      // CHAR padding
-    EXPECT_EQ(clientName(s("K"), std::nullopt, s("Nowak"), "Firma"), QString());                // NULL part: NULL name
+    EXPECT_EQ(clientName(s("K "), s("Jan"), s("Nowak"), {}), QStringLiteral("Jan Nowak")); // CHAR padding
+    EXPECT_EQ(clientName(s("K"), std::nullopt, s("Nowak"), "Firma"), QString()); // NULL part: NULL name
     EXPECT_EQ(clientName(s("F"), s("Jan"), s("Nowak"), "Firma Sp. z o.o."), QStringLiteral("Firma Sp. z o.o."));
-    EXPECT_EQ(clientName(std::nullopt, s("Jan"), s("Nowak"), "Firma"), QStringLiteral("Firma"));  // NULL status
-    EXPECT_EQ(clientName(s("k"), s("Jan"), s("Nowak"), "Firma"), QStringLiteral("Firma"));       // case counts
+    EXPECT_EQ(clientName(std::nullopt, s("Jan"), s("Nowak"), "Firma"), QStringLiteral("Firma")); // NULL status
+    EXPECT_EQ(clientName(s("k"), s("Jan"), s("Nowak"), "Firma"), QStringLiteral("Firma")); // case counts
 }
 
 } // namespace

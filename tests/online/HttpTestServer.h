@@ -18,16 +18,16 @@ namespace testsupport {
 class HttpTestServer : public QObject {
 public:
     enum class Mode {
-        Answer,             // status, headers and body, then the connection is closed
-        Silent,             // the request is read and never answered
-        StallAfterHeaders,  // headers and the first half of the body, then nothing, connection kept
-        Drip,               // headers, then one byte of the body every 50 ms, never ending
-        Flood,              // headers, then body bytes as fast as the client takes them, never ending
+        Answer, // status, headers and body, then the connection is closed
+        Silent, // the request is read and never answered
+        StallAfterHeaders, // headers and the first half of the body, then nothing, connection kept
+        Drip, // headers, then one byte of the body every 50 ms, never ending
+        Flood, // headers, then body bytes as fast as the client takes them, never ending
     };
     struct Response {
         int status = 200;
         QByteArray body;
-        QByteArray extraHeaders{};  // "Name: value\r\n" lines
+        QByteArray extraHeaders{}; // "Name: value\r\n" lines
         Mode mode = Mode::Answer;
         // Content-Length sent for the stalling and endless modes; -1: none (the body ends with the
         // connection).
@@ -35,7 +35,7 @@ public:
     };
     struct Request {
         QByteArray path;
-        QByteArray head;            // request line and headers
+        QByteArray head; // request line and headers
         QByteArray header(const QByteArray& name) const
         {
             for (const QByteArray& line : head.split('\n')) {
@@ -117,10 +117,8 @@ private:
                           + "Connection: close\r\n\r\n" + r.body);
             socket->disconnectFromHost();
             return;
-        case Mode::Silent:
-            return;
-        default:
-            break;
+        case Mode::Silent: return;
+        default: break;
         }
         if (r.declaredLength >= 0)
             head += "Content-Length: " + QByteArray::number(r.declaredLength) + "\r\n";

@@ -118,24 +118,22 @@ TEST_P(VersionCheckTest, ComparesJoinedDigits)
     EXPECT_EQ(f.server.requested("/pliki/test/Slownik.txt"), c.captions != std::vector<QString>{kOffline});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, VersionCheckTest,
-    ::testing::Values(VersionCase{"same", "1.16.5", {}},
-                      VersionCase{"newer", "1.16.6", {kNewer}},
-                      VersionCase{"fewerDigitsIsOlder", "1.17", {}},
-                      VersionCase{"wordAndThreeParts", "Wersja 2.0.0", {}},
-                      VersionCase{"fourParts", "2.0.0.0", {kNewer}},
-                      VersionCase{"noDigits", "brak", {kOffline}},
-                      VersionCase{"emptyFile", "", {kOffline}},
-                      VersionCase{"tooManyDigits", "2147.483.648", {kOffline}},
-                      VersionCase{"largestNumber", "2147.483.647", {kNewer}}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, VersionCheckTest,
+                         ::testing::Values(VersionCase{"same", "1.16.5", {}}, VersionCase{"newer", "1.16.6", {kNewer}},
+                                           VersionCase{"fewerDigitsIsOlder", "1.17", {}},
+                                           VersionCase{"wordAndThreeParts", "Wersja 2.0.0", {}},
+                                           VersionCase{"fourParts", "2.0.0.0", {kNewer}},
+                                           VersionCase{"noDigits", "brak", {kOffline}},
+                                           VersionCase{"emptyFile", "", {kOffline}},
+                                           VersionCase{"tooManyDigits", "2147.483.648", {kOffline}},
+                                           VersionCase{"largestNumber", "2147.483.647", {kNewer}}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- the dictionary part ----
 
 struct DictionaryCase {
     const char* name;
-    std::vector<QString> database;   // names in code order
+    std::vector<QString> database; // names in code order
     std::vector<QString> captions;
 };
 
@@ -163,21 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryCheckTest,
     ::testing::Values(
         DictionaryCase{"equal", kPublishedNames, {}},
-        DictionaryCase{"misspelt", {QStringLiteral("Fundusz"), QStringLiteral("Pozyczki"), QStringLiteral("Dotacja")},
-                       {kStale}},
-        DictionaryCase{"caseCounts", {QStringLiteral("fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja")},
-                       {kStale}},
+        DictionaryCase{
+            "misspelt", {QStringLiteral("Fundusz"), QStringLiteral("Pozyczki"), QStringLiteral("Dotacja")}, {kStale}},
+        DictionaryCase{
+            "caseCounts", {QStringLiteral("fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja")}, {kStale}},
         DictionaryCase{"trailingSpaceCounts",
                        {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki "), QStringLiteral("Dotacja")},
                        {kStale}},
-        DictionaryCase{"moved", {QStringLiteral("Fundusz"), QStringLiteral("Dotacja"), QStringLiteral("Pożyczki")},
-                       {kStale}},
+        DictionaryCase{
+            "moved", {QStringLiteral("Fundusz"), QStringLiteral("Dotacja"), QStringLiteral("Pożyczki")}, {kStale}},
         DictionaryCase{"fewerRows", {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki")}, {}},
         DictionaryCase{"emptyDictionary", {}, {}},
-        DictionaryCase{"moreRows",
-                       {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja"),
-                        QStringLiteral("Nowy")},
-                       {kStale}}),
+        DictionaryCase{
+            "moreRows",
+            {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"), QStringLiteral("Dotacja"), QStringLiteral("Nowy")},
+            {kStale}}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // More records than any fixed table would hold: names far down the file still count.
@@ -188,7 +186,9 @@ TEST(DictionaryCheckTest, LongDictionaryIsComparedToTheEnd)
     QByteArray file;
     for (int i = 1; i <= 40; ++i) {
         names.push_back(QStringLiteral("Składnik %1").arg(i));
-        file += "Sk\xB3" "adnik " + QByteArray::number(i) + "\n" + QByteArray::number(i) + "\n0\n1\n";
+        file += "Sk\xB3"
+                "adnik "
+                + QByteArray::number(i) + "\n" + QByteArray::number(i) + "\n0\n1\n";
     }
     f.publish("1.16.5", file);
     f.storeNames(names);
@@ -219,7 +219,7 @@ TEST(UpdateCheckFailureTest, UnreachableServerGivesExactlyOneMessage)
 
 struct FailureCase {
     const char* name;
-    QByteArray path;                 // the file that fails
+    QByteArray path; // the file that fails
     HttpTestServer::Response response;
     std::vector<QString> captions;
 };
@@ -230,7 +230,7 @@ TEST_P(UpdateCheckHttpFailureTest, StatusOtherThanSuccessEndsTheCheck)
 {
     const FailureCase& c = GetParam();
     CheckFixture f;
-    f.storeNames({QStringLiteral("Inna nazwa")});   // would be stale if the check got that far
+    f.storeNames({QStringLiteral("Inna nazwa")}); // would be stale if the check got that far
     f.publish("1.16.6", kPublished);
     f.server.set("/elsewhere.txt", {200, "1.16.5", {}});
     f.server.set(c.path, c.response);
@@ -238,19 +238,21 @@ TEST_P(UpdateCheckHttpFailureTest, StatusOtherThanSuccessEndsTheCheck)
     online::runUpdateCheck(f.session, f.prompter);
 
     EXPECT_EQ(f.captions(), c.captions);
-    EXPECT_FALSE(f.server.requested("/elsewhere.txt"));   // a redirect is not followed
+    EXPECT_FALSE(f.server.requested("/elsewhere.txt")); // a redirect is not followed
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateCheckHttpFailureTest,
     ::testing::Values(
         FailureCase{"versionNotFound", "/pliki/test/Wersja.txt", {404, "nie ma", {}}, {kOffline}},
-        FailureCase{"versionRedirected", "/pliki/test/Wersja.txt", {302, "", "Location: /elsewhere.txt\r\n"},
-                    {kOffline}},
+        FailureCase{
+            "versionRedirected", "/pliki/test/Wersja.txt", {302, "", "Location: /elsewhere.txt\r\n"}, {kOffline}},
         FailureCase{"versionServerError", "/pliki/test/Wersja.txt", {500, "1.16.6", {}}, {kOffline}},
-        FailureCase{"dictionaryNotFoundAfterTheVersionMessage", "/pliki/test/Slownik.txt", {404, "", {}},
-                    {kNewer, kOffline}},
-        FailureCase{"dictionaryRedirected", "/pliki/test/Slownik.txt", {301, "", "Location: /elsewhere.txt\r\n"},
+        FailureCase{
+            "dictionaryNotFoundAfterTheVersionMessage", "/pliki/test/Slownik.txt", {404, "", {}}, {kNewer, kOffline}},
+        FailureCase{"dictionaryRedirected",
+                    "/pliki/test/Slownik.txt",
+                    {301, "", "Location: /elsewhere.txt\r\n"},
                     {kNewer, kOffline}}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -349,9 +351,9 @@ bool serveUntil(const std::function<bool()>& done, int ms)
 
 struct LimitCase {
     const char* name;
-    HttpTestServer::Response version;   // the answer for Wersja.txt
+    HttpTestServer::Response version; // the answer for Wersja.txt
     online::HttpLimits limits;
-    qint64 atLeastMs;                   // the check must not end before the limit that applies
+    qint64 atLeastMs; // the check must not end before the limit that applies
     qint64 atMostMs;
 };
 
@@ -436,7 +438,7 @@ TEST(UpdateCheckLimitTest, StalledDictionaryAfterTheVersionMessageIsAFailure)
 
 struct EnvironmentCase {
     const char* name;
-    QByteArray value;       // empty: unset
+    QByteArray value; // empty: unset
     int expectedMs;
 };
 
@@ -477,11 +479,11 @@ TEST(UpdateCheckStopTest, StopDuringAStalledDownloadEndsTheCheckAtOnceWithoutAMe
     }));
     worker->start();
     ASSERT_TRUE(serveUntil([&] { return f.server.requested("/pliki/test/Wersja.txt"); }, 5000));
-    QThread::msleep(100);   // well inside the download: headers sent, body stalled
+    QThread::msleep(100); // well inside the download: headers sent, body stalled
 
     QElapsedTimer t;
     t.start();
-    f.session.stop.request_stop();   // as the window does when it closes, from another thread
+    f.session.stop.request_stop(); // as the window does when it closes, from another thread
     EXPECT_TRUE(serveUntil([&] { return finished.load(); }, 5000));
     EXPECT_LT(t.elapsed(), 1000);
     worker->wait();

@@ -24,8 +24,8 @@ struct ProcessRun {
     QString err;
 };
 
-ProcessRun run(const QString& program, const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-        int timeoutMs = 120000)
+ProcessRun run(const QString& program, const QStringList& args,
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), int timeoutMs = 120000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -78,15 +78,17 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    const ProcessRun install = run(QStringLiteral(CMAKE_COMMAND_PATH), {"--install", buildDir(), "--prefix", prefix.path()});
+    const ProcessRun install =
+        run(QStringLiteral(CMAKE_COMMAND_PATH), {"--install", buildDir(), "--prefix", prefix.path()});
     ASSERT_EQ(install.code, 0) << install.out.toStdString() << install.err.toStdString();
 
     const QDir root(prefix.path());
     const QString desktop = root.filePath("share/applications/" + kId + ".desktop");
     const QString metainfo = root.filePath("share/metainfo/" + kId + ".metainfo.xml");
-    for (const QString& file : QStringList{root.filePath("bin/tarvors"), root.filePath("bin/tarvors-cli"), root.filePath("bin/portreg"),
-                                desktop, metainfo, root.filePath("share/man/man1/tarvors-cli.1"),
-                                root.filePath("share/icons/hicolor/scalable/apps/" + kId + ".svg")})
+    for (const QString& file :
+         QStringList{root.filePath("bin/tarvors"), root.filePath("bin/tarvors-cli"), root.filePath("bin/portreg"),
+                     desktop, metainfo, root.filePath("share/man/man1/tarvors-cli.1"),
+                     root.filePath("share/icons/hicolor/scalable/apps/" + kId + ".svg")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString bin : {"tarvors", "tarvors-cli", "portreg"})
         EXPECT_TRUE(QFileInfo(root.filePath("bin/" + bin)).isExecutable()) << bin.toStdString();
@@ -96,13 +98,15 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
     }
 
     // The real validators, with nothing to say.
-    for (const auto& [tool, args] : {std::pair{QStringLiteral("desktop-file-validate"), QStringList{desktop}},
-                                     std::pair{QStringLiteral("appstreamcli"), QStringList{"validate", "--no-net", metainfo}}}) {
+    for (const auto& [tool, args] :
+         {std::pair{QStringLiteral("desktop-file-validate"), QStringList{desktop}},
+          std::pair{QStringLiteral("appstreamcli"), QStringList{"validate", "--no-net", metainfo}}}) {
         const QString path = QStandardPaths::findExecutable(tool);
         ASSERT_FALSE(path.isEmpty()) << tool.toStdString() << " is not installed (scripts/setup installs it)";
         const ProcessRun v = run(path, args);
         EXPECT_EQ(v.code, 0) << tool.toStdString() << ":\n" << v.out.toStdString() << v.err.toStdString();
-        EXPECT_FALSE(v.out.contains("error") || v.out.contains("warning") || v.out.contains("W:") || v.out.contains("E:"))
+        EXPECT_FALSE(v.out.contains("error") || v.out.contains("warning") || v.out.contains("W:")
+                     || v.out.contains("E:"))
             << v.out.toStdString();
     }
     QFile entry(desktop);
@@ -143,7 +147,7 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
             << tool << " is not installed (scripts/setup installs dpkg-dev)";
     QTemporaryDir out;
     const ProcessRun cpack = run(QStringLiteral(CPACK_COMMAND_PATH),
-                          {"-G", "DEB", "--config", buildDir() + "/CPackConfig.cmake", "-B", out.path()});
+                                 {"-G", "DEB", "--config", buildDir() + "/CPackConfig.cmake", "-B", out.path()});
     ASSERT_EQ(cpack.code, 0) << cpack.out.toStdString() << cpack.err.toStdString();
     const QStringList debs = QDir(out.path()).entryList({"*.deb"}, QDir::Files);
     ASSERT_EQ(debs.size(), 1) << cpack.out.toStdString();
@@ -156,15 +160,18 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
     QStringList depends;
     for (const QString& d : field("Depends").split(','))
         depends << d.trimmed().section(' ', 0, 0);
-    for (const char* needed : {"libfbclient2", "firebird3.0-server-core", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                               "libqt6printsupport6", "libqt6network6", "qt6-qpa-plugins", "qt6-translations-l10n",
-                               "fonts-liberation2", "libc6", "libstdc++6", "libqt6charts6", "libqt6svg6", "libxlsxwriter4"})
-        EXPECT_TRUE(depends.contains(QString::fromLatin1(needed))) << needed << " not in: " << field("Depends").toStdString();
+    for (const char* needed :
+         {"libfbclient2", "firebird3.0-server-core", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+          "libqt6printsupport6", "libqt6network6", "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-liberation2",
+          "libc6", "libstdc++6", "libqt6charts6", "libqt6svg6", "libxlsxwriter4"})
+        EXPECT_TRUE(depends.contains(QString::fromLatin1(needed)))
+            << needed << " not in: " << field("Depends").toStdString();
 
     const QString contents = run("dpkg-deb", {"-c", deb}).out;
-    for (const QString& path : QStringList{"./usr/bin/tarvors", "./usr/bin/tarvors-cli", "./usr/bin/portreg",
-                                "./usr/share/applications/" + kId + ".desktop", "./usr/share/metainfo/" + kId + ".metainfo.xml",
-                                "./usr/share/man/man1/tarvors-cli.1", "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png"})
+    for (const QString& path :
+         QStringList{"./usr/bin/tarvors", "./usr/bin/tarvors-cli", "./usr/bin/portreg",
+                     "./usr/share/applications/" + kId + ".desktop", "./usr/share/metainfo/" + kId + ".metainfo.xml",
+                     "./usr/share/man/man1/tarvors-cli.1", "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png"})
         EXPECT_TRUE(contents.contains(" " + path + "\n")) << path.toStdString() << "\n" << contents.toStdString();
 }
 

@@ -44,8 +44,8 @@ TEST_F(Capital, PickingAGroupShowsItsRowsOfThePeriodAndTheirSum)
 {
     component(5, 2, "Dotacja", money("1000.5"), 11, 10, 1, "");
     component(3, 2, "Inne", money("234"), 13, 10, 3, "opis");
-    component(4, 1, "Dotacja", money("999"), 11, 10, 1, "");    // another period
-    component(6, 2, "Wkład", money("50"), 21, 20, 1, "");        // another group
+    component(4, 1, "Dotacja", money("999"), 11, 10, 1, ""); // another period
+    component(6, 2, "Wkład", money("50"), 21, 20, 1, ""); // another group
     // A database from before codes were unique may repeat one: the last row names it.
     exec(QStringLiteral("alter table SLOWNIKI drop constraint UQ_SLOWNIKI_KOD"));
     dictionary(QStringLiteral("Inne (nowa nazwa)"), 13, 99, 1);
@@ -60,8 +60,7 @@ TEST_F(Capital, PickingAGroupShowsItsRowsOfThePeriodAndTheirSum)
     EXPECT_EQ(v.rows[0].szczegoly, "opis");
     EXPECT_EQ(v.rows[1].wartosc, money("1000.5"));
     EXPECT_EQ(v.sumText(), "1234.5");
-    EXPECT_EQ(period::componentChoices(shown),
-              (QStringList{"", "Dotacja", QStringLiteral("Pożyczka"), "Inne"}));
+    EXPECT_EQ(period::componentChoices(shown), (QStringList{"", "Dotacja", QStringLiteral("Pożyczka"), "Inne"}));
 }
 
 TEST_F(Capital, GroupWithoutRowsHasAnEmptySumAndAnUnknownNameKeepsTheComponentTable)
@@ -143,7 +142,7 @@ TEST_F(Capital, RemovingAsksFirstAndNeedsACurrentRow)
     period::pickGroup(session, shown, QStringLiteral("Kapitał A"));
 
     prompter.setAnswers({false, true, true});
-    EXPECT_FALSE(period::removeComponent(session, shown, prompter, 1).has_value());      // No
+    EXPECT_FALSE(period::removeComponent(session, shown, prompter, 1).has_value()); // No
     EXPECT_FALSE(period::removeComponent(session, shown, prompter, std::nullopt).has_value());
     EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 2);
     const auto v = period::removeComponent(session, shown, prompter, 1);
@@ -182,7 +181,7 @@ TEST_F(Capital, GridEditsAreWrittenAtOnceAndKeptOncePerRowForSaveAll)
     ASSERT_EQ(shown.pendingComponentEdits.size(), 2u);
     EXPECT_EQ(shown.pendingComponentEdits[1].szczegoly, "najnowszy");
 
-    period::pickGroup(session, shown, QStringLiteral("Kapitał A"));    // the grid reopens: nothing pending
+    period::pickGroup(session, shown, QStringLiteral("Kapitał A")); // the grid reopens: nothing pending
     EXPECT_TRUE(shown.pendingComponentEdits.empty());
 }
 

@@ -41,7 +41,8 @@ TEST(NipWarning, TextsPerResult)
 {
     EXPECT_EQ(nipWarning(NipCheck::WrongLength),
               QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z dziesieciu cyfr."));
-    EXPECT_EQ(nipWarning(NipCheck::NotDigits), QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z samych cyfr."));
+    EXPECT_EQ(nipWarning(NipCheck::NotDigits),
+              QStringLiteral("Błędnie wprowadzony NIP. NIP musi składać się z samych cyfr."));
     EXPECT_EQ(nipWarning(NipCheck::Ok), "");
     EXPECT_EQ(nipWarning(NipCheck::Empty), "");
     EXPECT_EQ(kNipCaption, QStringLiteral("Błąd!"));
@@ -55,11 +56,11 @@ TEST(MemberLeft, RecomputesOnlyTheRowOfTheLeftField)
     s.setCount("Jvl_in", 1);
     s.setCount("Jvl_ek", 4);
     s.setValue("Jvw_mik", Money::fromInt(50));
-    s.setValue("Jvw_r", Money::fromInt(1));                // typed by hand
+    s.setValue("Jvw_r", Money::fromInt(1)); // typed by hand
     ASSERT_TRUE(memberLeft(s, "Jvl_mal"));
     EXPECT_EQ(s.count("Jvl_r"), 10);
-    EXPECT_EQ(s.value("Jvw_r"), Money::fromInt(1));        // the value row keeps its typed sum
-    EXPECT_FALSE(s.count("Jvl_poz").has_value());          // other groupings untouched
+    EXPECT_EQ(s.value("Jvw_r"), Money::fromInt(1)); // the value row keeps its typed sum
+    EXPECT_FALSE(s.count("Jvl_poz").has_value()); // other groupings untouched
 
     ASSERT_TRUE(memberLeft(s, "Jvw_ek"));
     EXPECT_EQ(s.value("Jvw_r"), Money::fromInt(50));

@@ -28,10 +28,7 @@ public:
 
 class PeriodData : public ::testing::Test, public testsupport::ReportingTestDb {
 protected:
-    void SetUp() override
-    {
-        session.db.attachTarvo(loan.params());
-    }
+    void SetUp() override { session.db.attachTarvo(loan.params()); }
     void TearDown() override { session.db.tarvo.detach(); }
 
     // The POZYCZKI row of a period: named columns get their values, the others stay NULL.
@@ -72,9 +69,15 @@ protected:
         operatorRow(2, QStringLiteral("Fundacja Rozwoju Przedsiębiorczości"));
         activeLost(2);
         rules(2);
-        statistics(2, {{"MIKRO_LS", qint64(2)}, {"MALE_LS", qint64(3)}, {"SREDNIE_LS", qint64(0)},
-                       {"INNE_LS", qint64(1)}, {"EKO_LS", qint64(1)}, {"MIKRO_WS", money("1000.10")},
-                       {"MALE_WS", money("2500.25")}, {"GOR_LS", qint64(1)}, {"GOR_WS", money("1234.56")}});
+        statistics(2, {{"MIKRO_LS", qint64(2)},
+                       {"MALE_LS", qint64(3)},
+                       {"SREDNIE_LS", qint64(0)},
+                       {"INNE_LS", qint64(1)},
+                       {"EKO_LS", qint64(1)},
+                       {"MIKRO_WS", money("1000.10")},
+                       {"MALE_WS", money("2500.25")},
+                       {"GOR_LS", qint64(1)},
+                       {"GOR_WS", money("1234.56")}});
         changeRow(2, QStringLiteral("Dotacja"), money("-300"));
         source(2, QStringLiteral("Bank"), money("5000"));
         dictionary(QStringLiteral("Kapitał własny"), 1, 0, 0);
@@ -83,7 +86,8 @@ protected:
 
     period::OpenOutcome open2013()
     {
-        return period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter, &progress);
+        return period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter,
+                                  &progress);
     }
 
     fixtures::LoanDb loan;
@@ -96,7 +100,8 @@ TEST_F(PeriodData, OpeningLoadsEveryTableOfThePeriodWithSums)
     shown.pickedGroup = QStringLiteral("Fundusze");
     size_t shownWhenLoaded = 99;
 
-    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter, &progress, [&] { shownWhenLoaded = prompter.shown().size(); }),
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter,
+                                 &progress, [&] { shownWhenLoaded = prompter.shown().size(); }),
               period::OpenOutcome::Opened);
 
     const core::PeriodSheet& s = shown.sheet;
@@ -168,7 +173,9 @@ TEST_F(PeriodData, NullStatisticsValuesLoadAsZeroAndCountsStayEmpty)
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
     EXPECT_EQ(s.count("Jvl_sred"), 0);
 
-    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "12", "2014"), prompter, &progress), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "12", "2014"), prompter,
+                                 &progress),
+              period::OpenOutcome::Opened);
     EXPECT_FALSE(s.value("Jvw_obr").has_value());
     EXPECT_FALSE(s.count("Jvl_obr").has_value());
 }
@@ -213,7 +220,9 @@ TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
     shown.pickedGroup = "Fundusze";
     prompter.clear();
 
-    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "06", "2014"), prompter, &progress), period::OpenOutcome::NotImported);
+    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2014", "06", "2014"), prompter,
+                                 &progress),
+              period::OpenOutcome::NotImported);
 
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
@@ -230,7 +239,9 @@ TEST_F(PeriodData, NeverImportedPeriodWarnsAndKeepsWhatWasShown)
 TEST_F(PeriodData, BadSelectionWarnsBeforeAnyLookup)
 {
     importedYear2013();
-    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("05", "2013", "04", "2013"), prompter, &progress), period::OpenOutcome::BadSelection);
+    EXPECT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("05", "2013", "04", "2013"), prompter,
+                                 &progress),
+              period::OpenOutcome::BadSelection);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Błędnie podany okres sprawozdawczy"));
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
@@ -241,7 +252,7 @@ TEST_F(PeriodData, BadSelectionWarnsBeforeAnyLookup)
 TEST_F(PeriodData, OldLoanAccountingVersionWarnsAndTheOpeningGoesOn)
 {
     importedYear2013();
-    loan.setVersion(QStringLiteral("1.5A"));     // N = 15: too old
+    loan.setVersion(QStringLiteral("1.5A")); // N = 15: too old
     ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
     ASSERT_EQ(prompter.shown().size(), 2u);
     EXPECT_EQ(prompter.shown()[0].caption, data::kVersionWarningCaption);
@@ -255,7 +266,7 @@ TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
     core::PeriodSheet& s = shown.sheet;
     s.setText("e_nazwa_inst", QStringLiteral("Nowa Fundacja Śląska"));
     s.setDate("dt_rok_inst", QDate(1999, 2, 28));
-    s.setCount("Jvl_mik", std::nullopt);            // emptied count
+    s.setCount("Jvl_mik", std::nullopt); // emptied count
     s.setValue("w_gor", money("1234.56"));
     s.setValue("Jvw_mal", money("0.5"));
     s.setCount("Jvl_poz_akt", 13);
@@ -290,7 +301,7 @@ TEST_F(PeriodData, SaveAllWritesEveryTableAndReloadsTheSame)
     EXPECT_EQ(s.value("w_gor"), money("1234.56"));
     EXPECT_EQ(s.count("Okres_spl"), 0);
     EXPECT_EQ(s.date("dt_rok_inst"), QDate(1999, 2, 28));
-    EXPECT_EQ(s.count("Jvl_r"), 5);                 // 0+3+0+1+1 after the emptied Jvl_mik
+    EXPECT_EQ(s.count("Jvl_r"), 5); // 0+3+0+1+1 after the emptied Jvl_mik
     EXPECT_EQ(s.text("e_nazwa_inst"), saved.text("e_nazwa_inst"));
     EXPECT_EQ(s.value("Jvw_pw"), saved.value("Jvw_pw"));
 }
@@ -327,7 +338,7 @@ TEST_F(PeriodData, FailedSaveStoresNothingAndSaysSo)
     struct Case {
         const char* name;
         std::function<void(core::PeriodSheet&)> edit;
-        const char* message;    // part of the message
+        const char* message; // part of the message
     };
     const std::vector<Case> cases{
         // A count the INTEGER column cannot hold makes the POZYCZKI insert fail after its delete.
@@ -400,12 +411,14 @@ TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
     core::ShownPeriod shown;
     session.db.attachKsu(file.params());
     session.db.attachTarvo(loan.params());
-    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter),
+              period::OpenOutcome::Opened);
     EXPECT_EQ(shown.sheet.text("e_nazwa_inst"), QString::fromUtf8("Fundacja Łódzka"));
     EXPECT_EQ(shown.sheet.text("e_zinne"), QString::fromUtf8("Zasady Żółte"));
 
     // 94 letters, 16 of them Polish: 94 Windows-1250 bytes, 110 UTF-8 bytes.
-    const QString name = QString::fromUtf8("Fundacja Wspierania Przedsiębiorczości Żółkiewskiej i Łódzkiej Śląsk Ćmielowska Źródła Gęsi ŻŁ");
+    const QString name = QString::fromUtf8(
+        "Fundacja Wspierania Przedsiębiorczości Żółkiewskiej i Łódzkiej Śląsk Ćmielowska Źródła Gęsi ŻŁ");
     ASSERT_EQ(name.size(), 94);
     ASSERT_EQ(name.toUtf8().size(), 110);
     shown.sheet.setText("e_nazwa_inst", name);
@@ -429,11 +442,10 @@ TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
     testsupport::TempDb file(QStringLiteral("stara.fdb"));
     data::createReportingSchema(file.db());
     testsupport::makeOlder(file.db());
-    for (const char* sql : {"insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (1,'2013-01-01','2013-12-31',1)",
-                            "insert into DANE_INST (ID_OK,NAZWA) values (1,'Fundacja')",
-                            "insert into ZASADY (ID_ZAS,ID_OK) values (1,1)",
-                            "insert into AKT_STR (ID_OK,PA_L) values (1,3)",
-                            "insert into POZYCZKI (ID_OK,MIKRO_LS) values (1,2)"})
+    for (const char* sql :
+         {"insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (1,'2013-01-01','2013-12-31',1)",
+          "insert into DANE_INST (ID_OK,NAZWA) values (1,'Fundacja')", "insert into ZASADY (ID_ZAS,ID_OK) values (1,1)",
+          "insert into AKT_STR (ID_OK,PA_L) values (1,3)", "insert into POZYCZKI (ID_OK,MIKRO_LS) values (1,2)"})
         file.db().executeImmediate(QString::fromUtf8(sql));
     file.db().detach();
 
@@ -446,13 +458,15 @@ TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
     data::runUpgrade(session, &prompter);
     ASSERT_TRUE(prompter.shown().empty());
 
-    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter), period::OpenOutcome::Opened);
+    ASSERT_EQ(period::openPeriod(session, shown, core::Period::fromSelection("01", "2013", "12", "2013"), prompter),
+              period::OpenOutcome::Opened);
     shown.sheet.setText("Przyr_spad", QStringLiteral("nowa dotacja"));
     shown.sheet.setValue("Prz_kw", money("30000000.5"));
     period::saveAll(session, shown, prompter);
     {
-        fb::Query big(session.db.reporting(),
-                      QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC) values (1,1,'Dotacja',:d0)"));
+        fb::Query big(
+            session.db.reporting(),
+            QStringLiteral("insert into KAPITAL_FUND (ID_SKL,ID_OK,SKLADNIK,WARTOSC) values (1,1,'Dotacja',:d0)"));
         big.bindMoney(0, money("30000000.55"));
         big.execute();
         session.db.commitReporting();

@@ -75,8 +75,8 @@ public:
     void show(int id, const QString& startText, const QString& endText)
     {
         shown.period.currentId = id;
-        shown.period.period = core::Period::ofDays(QDate::fromString(startText, Qt::ISODate),
-                                                   QDate::fromString(endText, Qt::ISODate));
+        shown.period.period =
+            core::Period::ofDays(QDate::fromString(startText, Qt::ISODate), QDate::fromString(endText, Qt::ISODate));
         shown.period.loaded = true;
     }
 
@@ -94,13 +94,12 @@ public:
             {nazwa, qint64(kod), qint64(grupa), qint64(rodzaj)});
     }
 
-    void component(int idSkl, int idOk, const QString& skladnik, core::Money wartosc, int nazwaR, int grupa,
-                   int rodzaj, const QString& szczegoly)
+    void component(int idSkl, int idOk, const QString& skladnik, core::Money wartosc, int nazwaR, int grupa, int rodzaj,
+                   const QString& szczegoly)
     {
         run(QStringLiteral("insert into KAPITAL_FUND (Id_skl,Id_ok,Skladnik,Wartosc,Nazwa_r,Grupa,Rodzaj,Szczegoly) "
                            "values (:d0,:d1,:d2,:d3,:d4,:d5,:d6,:d7)"),
-            {qint64(idSkl), qint64(idOk), skladnik, wartosc, qint64(nazwaR), qint64(grupa), qint64(rodzaj),
-             szczegoly});
+            {qint64(idSkl), qint64(idOk), skladnik, wartosc, qint64(nazwaR), qint64(grupa), qint64(rodzaj), szczegoly});
     }
 
     void changeRow(int idOk, const QString& nazwa, core::Money kwota)

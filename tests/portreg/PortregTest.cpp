@@ -17,7 +17,7 @@ const QByteArray kEntryLine = "gds_db           3050/tcp \n";
 struct RunResult {
     int exitCode = -1;
     QProcess::ExitStatus status = QProcess::CrashExit;
-    QByteArray output;   // stdout and stderr together: portreg must print nothing
+    QByteArray output; // stdout and stderr together: portreg must print nothing
 };
 
 RunResult runPortreg(const QString& servicesPath)
@@ -62,12 +62,18 @@ void expectCleanExit(const RunResult& r)
 struct Case {
     const char* name;
     QByteArray before;
-    QByteArray after;   // expected content after one run
+    QByteArray after; // expected content after one run
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-QByteArray repeat(char ch, int n) { return QByteArray(n, ch); }
+QByteArray repeat(char ch, int n)
+{
+    return QByteArray(n, ch);
+}
 
 // clang-format off
 const Case kCases[] = {

@@ -67,7 +67,10 @@ core::Document sampleDocument()
     return d;
 }
 
-bool isDark(QRgb p) { return qGray(p) < 128; }
+bool isDark(QRgb p)
+{
+    return qGray(p) < 128;
+}
 
 // First dark pixel going down column x from y0: the top frame line of the table below the title.
 int firstDarkBelow(const QImage& img, int x, int y0)
@@ -185,7 +188,7 @@ TEST_F(PrintPdf, FortyCharacterNamePrintsOnTwoLines)
     EXPECT_FALSE(lines[first].contains(kNameEnd)) << lines[first].toStdString();
     const int second = lineIndex(lines, kNameEnd, first + 1);
     ASSERT_GE(second, 0);
-    EXPECT_LE(second - first, 2);   // the other cells of the row may sit on a line between
+    EXPECT_LE(second - first, 2); // the other cells of the row may sit on a line between
 }
 
 TEST_F(PrintPdf, PageIsA4LandscapeWithArialMetricFonts)
@@ -193,7 +196,8 @@ TEST_F(PrintPdf, PageIsA4LandscapeWithArialMetricFonts)
     const QString pdf = path(QStringLiteral("page.pdf"));
     print::writePdf(sampleDocument(), false, pdf);
 
-    EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Page size:\\s+(841\\.89|842) x (595\\.28|595) pts \\(A4\\)"))))
+    EXPECT_TRUE(pdfInfo(pdf).contains(
+        QRegularExpression(QStringLiteral("Page size:\\s+(841\\.89|842) x (595\\.28|595) pts \\(A4\\)"))))
         << pdfInfo(pdf).toStdString();
     EXPECT_EQ(pdfPageCount(pdf), 1);
     const QString fonts = pdfFonts(pdf);
@@ -211,10 +215,10 @@ TEST_F(PrintPdf, SamplePageImageForReview)
     print::writePdf(sampleDocument(), false, pdf);
     QFile::remove(prefix + QStringLiteral(".png"));
 
-    const ToolResult r = runTool(QStringLiteral("pdftoppm"),
-                                 {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
-                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                  QStringLiteral("-singlefile"), pdf, prefix});
+    const ToolResult r =
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                             QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                             QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, prefix});
     ASSERT_EQ(r.exitCode, 0);
     QImage png(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(png.isNull());
@@ -276,7 +280,9 @@ TEST_F(PrintPdf, TableWiderThanPageContinuesWithItsRemainingColumns)
     const QString all = pdfText(pdf);
     for (int c = 0; c < 12; ++c) {
         for (int r = 1; r < 4; ++r)
-            EXPECT_EQ(all.count(QStringLiteral("K%1W%2 ").arg(c).arg(r)) + all.count(QStringLiteral("K%1W%2\n").arg(c).arg(r)), 1)
+            EXPECT_EQ(all.count(QStringLiteral("K%1W%2 ").arg(c).arg(r))
+                          + all.count(QStringLiteral("K%1W%2\n").arg(c).arg(r)),
+                      1)
                 << c << "," << r;
     }
 }
@@ -420,7 +426,7 @@ TEST_F(PrintPdf, FullDiskLeavesTheEarlierFileByteForByte)
                 const QString m = QString::fromUtf8(e.what());
                 _exit(m.startsWith(QStringLiteral("Nie można zapisać pliku ") + pdf + QStringLiteral(": ")) ? 3 : 4);
             }
-            _exit(0);   // claimed success
+            _exit(0); // claimed success
         }
         int status = 0;
         waitpid(pid, &status, 0);
@@ -445,8 +451,9 @@ TEST_F(PrintPdf, TextAfterATabInACellIsPrinted)
     d.setCell(0, 1, QStringLiteral("1"));
     d.setCell(1, 1, QStringLiteral("Firma\tKowalski"));
     d.setCell(0, 2, QStringLiteral("2"));
-    d.setCell(1, 2, QStringLiteral("Przedsiębiorstwo\tWielobranżowe Handlowo-Usługowe Produkcyjne Eksportowe "
-                                   "Spółka\tJawna Ostatnie"));
+    d.setCell(1, 2,
+              QStringLiteral("Przedsiębiorstwo\tWielobranżowe Handlowo-Usługowe Produkcyjne Eksportowe "
+                             "Spółka\tJawna Ostatnie"));
     d.setCell(0, 3, QStringLiteral("3"));
     d.setCell(1, 3, QStringLiteral("\tpo tabulatorze na początku\r\tdruga linia\t"));
     const QString pdf = path(QStringLiteral("tab.pdf"));
@@ -532,7 +539,7 @@ TEST(ImportPdfPath, NamesTheFileAfterThePeriod)
 
 // ---- page images painted directly ----
 
-constexpr double kScale = 2.0;   // pixels per report unit
+constexpr double kScale = 2.0; // pixels per report unit
 
 TEST(PrintImage, OnlyTheFirstRowIsGreen)
 {
@@ -554,9 +561,12 @@ struct BandCase {
     const char* name;
     bool errorReport;
     int headerLines;
-    double tableTop;   // 0: just below the title text
+    double tableTop; // 0: just below the title text
 };
-void PrintTo(const BandCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BandCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TitleBand : public ::testing::TestWithParam<BandCase> {};
 
@@ -626,7 +636,7 @@ TEST(PrintImage, HeadingCentredAndDataRightAligned)
     const QRectF data = cellRect(2);
     const auto [dl, dr] = inkExtent(img, data);
     ASSERT_GE(dl, 0);
-    EXPECT_NEAR(data.right() - dr, 3 * kScale, 2 * kScale);   // the inner gap on the right
+    EXPECT_NEAR(data.right() - dr, 3 * kScale, 2 * kScale); // the inner gap on the right
     EXPECT_GT(dl - data.left(), data.width() / 2);
 }
 
@@ -635,9 +645,12 @@ struct WidthCase {
     QString text;
     double minWidth;
     double maxWidth;
-    int lines;   // lines of the row; 0: wrapped into more than one
+    int lines; // lines of the row; 0: wrapped into more than one
 };
-void PrintTo(const WidthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WidthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ColumnWidth : public ::testing::TestWithParam<WidthCase> {};
 
@@ -648,7 +661,7 @@ TEST_P(ColumnWidth, FitsContentBetween30And200)
     d.setCell(0, 0, QStringLiteral("x"));
     d.setCell(0, 1, c.text);
     const print::DocumentRenderer r(d, false);
-    const double lineHeight = r.rowHeights()[0] - 6;   // a one-line row: the text and two gaps of 3
+    const double lineHeight = r.rowHeights()[0] - 6; // a one-line row: the text and two gaps of 3
 
     EXPECT_GE(r.columnWidths()[0], c.minWidth);
     EXPECT_LE(r.columnWidths()[0], c.maxWidth);
@@ -682,7 +695,7 @@ TEST(PrintImage, ShortRowPrintsFramedEmptyCellsUpToTheWidestRow)
     const QImage img = pageImage(r, 0, kScale);
     const int top = firstDarkBelow(img, int((kTableLeft + 5) * kScale), 0);
     const QVector<double>& h = r.rowHeights();
-    const double rowMid = top + (h[0] + h[1] / 2) * kScale;   // middle of the short row
+    const double rowMid = top + (h[0] + h[1] / 2) * kScale; // middle of the short row
     const double right = (kTableLeft + sum(r.columnWidths(), 5)) * kScale;
 
     // The right frame of the fifth cell of the short row, and nothing beyond it.
@@ -712,9 +725,10 @@ core::Document mixedDocument()
     for (int r = 1; r < 12; ++r) {
         c = d.setCell(0, r, QStringLiteral("%1/2013/P").arg(r * 37));
         c = d.setCell(c, r, QStringLiteral("%1 234,5%2").arg(r).arg(r % 10));
-        d.setCell(c, r, r % 3 == 0   ? QStringLiteral("Ze\u0301 znakiem ła\u0328cza\u0328cym")
-                        : r % 3 == 1 ? QStringLiteral("dziel\u00ADenie Żółć ĘĄŚ – „cytat”")
-                                     : core::wrapName(QStringLiteral("Przedsiębiorstwo Produkcyjno-Handlowe Źródełko")));
+        d.setCell(c, r,
+                  r % 3 == 0   ? QStringLiteral("Ze\u0301 znakiem ła\u0328cza\u0328cym")
+                  : r % 3 == 1 ? QStringLiteral("dziel\u00ADenie Żółć ĘĄŚ – „cytat”")
+                               : core::wrapName(QStringLiteral("Przedsiębiorstwo Produkcyjno-Handlowe Źródełko")));
     }
     return d;
 }
@@ -813,7 +827,8 @@ TEST(PrintPdfText, PlainAndShapedCellsReadBackInTheirRows)
             // The row's one-line cells sit between the two lines of the wrapped name.
             const int first = lineIndex(lines, QStringLiteral("Przedsiębiorstwo Produkcyjno-Hand"), at - 1);
             EXPECT_EQ(first, at - 1) << lines.join('\n').toStdString();
-            EXPECT_EQ(lineIndex(lines, QStringLiteral("lowe Źródełko"), first), at + 1) << lines.join('\n').toStdString();
+            EXPECT_EQ(lineIndex(lines, QStringLiteral("lowe Źródełko"), first), at + 1)
+                << lines.join('\n').toStdString();
         }
     }
 }

@@ -36,7 +36,10 @@ QStringList pdfLines(const QString& pdf, int first, int last)
     return pdfText(pdf, first, last).split(QLatin1Char('\n'));
 }
 
-QString pdfInfo(const QString& pdf) { return runTool(QStringLiteral("pdfinfo"), {pdf}).out; }
+QString pdfInfo(const QString& pdf)
+{
+    return runTool(QStringLiteral("pdfinfo"), {pdf}).out;
+}
 
 int pdfPageCount(const QString& pdf)
 {
@@ -44,7 +47,10 @@ int pdfPageCount(const QString& pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString pdfFonts(const QString& pdf) { return runTool(QStringLiteral("pdffonts"), {pdf}).out; }
+QString pdfFonts(const QString& pdf)
+{
+    return runTool(QStringLiteral("pdffonts"), {pdf}).out;
+}
 
 int lineIndex(const QStringList& lines, const QString& needle, int from)
 {

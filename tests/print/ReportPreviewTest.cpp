@@ -51,8 +51,8 @@ void inspectWhenShown(Seen& seen, int triesLeft = 200)
         seen.pages = preview->pageCount();
         seen.zoom = preview->zoomFactor();
         seen.mode = preview->zoomMode();
-        seen.orientation = preview->orientation() == QPageLayout::Landscape ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait;
+        seen.orientation =
+            preview->orientation() == QPageLayout::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
         for (QAction* a : dialog->findChildren<QAction*>())
             seen.exportAction = seen.exportAction || a->objectName() == QLatin1String("exportPdf");
         dialog->reject();
@@ -137,10 +137,10 @@ void driveDialogs(Outcome& out, Route route, const QString& target, std::shared_
                         action = a;
                 }
                 if (route == Route::PrintToFile)
-                    preview->printer()->setOutputFileName(target);   // "print to file" chosen before
+                    preview->printer()->setOutputFileName(target); // "print to file" chosen before
                 driveDialogs(out, route, target, done, ticks - 1);
                 if (action)
-                    action->trigger();   // returns when its dialogs are done
+                    action->trigger(); // returns when its dialogs are done
                 return;
             }
             if (out.routeTaken)
@@ -171,7 +171,10 @@ struct RouteCase {
     Route route;
 };
 
-void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RouteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PreviewPdf : public ::testing::TestWithParam<RouteCase> {};
 
@@ -204,7 +207,8 @@ TEST_P(PreviewPdf, FileThatCannotBeWrittenIsNamedWithTheReason)
 
     ASSERT_TRUE(out.routeTaken);
     ASSERT_EQ(out.messages.size(), 1);
-    EXPECT_EQ(out.messages[0], QStringLiteral("Nie można utworzyć folderu ") + QDir::toNativeSeparators(dir.filePath("Eksport")));
+    EXPECT_EQ(out.messages[0],
+              QStringLiteral("Nie można utworzyć folderu ") + QDir::toNativeSeparators(dir.filePath("Eksport")));
     EXPECT_EQ(fileBytes(blocker.fileName()), QByteArray("plik, nie folder"));
 }
 

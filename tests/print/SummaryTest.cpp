@@ -44,7 +44,7 @@ protected:
         s.setValue("Jvw_mik", money("1234.5"));
         s.setCount("Jvl_mal", 1);
         s.setValue("Jvw_mal", money("1234"));
-        s.setCount("Jvl_r", 99);                       // a sum as it stands on screen, not recomputed
+        s.setCount("Jvl_r", 99); // a sum as it stands on screen, not recomputed
         s.setValue("Jvw_r", money("2468.5"));
         s.setCount("l_przet", 4);
         s.setCount("sl_dzial", 4);
@@ -83,12 +83,12 @@ TEST_F(Summary, FixedRowsCarryTheSheetAsShown)
         {6, 2, "Suma"},
         {0, 3, QStringLiteral("Liczba poż.")},
         {1, 3, "2"},
-        {3, 3, ""},                                     // empty count: empty cell
+        {3, 3, ""}, // empty count: empty cell
         {6, 3, "99"},
         {0, 4, QStringLiteral("Wartość poż.")},
         {1, 4, "1234.5"},
         {2, 4, "1234.00"},
-        {3, 4, "0.00"},                                 // empty value: 0.00
+        {3, 4, "0.00"}, // empty value: 0.00
         {6, 4, "2468.5"},
         {0, 6, "PRZEZNACZENIE"},
         {4, 7, "Suma"},
@@ -172,8 +172,8 @@ TEST_F(Summary, GroupsPrintNameAndHeadingsAndSkipUnknownKinds)
     dictionary(QStringLiteral("Pusta grupa"), 20, 0, 0);
     dictionary(QStringLiteral("Trzecia"), 30, 0, 0);
     shown.groups = {{10, QStringLiteral("Kapitał własny"), 0, 0},
-                      {20, QStringLiteral("Pusta grupa"), 0, 0},
-                      {30, QStringLiteral("Trzecia"), 0, 0}};
+                    {20, QStringLiteral("Pusta grupa"), 0, 0},
+                    {30, QStringLiteral("Trzecia"), 0, 0}};
     component(1, 2, QStringLiteral("Inne"), money("10"), 13, 10, 3, QStringLiteral("opis"));
     component(2, 2, QStringLiteral("Zero"), money("5"), 14, 10, 0, "");
     component(3, 2, QStringLiteral("Dotacja"), money("1000.5"), 11, 10, 1, "");
@@ -219,7 +219,7 @@ TEST_F(Summary, PrintingTwiceGivesTheSameGridAndOnlyTheTimeDiffers)
 
     ASSERT_EQ(summary.rowCount(), once.rowCount());
     ASSERT_EQ(summary.columnCount(), once.columnCount());
-    EXPECT_EQ(once.columnCount(), 11);                 // the sector block is the widest
+    EXPECT_EQ(once.columnCount(), 11); // the sector block is the widest
     for (int r = 0; r < once.rowCount(); ++r)
         for (int c = 0; c < once.columnCount(); ++c)
             ASSERT_EQ(summary.cell(c, r), once.cell(c, r)) << c << "," << r;
@@ -250,11 +250,11 @@ TEST_F(Summary, PrintedSummaryPageImageForReview)
     ASSERT_EQ(r.exitCode, 0);
     const QImage png(prefix + QStringLiteral(".png"));
     ASSERT_FALSE(png.isNull());
-    EXPECT_GT(png.width(), png.height());              // landscape
+    EXPECT_GT(png.width(), png.height()); // landscape
 
     const QString text = printtest::pdfText(pdf);
-    for (const char* expected : {"Dane sprawozdania za okres '2013-01-01' do '2013-12-31'", "DANE ZBIORCZE",
-                                 "150000.5", "Wersja programu: Prog 1.16.5"})
+    for (const char* expected : {"Dane sprawozdania za okres '2013-01-01' do '2013-12-31'", "DANE ZBIORCZE", "150000.5",
+                                 "Wersja programu: Prog 1.16.5"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_TRUE(printtest::pdfText(pdf).contains(QStringLiteral("ŹRÓDŁA KAP.")));
 }

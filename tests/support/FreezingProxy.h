@@ -63,7 +63,7 @@ private:
 
     void run()
     {
-        std::vector<std::pair<int, int>> pairs;     // client, server
+        std::vector<std::pair<int, int>> pairs; // client, server
         while (!stop_) {
             std::vector<pollfd> p{{listener_, POLLIN, 0}};
             if (!frozen_)

@@ -11,8 +11,8 @@ namespace testsupport {
 inline QStringList loanSizeColumns()
 {
     QStringList names;
-    for (const char* prefix : {"MIKRO", "MALE", "SREDNIE", "INNE", "EKO", "OBROT", "INWES", "IO", "PROD", "HAN", "US",
-                               "BUD", "RO", "IN"})
+    for (const char* prefix :
+         {"MIKRO", "MALE", "SREDNIE", "INNE", "EKO", "OBROT", "INWES", "IO", "PROD", "HAN", "US", "BUD", "RO", "IN"})
         for (const char* letter : {"L", "W"})
             for (const char* band : {"_10", "_10_30", "_30_50", "_50_120", "_120_300", "_300"})
                 names << QString::fromLatin1(prefix) + letter + band;
@@ -21,7 +21,7 @@ inline QStringList loanSizeColumns()
 
 // What the older structure lacks or has apart from the current one.
 struct OlderShape {
-    QStringList answerColumnsPresent;   // ZASADY answers that already exist (as VARCHAR(5))
+    QStringList answerColumnsPresent; // ZASADY answers that already exist (as VARCHAR(5))
     QStringList loanSizeColumnsMissing; // of the 168 old columns, those already removed
 };
 
@@ -40,8 +40,8 @@ inline void makeOlder(fb::Database& db, const OlderShape& shape = {})
         db.executeImmediate(QStringLiteral("ALTER TABLE ZASADY ADD %1 VARCHAR(5)").arg(c));
 
     QStringList newer;
-    for (const char* c : {"GOR", "DZIAL", "TRAN", "S_PRZP", "S_PRZK", "PL_KOB", "PL_MEN", "PL_POZ", "RK_POC",
-                          "RK_KOL", "MZ_WIEJ", "MZ_MIEJ"})
+    for (const char* c : {"GOR", "DZIAL", "TRAN", "S_PRZP", "S_PRZK", "PL_KOB", "PL_MEN", "PL_POZ", "RK_POC", "RK_KOL",
+                          "MZ_WIEJ", "MZ_MIEJ"})
         newer << QStringLiteral("DROP %1_LS, DROP %1_WS").arg(QLatin1String(c));
     for (const char* band : {"10", "10_30", "30_50", "50_120", "120_300", "300"})
         newer << QStringLiteral("DROP JVL_%1, DROP JVW_%1").arg(QLatin1String(band));
@@ -50,8 +50,9 @@ inline void makeOlder(fb::Database& db, const OlderShape& shape = {})
     QStringList old;
     for (const QString& c : loanSizeColumns())
         if (!shape.loanSizeColumnsMissing.contains(c))
-            old << QStringLiteral("ADD %1 %2").arg(c, c.contains(QStringLiteral("W_")) ? QStringLiteral("DECIMAL(15,2)")
-                                                                                        : QStringLiteral("INTEGER"));
+            old << QStringLiteral("ADD %1 %2")
+                       .arg(c, c.contains(QStringLiteral("W_")) ? QStringLiteral("DECIMAL(15,2)")
+                                                                : QStringLiteral("INTEGER"));
     db.executeImmediate(QStringLiteral("ALTER TABLE POZYCZKI ") + old.join(QStringLiteral(", ")));
 
     db.executeImmediate(QStringLiteral("DROP TRIGGER DANE_KAP_BI0"));

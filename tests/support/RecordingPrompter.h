@@ -21,7 +21,7 @@ public:
         Kind kind;
         QString text;
         QString caption;
-        bool answer = false;    // for questions: what was answered
+        bool answer = false; // for questions: what was answered
     };
 
     RecordingPrompter() = default;

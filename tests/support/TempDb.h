@@ -62,7 +62,7 @@ public:
         else
             params_.user = QStringLiteral("SYSDBA");
         params_.path = dir_.filePath(fileName);
-        params_.forcedWrites = false;   // a throw-away file: no sync of every page write
+        params_.forcedWrites = false; // a throw-away file: no sync of every page write
         params_.databaseCharset = charset;
         db_.create(params_);
     }
@@ -80,12 +80,12 @@ public:
     TempDb& operator=(const TempDb&) = delete;
 
     fb::Database& db() { return db_; }
-    const fb::ConnectParams& params() const { return params_; }   // user/password/host/path to attach again
+    const fb::ConnectParams& params() const { return params_; } // user/password/host/path to attach again
     QString path() const { return params_.path; }
     QString dirPath() const { return dir_.path(); }
 
 private:
-    TempDir dir_;   // declared first: outlives the database
+    TempDir dir_; // declared first: outlives the database
     fb::ConnectParams params_;
     fb::Database db_;
 };

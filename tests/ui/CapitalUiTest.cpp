@@ -62,7 +62,7 @@ protected:
         });
         window->setConnectionStep({});
         window->show();
-        window->setButtonEnabled("bb_edycja", true);     // as the connection step leaves it
+        window->setButtonEnabled("bb_edycja", true); // as the connection step leaves it
         open("01", "2013", "12", "2013");
         prompter.clear();
     }
@@ -145,7 +145,7 @@ TEST_F(CapitalUi, PickedGroupFillsTheGridAndGridEditsGoToTheDatabase)
     EXPECT_EQ(text("select WARTOSC || '|' || (select SZCZEGOLY from KAPITAL_FUND where ID_SKL=2) from KAPITAL_FUND "
                    "where ID_SKL=1"),
               QStringLiteral("2000.25|nowy opis"));
-    grid()->item(0, 1)->setText("abc");                  // no number: the cell keeps its value
+    grid()->item(0, 1)->setText("abc"); // no number: the cell keeps its value
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("2250.75"));
     EXPECT_EQ(window->shown().pendingComponentEdits.size(), 2u);
     EXPECT_TRUE(prompter.shown().empty());
@@ -308,13 +308,14 @@ TEST_F(CapitalUi, SaveToFileAndPrintUseTheWidgetsAsTheyStand)
 // whole to the report file.
 TEST_F(CapitalUi, StoredTextsLongerThanTheirFieldsOpenSaveAndExportWhole)
 {
-    const QString mail = QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl");            // 42, field 30
-    const QString adres = QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3");  // 57, field 50
+    const QString mail = QStringLiteral("sekretariat.funduszu.pozyczkowego@frp-k.pl"); // 42, field 30
+    const QString adres = QStringLiteral("ul. Marszałka Józefa Piłsudskiego 142/15, lok. użytkowy 3"); // 57, field 50
     const QString inne = QStringLiteral("Pożyczki tylko dla przedsiębiorców z powiatu kieleckiego i koneckiego, "
-                                        "po pozytywnej opinii komitetu.");                          // 101, field 80
-    const QString powod = QString(50, QLatin1Char('x')) + QString(50, QChar(0x017C));               // 100, field 99
+                                        "po pozytywnej opinii komitetu."); // 101, field 80
+    const QString powod = QString(50, QLatin1Char('x')) + QString(50, QChar(0x017C)); // 100, field 99
     run(QStringLiteral("update DANE_INST set EMAIL=:d0, ADRES=:d1"), {mail, adres});
-    run(QStringLiteral("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,WYM_TECH,INNE) values (1,2,'Tak','Nie dotyczy',:d0)"),
+    run(QStringLiteral(
+            "insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,WYM_TECH,INNE) values (1,2,'Tak','Nie dotyczy',:d0)"),
         {inne});
     run(QStringLiteral("update DANE_KAP set NAZWA=:d0 where ZRODLO=0"), {powod});
     open("01", "2013", "12", "2013");
@@ -397,7 +398,7 @@ TEST_F(CapitalUi, GridAmountEditedAsShownIsTakenInAnyLocale)
     struct Case {
         const char* locale;
         const char* shown;
-        const char* stored;         // after typing "2" in front of it
+        const char* stored; // after typing "2" in front of it
         const char* shownAfter;
     };
     for (const Case& c : {Case{"en_US", "1,000.00", "21000.00", "21,000.00"},
@@ -415,8 +416,10 @@ TEST_F(CapitalUi, GridAmountEditedAsShownIsTakenInAnyLocale)
         QTest::keyClicks(editor, "2");
         QTest::keyClick(editor, Qt::Key_Return);
         const QString stored = QString::fromLatin1(c.stored);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1") == stored; }))
-            << c.locale << ": " << text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1").toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1") == stored;
+        })) << c.locale
+            << ": " << text("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=1").toStdString();
         EXPECT_EQ(cell(grid(), 0, 1), QString::fromUtf8(c.shownAfter)) << c.locale;
     }
     EXPECT_TRUE(prompter.shown().empty());

@@ -2,7 +2,6 @@
 // exit code 128 + the signal; nothing of it stays and the next import runs.
 #include <gtest/gtest.h>
 
-
 #include <csignal>
 
 #include "ui/ProgramProcess.h"

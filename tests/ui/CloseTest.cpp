@@ -206,7 +206,8 @@ TEST_F(Closing, BusyDisablesEveryActionAndRestoresTheStates)
 TEST_F(Closing, ProgressShowsOnTheBarAndLetsPendingWorkRun)
 {
     bool queuedRan = false;
-    QMetaObject::invokeMethod(window.get(), [&] { queuedRan = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window.get(), [&] { queuedRan = true; }, Qt::QueuedConnection);
     window->progress().setValue(40);
     EXPECT_EQ(window->progressBar()->value(), 40);
     EXPECT_TRUE(queuedRan) << "the window repaints and pending work goes on during long work";
@@ -289,9 +290,8 @@ TEST(ConnectionStepUi, FirstShowingSelectsTheFirstTabAndClearsTheLoadedFlag)
     window.shown().period.loaded = true;
     window.tabs()->setCurrentIndex(3);
     bool flagSeenByStep = true;
-    window.setConnectionStep([&](data::Session&, ui::ConnectionWindow&, core::Prompter&) {
-        flagSeenByStep = window.shown().period.loaded;
-    });
+    window.setConnectionStep(
+        [&](data::Session&, ui::ConnectionWindow&, core::Prompter&) { flagSeenByStep = window.shown().period.loaded; });
     QSignalSpy done(&window, &ui::MainWindow::connectionStepFinished);
     window.show();
     EXPECT_EQ(window.tabs()->currentIndex(), 0);

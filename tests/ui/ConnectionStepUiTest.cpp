@@ -74,7 +74,8 @@ TEST_P(RealConnectionStep, WindowShowsTheOutcome)
         for (const auto& b : boxes) {
             EXPECT_EQ(b.kind, "error");
             EXPECT_EQ(b.caption, "Błąd serwera");
-            EXPECT_TRUE(b.text.startsWith("Błąd bazy danych programu TarvoRS \rBłąd serwera :")) << b.text.toStdString();
+            EXPECT_TRUE(b.text.startsWith("Błąd bazy danych programu TarvoRS \rBłąd serwera :"))
+                << b.text.toStdString();
         }
         if (c.reportingExists) {
             fb::Query q(session.db.reporting(), "select count(*) from LOGOWANIE");

@@ -140,8 +140,8 @@ TEST_F(ContractLists, DoubleClickListsTheContractsBehindACountWithTheirSum)
     EXPECT_EQ(t->rowCount(), window->numeric("Jvl_obr")->count());
     const int amount = columnOf(t, "Kwota (Jvw_obr)");
     ASSERT_GE(amount, 0);
-    EXPECT_EQ(column(t, amount), QStringList({core::moneyText(core::Money::fromInt(25000)),
-                                              core::moneyText(core::Money::fromInt(8000))}));
+    EXPECT_EQ(column(t, amount),
+              QStringList({core::moneyText(core::Money::fromInt(25000)), core::moneyText(core::Money::fromInt(8000))}));
     const QString summary = w->findChild<QLabel*>("l_suma")->text();
     EXPECT_TRUE(summary.contains("Na liście: 2 umowy")) << summary.toStdString();
     EXPECT_TRUE(summary.contains(core::moneyText(*window->numeric("Jvw_obr")->money()))) << summary.toStdString();
@@ -211,7 +211,8 @@ TEST_F(ContractLists, EnterOpensTheListAndAnEditedFigureIsNoted)
     ASSERT_TRUE(w);
     QLabel* warning = w->findChild<QLabel*>("l_rozbieznosc");
     EXPECT_FALSE(warning->isHidden());
-    EXPECT_TRUE(warning->text().contains("Pole w oknie pokazuje 5, a rejestr umów daje 2")) << warning->text().toStdString();
+    EXPECT_TRUE(warning->text().contains("Pole w oknie pokazuje 5, a rejestr umów daje 2"))
+        << warning->text().toStdString();
     EXPECT_EQ(w->table()->rowCount(), 2);
     EXPECT_TRUE(w->grab().save(kShots + "/umowy_pola_zmienione.png"));
 }
@@ -244,17 +245,18 @@ TEST_F(ContractLists, SavedAsCsvAndXlsx)
     QProcess py;
     // Debian's interpreter, which has the python3-openpyxl package.
     py.start("/usr/bin/python3", {"-c",
-                         "import sys, openpyxl\n"
-                         "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                         "for row in ws.iter_rows(max_col=3):\n"
-                         "    print('|'.join(repr(c.value) + ('@' + c.number_format if isinstance(c.value, (int, float)) else '') for c in row))\n",
-                         xlsx + ".xlsx"});
+                                  "import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "for row in ws.iter_rows(max_col=3):\n"
+                                  "    print('|'.join(repr(c.value) + ('@' + c.number_format if isinstance(c.value, "
+                                  "(int, float)) else '') for c in row))\n",
+                                  xlsx + ".xlsx"});
     ASSERT_TRUE(py.waitForFinished(30000));
     const QString out = QString::fromUtf8(py.readAllStandardOutput());
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     EXPECT_EQ(out.toStdString(), "'Id umowy'|'Klient'|'Kwota (Jvw_10_30)'\n"
-                   "1@General|'Piekarnia Nowak'|12000@#,##0.00\n"
-                   "2@General|'Warsztat Lis'|25000@#,##0.00\n");
+                                 "1@General|'Piekarnia Nowak'|12000@#,##0.00\n"
+                                 "2@General|'Warsztat Lis'|25000@#,##0.00\n");
 }
 
 // The menu shows the import's error rows again at any time, from the register.

@@ -94,7 +94,7 @@ TEST_F(Desktop, RunsInThePolishLocale)
 // The close question is a real QMessageBox: its Yes and No read "Tak" and "Nie".
 TEST_F(Desktop, QuestionBoxSpeaksPolish)
 {
-    auto window = makeWindow(nullptr);     // the window's own message boxes
+    auto window = makeWindow(nullptr); // the window's own message boxes
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 
@@ -145,10 +145,10 @@ TEST(WindowSize, DesignedSizeShrinksToTheScreenButNotBelowTheMinimum)
         QSize minimum;
         QSize expected;
     };
-    for (const Case& c : {Case{QRect(0, 0, 1920, 1040), QSize(800, 500), designed},
-                          Case{QRect(0, 0, 1366, 728), QSize(800, 500), QSize(1264, 680)},
-                          Case{QRect(0, 0, 1024, 600), QSize(800, 600), QSize(1008, 600)},
-                          Case{QRect(), QSize(800, 500), designed}})
+    for (const Case& c :
+         {Case{QRect(0, 0, 1920, 1040), QSize(800, 500), designed},
+          Case{QRect(0, 0, 1366, 728), QSize(800, 500), QSize(1264, 680)},
+          Case{QRect(0, 0, 1024, 600), QSize(800, 600), QSize(1008, 600)}, Case{QRect(), QSize(800, 500), designed}})
         EXPECT_EQ(ui::fittedWindowSize(designed, c.minimum, c.available), c.expected) << c.available.width();
 }
 
@@ -277,7 +277,7 @@ TEST_F(Desktop, PrintPreviewIsPolishAndItsPdfExportAddsTheEnding)
             ASSERT_TRUE(name);
             name->setText(dir.filePath("wydruk"));
             ask->grab().save(kShots + "/eksport_pdf.png");
-            QTest::keyClick(name, Qt::Key_Return);      // the user's Enter: "Zapisz"
+            QTest::keyClick(name, Qt::Key_Return); // the user's Enter: "Zapisz"
         });
         for (QAction* a : preview->findChildren<QAction*>())
             if (a->objectName() == QLatin1String("exportPdf"))

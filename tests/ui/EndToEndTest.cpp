@@ -64,9 +64,8 @@ protected:
         window->setReportViewer([this](const core::Document& doc, bool errorReport) {
             (errorReport ? errorReports : summaries).push_back(doc);
         });
-        window->setConnectionStep([](data::Session&, ui::ConnectionWindow& w, core::Prompter&) {
-            w.applyConnectionButtons(false, false);
-        });
+        window->setConnectionStep(
+            [](data::Session&, ui::ConnectionWindow& w, core::Prompter&) { w.applyConnectionButtons(false, false); });
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -83,7 +82,7 @@ protected:
     void buildLoanDb()
     {
         loan.beginBulk();
-        loan.addContract({});                                       // mikro, trade, active 10000
+        loan.addContract({}); // mikro, trade, active 10000
 
         ContractSpec repaid;
         repaid.size = 2;
@@ -179,7 +178,7 @@ protected:
 
 // The XML file's <kategoria typ=...> and <kategoria_aktywnych_i_straconych typ=...> by typ.
 struct XmlFigures {
-    std::map<QString, std::pair<QString, QString>> byTyp;   // typ -> (ilosc, wartosc)
+    std::map<QString, std::pair<QString, QString>> byTyp; // typ -> (ilosc, wartosc)
 };
 
 XmlFigures readXml(const QString& path)
@@ -196,8 +195,7 @@ XmlFigures readXml(const QString& path)
                 typ = x.attributes().value("typ").toString();
             else if (!typ.isEmpty() && (x.name() == u"ilosc" || x.name() == u"wartosc"))
                 (x.name() == u"ilosc" ? out.byTyp[typ].first : out.byTyp[typ].second) = x.readElementText();
-        } else if (x.isEndElement()
-                   && (x.name() == u"kategoria" || x.name() == u"kategoria_aktywnych_i_straconych")) {
+        } else if (x.isEndElement() && (x.name() == u"kategoria" || x.name() == u"kategoria_aktywnych_i_straconych")) {
             typ.clear();
         }
     }
@@ -280,7 +278,8 @@ TEST_F(PeriodLifeEndToEnd, ImportEditSaveReopenExportAndPrintAgree)
     const auto& al = core::activeLostRows();
     std::vector<const core::Category*> compared;
     for (const core::Category& c : cats)
-        if (QStringList{"l_gor", "l_han", "l_przet", "l_tran", "l_bud", "Jvl_mik", "Jvl_10_30", "Jvl_120_300"}.contains(c.countField))
+        if (QStringList{"l_gor", "l_han", "l_przet", "l_tran", "l_bud", "Jvl_mik", "Jvl_10_30", "Jvl_120_300"}.contains(
+                c.countField))
             compared.push_back(&c);
     ASSERT_EQ(compared.size(), 8u);
 

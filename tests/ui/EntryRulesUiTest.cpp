@@ -164,7 +164,7 @@ TEST_F(EntryRules, NumericFieldsTakeOnlyNumbers)
 
 struct NipCase {
     const char* text;
-    const char* warning;            // nullptr: no warning
+    const char* warning; // nullptr: no warning
 };
 
 class NipCheck : public EntryRules, public ::testing::WithParamInterface<NipCase> {};
@@ -230,7 +230,7 @@ TEST_P(AnswerLists, IgnoreTypingButBrowseAndChoose)
     focus(list);
     QTest::keyClicks(list, "Tak");
     EXPECT_EQ(list->currentText(), "");
-    QTest::keyClick(list, Qt::Key_Down);   // onto the empty first item
+    QTest::keyClick(list, Qt::Key_Down); // onto the empty first item
     QTest::keyClick(list, Qt::Key_Down);
     const QString browsed = list->itemText(1);
     EXPECT_EQ(list->currentText(), browsed) << "arrow keys browse";

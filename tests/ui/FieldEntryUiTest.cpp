@@ -47,12 +47,12 @@ QString grouped(const char* digits)
 QString tooBig(const QString& limit)
 {
     return QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to ") + limit
-        + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+           + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
 }
 QString tooSmall(const QString& limit)
 {
     return QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ") + limit
-        + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+           + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
 }
 QString decimalLimit(const char* sign)
 {
@@ -318,7 +318,7 @@ TEST_F(FieldEntry, PeriodListItemsCanStillBeChosen)
 struct RangeCase {
     const char* field;
     const char* typed;
-    QString warning;                // empty: the number fits
+    QString warning; // empty: the number fits
 };
 
 void PrintTo(const RangeCase& c, std::ostream* os)
@@ -350,7 +350,7 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
 
     const std::optional<core::Money> typedValue = core::Money::parse(QString::fromLatin1(c.typed));
     const std::optional<core::Money> held = whole ? std::optional<core::Money>(core::Money::fromInt(
-                                                        window->shown().sheet.count(QString::fromLatin1(c.field)).value_or(-1)))
+                                                window->shown().sheet.count(QString::fromLatin1(c.field)).value_or(-1)))
                                                   : window->shown().sheet.value(QString::fromLatin1(c.field));
     if (c.warning.isEmpty()) {
         EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
@@ -427,7 +427,7 @@ TEST_F(FieldEntry, SavingFromTheMenuWhileStillTypingRefusesTheNumberFirst)
     retype(okres, "99999999999");
     EXPECT_EQ(okres->count(), 24) << "while typed, a number that does not fit is not held";
 
-    prompter.answer({true, false});     // save: yes; leave: no
+    prompter.answer({true, false}); // save: yes; leave: no
     QAction* closing = nullptr;
     for (QAction* a : window->menuBar()->actions().front()->menu()->actions())
         if (a->objectName() == QStringLiteral("Zamknicieprogramu1"))

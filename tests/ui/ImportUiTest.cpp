@@ -36,9 +36,8 @@ protected:
         session.folders = data::ProgramFolders::portableIn(dir.path());
         window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setReportViewer([this](const core::Document&, bool) { ++reportsShown; });
-        window->setConnectionStep([](data::Session&, ui::ConnectionWindow& w, core::Prompter&) {
-            w.applyConnectionButtons(false, false);
-        });
+        window->setConnectionStep(
+            [](data::Session&, ui::ConnectionWindow& w, core::Prompter&) { w.applyConnectionButtons(false, false); });
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->connectionStepDone(); }));
     }

@@ -32,12 +32,11 @@ QString generatedFund()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("fundusz.fdb"));
-        const int rc = QProcess::execute(QStringLiteral(TARVORS_BENCH_BINARY),
-                                         {QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("11"),
-                                          QStringLiteral("--contracts"), QStringLiteral("4000"),
-                                          QStringLiteral("--first-year"), QStringLiteral("2012"),
-                                          QStringLiteral("--years"), QStringLiteral("2"), QStringLiteral("--quiet"),
-                                          QStringLiteral("--out"), file});
+        const int rc = QProcess::execute(
+            QStringLiteral(TARVORS_BENCH_BINARY),
+            {QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("11"), QStringLiteral("--contracts"),
+             QStringLiteral("4000"), QStringLiteral("--first-year"), QStringLiteral("2012"), QStringLiteral("--years"),
+             QStringLiteral("2"), QStringLiteral("--quiet"), QStringLiteral("--out"), file});
         return rc == 0 ? file : QString();
     }();
     return path;
@@ -60,9 +59,8 @@ protected:
         session.folders = data::ProgramFolders::portableIn(dir.path());
         window = std::make_unique<ui::MainWindow>(session, &prompter);
         window->setReportViewer([this](const core::Document&, bool) { ++reportsShown; });
-        window->setConnectionStep([](data::Session&, ui::ConnectionWindow& w, core::Prompter&) {
-            w.applyConnectionButtons(false, false);
-        });
+        window->setConnectionStep(
+            [](data::Session&, ui::ConnectionWindow& w, core::Prompter&) { w.applyConnectionButtons(false, false); });
         window->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->connectionStepDone(); }));
         window->combo("cb_odmc")->setEditText("01");
@@ -111,7 +109,7 @@ protected:
             QFile f(eksport.filePath(name));
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
             out << name + QLatin1Char(' ')
-                    + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
+                       + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
         }
         return out;
     }
@@ -164,7 +162,7 @@ TEST_F(ImportOnGeneratedFund, WindowAnswersThroughoutTheRunAndPrzerwijIsOfferedO
             offered = true;
             // To be looked at: the window during the run, the bar and Przerwij beside it.
             window->grab().save(QStringLiteral(TARVORS_SCREENSHOT_DIR "/import_running.png"));
-            meter.last = meter.clock.elapsed();   // the grab is the test's pause, not the window's
+            meter.last = meter.clock.elapsed(); // the grab is the test's pause, not the window's
         }
         if (window->progressBar()->value() != lastBar) {
             lastBar = window->progressBar()->value();
@@ -212,12 +210,12 @@ TEST_F(ImportOnGeneratedFund, PrzerwijLeavesTheDatabaseAndEksportAsBefore)
 
     struct Case {
         const char* what;
-        int atPercent;      // Przerwij clicked once the bar shows at least this
+        int atPercent; // Przerwij clicked once the bar shows at least this
     };
-    for (const Case& c : {Case{"at the start", 1}, Case{"after the active and lost loans", 40},
-                          Case{"in the statistics", 50}}) {
+    for (const Case& c :
+         {Case{"at the start", 1}, Case{"after the active and lost loans", 40}, Case{"in the statistics", 50}}) {
         SCOPED_TRACE(c.what);
-        prompter.answer({true});   // replace the stored period
+        prompter.answer({true}); // replace the stored period
         PauseMeter meter;
         QPushButton* przerwij = window->button("bb_przerwij");
         bool clicked = false;

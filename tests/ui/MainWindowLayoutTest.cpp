@@ -174,9 +174,7 @@ TEST_F(LayoutTest, EveryCatalogueFieldHasItsWidgetKindOnItsTab)
             EXPECT_EQ(e->text(), "");
             break;
         }
-        case core::FieldKind::Date:
-            EXPECT_TRUE(qobject_cast<QDateEdit*>(w));
-            break;
+        case core::FieldKind::Date: EXPECT_TRUE(qobject_cast<QDateEdit*>(w)); break;
         }
     }
 }
@@ -320,11 +318,11 @@ TEST_F(LayoutTest, ActiveAndLostRowsHaveNumbersHeadingsAndNotes)
         EXPECT_EQ(columnHeadingOf(window->findChild<QWidget*>(r.countField)), "Liczba pożyczek");
         EXPECT_EQ(columnHeadingOf(window->findChild<QWidget*>(r.valueField)), "Wartość pożyczek");
     }
-    for (const char* t : {"Dodatkowe informajce:",
-                          "1b. Pożyczki które na koniec okresu sprawozdawczego mają zaległość od 31 do 90 dni",
-                          "4. To stosunek pożyczek straconych do pożyczek aktywnych.",
-                          "1. Pożyczkami aktywnymi nazywamy te, które mają saldo na kapitale (obowiązujące umowy, które "
-                          "nie są stracone) oprócz:  windykowanych, wypowiedzianych, straconych.  1= 1a +1b +1c  "})
+    for (const char* t :
+         {"Dodatkowe informajce:", "1b. Pożyczki które na koniec okresu sprawozdawczego mają zaległość od 31 do 90 dni",
+          "4. To stosunek pożyczek straconych do pożyczek aktywnych.",
+          "1. Pożyczkami aktywnymi nazywamy te, które mają saldo na kapitale (obowiązujące umowy, które "
+          "nie są stracone) oprócz:  windykowanych, wypowiedzianych, straconych.  1= 1a +1b +1c  "})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
 }
 

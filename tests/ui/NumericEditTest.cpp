@@ -27,7 +27,7 @@ QString sep(const char* text)
 struct FormatCase {
     const char* locale;
     NumericEdit::Kind kind;
-    const char* held;               // nullptr: empty
+    const char* held; // nullptr: empty
     const char* suffix;
     const char* shown;
 };
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Format, ::testing::Values(
 
 struct EditCase {
     const char* locale;
-    const char* typed;      // typed in front of what the field shows
+    const char* typed; // typed in front of what the field shows
     const char* held;
 };
 
@@ -140,7 +140,7 @@ struct ReadCase {
     NumericEdit::Kind kind;
     const char* typed;
     NumericEdit::Reading reading;
-    const char* value;              // the number read, for Number
+    const char* value; // the number read, for Number
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os)

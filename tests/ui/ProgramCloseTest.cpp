@@ -33,7 +33,7 @@ struct StalledServerFixture {
 
 struct CloseCase {
     const char* name;
-    const char* command;    // what the user clicks to leave
+    const char* command; // what the user clicks to leave
 };
 
 class ProgramCloseTest : public ::testing::TestWithParam<CloseCase> {};
@@ -71,7 +71,7 @@ TEST(ProgramUpdateLimitTest, StalledCheckEndsWithTheWarningWhileTheProgramGoesOn
     ASSERT_NO_FATAL_FAILURE(f.waitForTheStall(program));
     ASSERT_TRUE(program.waitForLine("shown Brak połączenia z internetem", 5000)) << program.out().constData();
     EXPECT_TRUE(program.running());
-    EXPECT_FALSE(program.hasLine("step-finished"));   // the worker waits for the box to be closed
+    EXPECT_FALSE(program.hasLine("step-finished")); // the worker waits for the box to be closed
     program.command("answer ok");
     ASSERT_TRUE(program.waitForLine("step-finished", 5000)) << program.out().constData();
     EXPECT_TRUE(program.running());

@@ -66,7 +66,8 @@ public:
         }
         QFile ini(file(QStringLiteral("TR.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write((QStringLiteral("[Settings]\r\n") + all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+        ini.write(
+            (QStringLiteral("[Settings]\r\n") + all.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
     }
 
 private:
@@ -80,12 +81,11 @@ inline QString generatedLoanDatabase()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString file = dir.filePath(QStringLiteral("generowana.fdb"));
-        const int rc = QProcess::execute(QStringLiteral(TARVORS_BENCH_BINARY),
-                                         {QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("3"),
-                                          QStringLiteral("--contracts"), QStringLiteral("2000"),
-                                          QStringLiteral("--first-year"), QStringLiteral("2012"),
-                                          QStringLiteral("--years"), QStringLiteral("2"), QStringLiteral("--quiet"),
-                                          QStringLiteral("--out"), file});
+        const int rc = QProcess::execute(
+            QStringLiteral(TARVORS_BENCH_BINARY),
+            {QStringLiteral("generate"), QStringLiteral("--seed"), QStringLiteral("3"), QStringLiteral("--contracts"),
+             QStringLiteral("2000"), QStringLiteral("--first-year"), QStringLiteral("2012"), QStringLiteral("--years"),
+             QStringLiteral("2"), QStringLiteral("--quiet"), QStringLiteral("--out"), file});
         return rc == 0 ? file : QString();
     }();
     return path;
@@ -122,8 +122,7 @@ inline void expectYearNotImported(const ProgramHome& home)
 
 class Program {
 public:
-    Program(const ProgramHome& home, const QString& binary, const QStringList& args = {},
-            const QStringList& env = {})
+    Program(const ProgramHome& home, const QString& binary, const QStringList& args = {}, const QStringList& env = {})
     {
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("TARVORS_HOME"), home.path());
@@ -132,8 +131,10 @@ public:
         for (const QString& kv : env)
             e.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
         process_.setProcessEnvironment(e);
-        QObject::connect(&process_, &QProcess::readyReadStandardOutput, [this] { out_ += process_.readAllStandardOutput(); });
-        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { err_ += process_.readAllStandardError(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardOutput,
+                         [this] { out_ += process_.readAllStandardOutput(); });
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { err_ += process_.readAllStandardError(); });
         process_.start(binary, args);
         EXPECT_TRUE(process_.waitForStarted(10000));
     }
@@ -161,7 +162,10 @@ public:
     void signal(int signo) { ::kill(pid_t(process_.processId()), signo); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits up to `ms` for the end; true when it ended (by itself, not killed by the test).
-    bool waitForEnd(int ms) { return serveUntil([&] { return !running(); }, ms); }
+    bool waitForEnd(int ms)
+    {
+        return serveUntil([&] { return !running(); }, ms);
+    }
     int exitCode() const { return process_.exitCode(); }
     bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     const QByteArray& out() const { return out_; }

@@ -51,10 +51,10 @@ struct Scene {
 struct StateCase {
     const char* name;
     int signo;
-    int boundMs;                                          // from the signal to the end
-    std::function<void(Scene&)> prepare;                  // the folder and the servers
-    std::function<void(Scene&, Program&)> reach;          // the running program into the state
-    std::function<void(Scene&)> after = [](Scene&) {};    // what must hold once it ended
+    int boundMs; // from the signal to the end
+    std::function<void(Scene&)> prepare; // the folder and the servers
+    std::function<void(Scene&, Program&)> reach; // the running program into the state
+    std::function<void(Scene&)> after = [](Scene&) {}; // what must hold once it ended
 };
 
 void PrintTo(const StateCase& c, std::ostream* os)
@@ -88,7 +88,7 @@ void stuckConnectionStep(Scene& s)
 void attachWaiting(Scene& s, Program& p)
 {
     ASSERT_TRUE(serveUntil([&] { return s.silentHost.contacted(); }, 10000));
-    serveUntil([] { return false; }, 200);   // the attach is waiting for its answer
+    serveUntil([] { return false; }, 200); // the attach is waiting for its answer
     EXPECT_FALSE(p.hasLine("step-finished"));
 }
 

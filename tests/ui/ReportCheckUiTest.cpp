@@ -116,7 +116,8 @@ TEST_F(ReportCheckUi, FindingsAreListedAndTheUserMayStillWrite)
     }));
     QFile xml(xmlPath());
     ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(xml.readAll().contains("<zasady_gospodarowania_tak_nie typ=\"fundusz_nie_dziala_dla_zysku\">\r\n<wartosc>false</wartosc>"));
+    EXPECT_TRUE(xml.readAll().contains(
+        "<zasady_gospodarowania_tak_nie typ=\"fundusz_nie_dziala_dla_zysku\">\r\n<wartosc>false</wartosc>"));
 
     // Mended in the window: written at once.
     QFile::remove(xmlPath());

@@ -18,7 +18,7 @@
 namespace uitest {
 
 struct Box {
-    QString kind;       // warning, error, information, question
+    QString kind; // warning, error, information, question
     QString text;
     QString caption;
     bool operator==(const Box&) const = default;

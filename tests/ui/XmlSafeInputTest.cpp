@@ -98,7 +98,7 @@ TEST_F(XmlSafeInput, EveryTextFieldOfTheWindowRefusesThemWhenPasted)
         paste(edit, chars("A", {0x01, 0x0B, 0xFFFF}, "B"));
         EXPECT_EQ(edit->text(), "AB");
         EXPECT_EQ(window->shown().sheet.text(f.name), "AB");
-        edit->clear();   // the tax number check would keep the focus on a wrong number
+        edit->clear(); // the tax number check would keep the focus on a wrong number
         ++fields;
     }
     EXPECT_GE(fields, 10);
@@ -109,7 +109,7 @@ TEST_F(XmlSafeInput, PastedTextKeepsItsAllowedCharactersAndTheCursorFollowsThem)
     struct Case {
         const char* name;
         QString pasted;
-        QString result;   // pasted between "Fundacja" and " Łódź"
+        QString result; // pasted between "Fundacja" and " Łódź"
     };
     const std::vector<Case> cases{
         {"controls", chars("\t", {0x00, 0x1F}, "Rozwoju"), QStringLiteral("Fundacja\tRozwoju Łódź")},
@@ -155,7 +155,7 @@ TEST(XmlSafeInputRules, TheFieldsOwnValidatorJudgesWhatIsLeft)
     QLineEdit edit;
     edit.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,8}")), &edit));
     ui::refuseXmlForbiddenCharacters(&edit);
-    ui::refuseXmlForbiddenCharacters(&edit);   // a second call adds nothing
+    ui::refuseXmlForbiddenCharacters(&edit); // a second call adds nothing
     edit.show();
     QApplication::setActiveWindow(&edit);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
@@ -163,7 +163,7 @@ TEST(XmlSafeInputRules, TheFieldsOwnValidatorJudgesWhatIsLeft)
 
     paste(&edit, chars("Bank", {0x01, 0x02}, "PKO"));
     EXPECT_EQ(edit.text(), QStringLiteral("BankPKO"));
-    paste(&edit, QStringLiteral("SA"));   // nine characters: refused by the field's own rule
+    paste(&edit, QStringLiteral("SA")); // nine characters: refused by the field's own rule
     EXPECT_EQ(edit.text(), QStringLiteral("BankPKO"));
     paste(&edit, chars("", {0x0B}, "!"));
     EXPECT_EQ(edit.text(), QStringLiteral("BankPKO!"));
