@@ -49,46 +49,16 @@ Plain plainValue(const core::PeriodSheet& sheet, const core::FieldInfo& f)
     return {};
 }
 
-QString jsonString(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
-}
-
-QString csvCell(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString t = text;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
 QString asJson(const core::ShownPeriod& s)
 {
-    QStringList members{QStringLiteral("\"od\": ") + jsonString(s.period.period.firstText()),
-                        QStringLiteral("\"do\": ") + jsonString(s.period.period.lastText())};
+    QStringList members{QStringLiteral("\"od\": ") + core::jsonString(s.period.period.firstText()),
+                        QStringLiteral("\"do\": ") + core::jsonString(s.period.period.lastText())};
     for (const core::FieldInfo& f : core::fields()) {
         const Plain v = plainValue(s.sheet, f);
         const QString value = v.kind == Plain::Empty    ? QStringLiteral("null")
                               : v.kind == Plain::Number ? v.text
-                                                        : jsonString(v.text);
-        members << jsonString(f.name) + QStringLiteral(": ") + value;
+                                                        : core::jsonString(v.text);
+        members << core::jsonString(f.name) + QStringLiteral(": ") + value;
     }
     return QStringLiteral("{\n  ") + members.join(QStringLiteral(",\n  ")) + QStringLiteral("\n}\n");
 }
@@ -97,8 +67,8 @@ QString asCsv(const core::ShownPeriod& s)
 {
     QString out = QStringLiteral("pole,etykieta,wartość\n");
     const auto row = [&out](const QString& name, const QString& label, const QString& value) {
-        out +=
-            csvCell(name) + QLatin1Char(',') + csvCell(label) + QLatin1Char(',') + csvCell(value) + QLatin1Char('\n');
+        out += core::csvCell(name) + QLatin1Char(',') + core::csvCell(label) + QLatin1Char(',') + core::csvCell(value)
+               + QLatin1Char('\n');
     };
     row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), s.period.period.firstText());
     row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), s.period.period.lastText());

@@ -39,6 +39,10 @@ QString amountForm(Money m);
 // An amount for other programs (JSON, CSV): exact, '.' whatever the locale, at least two
 // decimals (47000 -> 47000.00, 1000.5 -> 1000.50, 0.1234 -> 0.1234).
 QString exactNumber(Money m);
+// A text as a JSON string, quotes included, control characters escaped.
+QString jsonString(const QString& text);
+// A CSV cell: quoted (quotes doubled) when it holds a comma, a quote or a line break.
+QString csvCell(const QString& text);
 // The same form for a floating-point value taken with at most 15 significant digits: 12.35 -> "12.35", 0 -> "0.00".
 QString percentForm(double v);
 

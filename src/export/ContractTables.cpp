@@ -66,26 +66,6 @@ Row contractRow(const data::RegisterRow& r, Cell amount)
     return row;
 }
 
-QString jsonString(const QString& text)
-{
-    QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
-}
-
 } // namespace
 
 KeyedTable registerTable(const std::vector<data::RegisterRow>& rows)
@@ -127,11 +107,11 @@ QByteArray jsonBytes(const KeyedTable& t)
             QString v;
             switch (cell.kind) {
             case Cell::Kind::Empty: v = QStringLiteral("null"); break;
-            case Cell::Kind::Text: v = jsonString(cell.text); break;
+            case Cell::Kind::Text: v = core::jsonString(cell.text); break;
             case Cell::Kind::Integer: v = QString::number(cell.integer); break;
             case Cell::Kind::Amount: v = core::exactNumber(cell.amount); break;
             }
-            members << jsonString(t.keys[qsizetype(c)]) + QStringLiteral(": ") + v;
+            members << core::jsonString(t.keys[qsizetype(c)]) + QStringLiteral(": ") + v;
         }
         objects << QStringLiteral("  {") + members.join(QStringLiteral(", ")) + QLatin1Char('}');
     }

@@ -1,5 +1,7 @@
 #include "export/Spreadsheet.h"
 
+#include "core/Formats.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -15,16 +17,6 @@
 namespace spreadsheet {
 
 namespace {
-
-QString csvCell(const QString& text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString t = text;
-    t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
 
 // "1234.50": two decimals, '.', whatever the locale (programs read it).
 QString amountText(core::Money m)
@@ -102,14 +94,14 @@ QByteArray csvBytes(const Table& table)
     QString out;
     QStringList head;
     for (const QString& h : table.header)
-        head << csvCell(h);
+        head << core::csvCell(h);
     out += head.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const Row& r : table.rows) {
         QStringList cells;
         for (const Cell& c : r) {
             switch (c.kind) {
             case Cell::Kind::Empty: cells << QString(); break;
-            case Cell::Kind::Text: cells << csvCell(c.text); break;
+            case Cell::Kind::Text: cells << core::csvCell(c.text); break;
             case Cell::Kind::Integer: cells << QString::number(c.integer); break;
             case Cell::Kind::Amount: cells << amountText(c.amount); break;
             }
