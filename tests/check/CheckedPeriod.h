@@ -8,11 +8,11 @@
 #include "data/ContractRegister.h"
 #include "data/Dictionary.h"
 #include "data/PeriodRows.h"
-#include "period/ReportingTestDb.h"
+#include "support/ReportingDb.h"
 
 namespace testsupport {
 
-class CheckedPeriodDb : public ReportingTestDb {
+class CheckedPeriodDb : public ReportingSession {
 public:
     CheckedPeriodDb()
     {

@@ -2,6 +2,8 @@
 // (0 nothing or notes only, 4 an error, 1 a period never imported, 2 wrong arguments).
 #include <gtest/gtest.h>
 
+#include "support/CliProcess.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,22 +16,18 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
 
 class CliCheck : public ::testing::Test, public testsupport::CheckedPeriodDb {
 protected:
     void SetUp() override
     {
-        const QString tarvo = tmp.dirPath() + "/tarvo.fdb";
+        const QString tarvo = dirPath() + "/tarvo.fdb";
         fixtures::createLoanAccountingDatabase(tarvo);
-        QFile ini(tmp.dirPath() + "/TR.ini");
+        QFile ini(dirPath() + "/TR.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[Settings]\nHost=\nPath_ksu=%1\nPath=%2\nuser=SYSDBA\npassword=x\n")
-                      .arg(tmp.path(), tarvo)
+                      .arg(path(), tarvo)
                       .toUtf8());
         ini.close();
         letGo();
@@ -39,33 +37,18 @@ protected:
     void letGo()
     {
         session.db.disconnectAll();
-        if (tmp.db().isAttached())
-            tmp.db().detach();
+        if (db().isAttached())
+            db().detach();
     }
     // A statement on the reporting database between two runs.
     void change(const QString& sql)
     {
-        tmp.db().attach(tmp.params());
-        tmp.db().executeImmediate(sql);
-        tmp.db().detach();
+        db().attach(params());
+        db().executeImmediate(sql);
+        db().detach();
     }
 
-    CliResult cli(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVORS_HOME", tmp.dirPath());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), args);
-        CliResult r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CliResult cli(const QStringList& args) { return testsupport::runCli(dirPath(), args); }
 };
 
 TEST_F(CliCheck, ExitCodeTellsWhetherAnErrorWasFound)

@@ -13,7 +13,7 @@
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "support/RecordingPrompter.h"
-#include "support/TempDb.h"
+#include "support/ReportingDb.h"
 
 namespace {
 
@@ -44,24 +44,13 @@ const std::vector<Row> kOldDictionary = {
     {QStringLiteral("Stary szczegół"), 3, 2, 0},
 };
 
-struct DictionaryFixture {
-    testsupport::TempDb file{QStringLiteral("baza.fdb")};
-    testsupport::RecordingPrompter prompter;
-    data::Session session;
+struct DictionaryFixture : testsupport::ReportingSession {
     QTemporaryDir files;
 
     DictionaryFixture()
     {
-        data::createReportingSchema(file.db());
-        for (const Row& r : kOldDictionary) {
-            fb::Transaction tr(file.db());
-            fb::Query q(tr, QStringLiteral("insert into Slowniki (Nazwa,Kod,Grupa,Rodzaj) values (:d0,:d1,:d2,:d3)"));
-            q.bindText(0, r.nazwa).bindInt(1, r.kod).bindInt(2, r.grupa).bindInt(3, r.rodzaj);
-            q.execute();
-            tr.commit();
-        }
-        file.db().detach();
-        session.db.attachKsu(file.params());
+        for (const Row& r : kOldDictionary)
+            dictionary(r.nazwa, r.kod, r.grupa, r.rodzaj);
     }
 
     QString write(const QByteArray& bytes)

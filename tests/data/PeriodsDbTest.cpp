@@ -2,20 +2,15 @@
 
 #include "data/Dictionary.h"
 #include "data/Periods.h"
-#include "data/Schema.h"
 #include "fb/Fb.h"
-#include "support/TempDb.h"
+#include "support/ReportingDb.h"
 
 namespace {
 
 // A fresh reporting database with one read-committed transaction, as the program works on it.
 class PeriodsDb : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        data::createReportingSchema(tmp.db());
-        tr = std::make_unique<fb::Transaction>(tmp.db());
-    }
+    void SetUp() override { tr = std::make_unique<fb::Transaction>(tmp.db()); }
     void TearDown() override { tr.reset(); }
 
     void exec(const QString& sql)
@@ -29,7 +24,7 @@ protected:
         return *core::Period::fromMonths(fromMonth, fromYear, toMonth, toYear);
     }
 
-    testsupport::TempDb tmp;
+    testsupport::ReportingDb tmp;
     std::unique_ptr<fb::Transaction> tr;
 };
 

@@ -11,14 +11,13 @@
 #include "data/Upgrade.h"
 #include "fb/Fb.h"
 #include "support/RecordingPrompter.h"
-#include "support/OlderReportingDb.h"
+#include "support/ReportingDb.h"
 #include "support/TempDb.h"
 
 namespace {
 
 using data::UpgradeStatement;
 using testsupport::loanSizeColumns;
-using testsupport::makeOlder;
 using testsupport::OlderShape;
 
 // Each user column as "type/subtype/precision/scale/characters". Declared keys, NOT NULL and the
@@ -87,19 +86,8 @@ const QString kDecimal15_2 = QStringLiteral("16/2/15/-2/0");
 
 // A reporting database (current structure, optionally made older) attached to a session the way
 // the program holds it: one long reporting transaction.
-struct ReportingFixture {
-    testsupport::TempDb file{QStringLiteral("baza.fdb")};
-    testsupport::RecordingPrompter prompter;
-    data::Session session;
-
-    explicit ReportingFixture(std::optional<OlderShape> older)
-    {
-        data::createReportingSchema(file.db());
-        if (older)
-            makeOlder(file.db(), *older);
-        file.db().detach();
-        session.db.attachKsu(file.params());
-    }
+struct ReportingFixture : testsupport::ReportingSession {
+    explicit ReportingFixture(std::optional<OlderShape> older) : ReportingSession(std::move(older)) {}
 
     fb::Transaction& tr() { return session.db.reporting(); }
     Catalogue structure() { return columns(tr()); }

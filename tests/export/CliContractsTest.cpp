@@ -3,6 +3,8 @@
 // error rows, CSV and XLSX files read back (openpyxl), and the refusals.
 #include <gtest/gtest.h>
 
+#include "support/CliProcess.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,11 +23,7 @@ using core::Money;
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
 
 class CliContracts : public ::testing::Test {
 protected:
@@ -67,22 +65,7 @@ protected:
         home_ = nullptr;
     }
 
-    static CliResult run(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVORS_HOME", home_->path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), args);
-        CliResult r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    static CliResult run(const QStringList& args) { return testsupport::runCli(home_->path(), args); }
 
     // The register as the program stored it, read here.
     static std::vector<data::RegisterRow> storedRegister()

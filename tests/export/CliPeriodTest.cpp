@@ -2,6 +2,8 @@
 // own (TR.ini, a reporting database with one imported period, a loan-accounting database).
 #include <gtest/gtest.h>
 
+#include "support/CliProcess.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,11 +24,7 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
 
 class CliPeriod : public ::testing::Test {
 protected:
@@ -64,22 +62,7 @@ protected:
         db.detach();
     }
 
-    CliResult cli(const QStringList& args)
-    {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVORS_HOME", home.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), args);
-        CliResult r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
-    }
+    CliResult cli(const QStringList& args) { return testsupport::runCli(home.path(), args); }
 
     // The command with its Eksport folder on a full disk: a file system of 8 KiB of its own (in a
     // mount namespace of the child, gone when it ends) that holds the files of `before` and so

@@ -16,7 +16,7 @@
 #include "core/Catalogue.h"
 #include "export/XmlReport.h"
 #include "period/PeriodData.h"
-#include "period/ReportingTestDb.h"
+#include "support/ReportingDb.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
@@ -55,7 +55,7 @@ void expectGolden(const QByteArray& actual, const QString& goldenName)
     }
 }
 
-class XmlReport : public ::testing::Test, public testsupport::ReportingTestDb {
+class XmlReport : public ::testing::Test, public testsupport::ReportingSession {
 protected:
     // The file of the shown period, as the window and the command line make it.
     QByteArray xml() { return xmlexport::buildXml(period::reportValues(session, shown)); }

@@ -2,6 +2,8 @@
 // with six stored periods and a loan-accounting database that does not exist.
 #include <gtest/gtest.h>
 
+#include "support/CliProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -21,11 +23,7 @@
 
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
 
 class CliHistory : public ::testing::Test {
 protected:
@@ -54,19 +52,7 @@ protected:
 
     static CliResult cli(const QStringList& args)
     {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVORS_HOME", home->path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), QStringList{"history"} + args);
-        CliResult r;
-        if (!p.waitForFinished(120000))
-            return r;
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testsupport::runCli(home->path(), QStringList{"history"} + args);
     }
 
     static inline std::unique_ptr<QTemporaryDir> home;

@@ -6,9 +6,8 @@
 #include <ostream>
 
 #include "data/History.h"
-#include "data/Schema.h"
 #include "history/HistoryFixture.h"
-#include "support/TempDb.h"
+#include "support/ReportingDb.h"
 
 // Readable failures: amounts as decimals, figures as "count / value".
 namespace core {
@@ -50,8 +49,7 @@ class History : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        db = std::make_unique<testsupport::TempDb>();
-        data::createReportingSchema(db->db());
+        db = std::make_unique<testsupport::ReportingDb>();
         historytest::storePeriods(db->db());
         fb::Transaction tr(db->db());
         tr.start();
@@ -69,7 +67,7 @@ protected:
                 return &p;
         return nullptr;
     }
-    static inline std::unique_ptr<testsupport::TempDb> db;
+    static inline std::unique_ptr<testsupport::ReportingDb> db;
     static inline std::vector<PeriodHistory> rows;
 };
 
@@ -260,8 +258,7 @@ TEST(ArrearsShare, ExactHalfEvenAndOnlyOfAPortfolio)
 
 TEST(HistoryEmpty, AnEmptyDatabaseHasNoHistory)
 {
-    testsupport::TempDb db;
-    data::createReportingSchema(db.db());
+    testsupport::ReportingDb db;
     fb::Transaction tr(db.db());
     tr.start();
     EXPECT_TRUE(data::readHistory(tr).empty());

@@ -25,19 +25,24 @@
 #include <memory>
 
 #include "data/History.h"
-#include "data/Schema.h"
 #include "history/ChartFiles.h"
 #include "history/HistoryFixture.h"
 #include "support/RecordingPrompter.h"
-#include "support/TempDb.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
+#include "ui/UiTestSupport.h"
 
 using core::Money;
 using data::PeriodHistory;
 using Kind = testsupport::RecordingPrompter::Kind;
 
 namespace {
+
+using uitest::column;
+using uitest::columnOf;
+using uitest::rowNames;
+using uitest::typeFileName;
+using uitest::whenModal;
 
 const QString kShots = QStringLiteral(TARVORS_BINARY_DIR "/screenshots");
 
@@ -46,71 +51,13 @@ Money m(const char* text)
     return *Money::parse(QString::fromLatin1(text));
 }
 
-// Runs `fn` on the next modal dialog of type T once it is up.
-template <class T>
-void whenModal(std::function<void(T*)> fn, int triesLeft = 400)
-{
-    QTimer::singleShot(5, [fn, triesLeft] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            fn(w);
-            return;
-        }
-        if (triesLeft > 0)
-            whenModal<T>(fn, triesLeft - 1);
-    });
-}
-
-// Types `name` into the file dialog the next action opens and presses Enter.
-void typeFileName(const QString& name)
-{
-    whenModal<QFileDialog>([name](QFileDialog* ask) {
-        auto* edit = ask->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(edit);
-        edit->setText(name);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
-
-QStringList column(const QTableWidget* t, int c)
-{
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("<none>"));
-    return out;
-}
-
-QStringList rowNames(const QTableWidget* t)
-{
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->verticalHeaderItem(r) ? t->verticalHeaderItem(r)->text() : QStringLiteral("<none>"));
-    return out;
-}
-
-int columnOf(const QTableWidget* t, const QString& header)
-{
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (t->horizontalHeaderItem(c)->text() == header)
-            return c;
-    return -1;
-}
-
 // The main window on a reporting database of six stored periods (history/HistoryFixture.h).
-class HistoryFromMenu : public ::testing::Test {
+class HistoryFromMenu : public ::testing::Test, public uitest::ReportingWindow {
 protected:
     void SetUp() override
     {
-        data::createReportingSchema(db.db());
-        historytest::storePeriods(db.db());
-        session.db.attachKsu(db.params());
-        session.folders = data::ProgramFolders::portableIn(db.dirPath());
-        window = std::make_unique<ui::MainWindow>(session, &prompter);
-        window->setConnectionStep({});
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.db.disconnectAll();
+        historytest::storePeriods(session.db.ksu);
+        openWindow();
     }
 
     ui::HistoryWindow* openHistory()
@@ -118,11 +65,6 @@ protected:
         window->findChild<QAction*>("Historiaportfela1")->trigger();
         return window->findChild<ui::HistoryWindow*>("HistoriaPortfela");
     }
-
-    testsupport::TempDb db;
-    testsupport::RecordingPrompter prompter;
-    data::Session session;
-    std::unique_ptr<ui::MainWindow> window;
 };
 
 TEST_F(HistoryFromMenu, ShowsARowPerStoredPeriodWithItsFigures)
@@ -180,7 +122,7 @@ TEST_F(HistoryFromMenu, ChosenAgainReadsAfreshInTheSameWindow)
     ui::HistoryWindow* first = openHistory();
     ASSERT_TRUE(first);
     // Committed by another connection: the program's read-committed transaction sees it.
-    db.db().executeImmediate("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (7,'2016-01-01','2016-12-31',1)");
+    exec("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (7,'2016-01-01','2016-12-31',1)");
     ui::HistoryWindow* again = openHistory();
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->table()->rowCount(), 7);

@@ -23,6 +23,7 @@
 #include "data/Movement.h"
 #include "data/PeriodRows.h"
 #include "import/ImportTestEnv.h"
+#include "support/CliProcess.h"
 
 using core::Money;
 using data::MoveState;
@@ -287,38 +288,22 @@ TEST_F(MovementDb, EveryCellListsItsContracts)
             }
 }
 
-struct CliResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using testsupport::CliResult;
 
 CliResult runCli(const QString& home, const QStringList& args)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("TARVORS_HOME", home);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), QStringList{"movement"} + args);
-    CliResult r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return testsupport::runCli(home, QStringList{"movement"} + args);
 }
 
 TEST_F(MovementDb, CommandLine)
 {
     // The embedded engine lets one process have the file: the test's session lets go.
     env->s.db.disconnectAll();
-    const QString home = env->dir.path();
+    const QString home = env->dirPath();
     QFile ini(home + QStringLiteral("/TR.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write(QStringLiteral("[Settings]\nHost=\nPath_ksu=%1\nPath=%2\nuser=SYSDBA\npassword=x\n")
-                  .arg(env->dir.filePath(QStringLiteral("ksu.fdb")), fund)
+                  .arg(env->dirFilePath(QStringLiteral("ksu.fdb")), fund)
                   .toUtf8());
     ini.close();
     const QStringList periods{"01/2012", "12/2012", "01/2013", "12/2013"};

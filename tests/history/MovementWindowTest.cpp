@@ -14,14 +14,13 @@
 #include <memory>
 
 #include "data/ContractRegister.h"
-#include "data/Schema.h"
 #include "history/HistoryFixture.h"
 #include "support/RecordingPrompter.h"
-#include "support/TempDb.h"
 #include "ui/ContractListWindow.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/MovementWindow.h"
+#include "ui/UiTestSupport.h"
 
 using core::Money;
 
@@ -46,13 +45,12 @@ data::RegisterRow contract(qint64 id, const char* flags, const char* balance, in
 
 // The six periods of the history; registers for 3 (2012-07 – 2012-12), 1 (2013-01 – 2013-06)
 // and 6 (2015).
-class MovementFromHistory : public ::testing::Test {
+class MovementFromHistory : public ::testing::Test, public uitest::ReportingWindow {
 protected:
     void SetUp() override
     {
-        data::createReportingSchema(db.db());
-        historytest::storePeriods(db.db());
-        fb::Transaction tr(db.db());
+        historytest::storePeriods(session.db.ksu);
+        fb::Transaction tr(session.db.ksu);
         tr.start();
         data::storeRegister(tr, 3, {contract(1, "a", "120")});
         // 1 on time, 2 late 45 days, 3 terminated, 4 active and lost on the last day.
@@ -62,15 +60,7 @@ protected:
         // 1 now over 90 days, 2 repaid, 3 lost, 5 new.
         data::storeRegister(tr, 6, {contract(1, "a", "90", 95), contract(3, "l", "300"), contract(5, "a", "70", 10)});
         tr.commit();
-        session.db.attachKsu(db.params());
-        session.folders = data::ProgramFolders::portableIn(db.dirPath());
-        window = std::make_unique<ui::MainWindow>(session, &prompter);
-        window->setConnectionStep({});
-    }
-    void TearDown() override
-    {
-        window.reset();
-        session.db.disconnectAll();
+        openWindow();
     }
 
     ui::MovementWindow* openMovement()
@@ -94,11 +84,6 @@ protected:
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, rect.center());
     }
-
-    testsupport::TempDb db;
-    testsupport::RecordingPrompter prompter;
-    data::Session session;
-    std::unique_ptr<ui::MainWindow> window;
 };
 
 TEST_F(MovementFromHistory, TableOfTheLastTwoPeriodsWithTheirTotals)

@@ -3,9 +3,7 @@
 // Every reporting table and every file of the program folder is compared with before.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -14,6 +12,7 @@
 #include "data/Schema.h"
 #include "fb/Fb.h"
 #include "fixtures/LoanDb.h"
+#include "support/Snapshot.h"
 
 namespace {
 
@@ -92,47 +91,9 @@ public:
     // two databases, with a digest of its bytes.
     QStringList state()
     {
-        QStringList out;
-        fb::Database db;
-        db.attach(ksu_);
-        {
-            fb::Transaction tr(db);
-            QStringList tables;
-            fb::Query t(tr, QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                           "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
-            t.execute();
-            while (t.next())
-                tables << t.text(0);
-            for (const QString& table : tables) {
-                QStringList rows;
-                fb::Query q(tr, QStringLiteral("select * from %1").arg(table));
-                q.execute();
-                while (q.next()) {
-                    QStringList cols;
-                    for (int i = 0; i < q.columnCount(); ++i)
-                        cols << (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
-                    rows << table + QLatin1Char(':') + cols.join(QLatin1Char('|'));
-                }
-                rows.sort();
-                out << rows;
-            }
-        }
-        db.detach();
-        QDirIterator it(home_.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        QStringList files;
-        while (it.hasNext()) {
-            const QString f = it.next();
-            if (f.endsWith(QLatin1String(".fdb")) || f.endsWith(QLatin1String("TR.ini")))
-                continue;
-            QFile file(f);
-            QByteArray digest;
-            if (file.open(QIODevice::ReadOnly))
-                digest = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1).toHex();
-            files << QDir(home_.path()).relativeFilePath(f) + QLatin1Char(' ') + QString::fromLatin1(digest);
-        }
-        files.sort();
-        return out + files;
+        return testsupport::databaseRows(ksu_) + testsupport::folderEntries(home_.path(), [](const QString& f) {
+                   return f.endsWith(QLatin1String(".fdb")) || f.endsWith(QLatin1String("TR.ini"));
+               });
     }
 
 private:

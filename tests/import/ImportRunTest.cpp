@@ -42,7 +42,7 @@ struct RunEnv : Env {
     QString pdf(const char* start, const char* end) const
     {
         return QDir::toNativeSeparators(
-            dir.path() + QStringLiteral("/Eksport/IMP_%1_%2.pdf").arg(QLatin1String(start), QLatin1String(end)));
+            dirPath() + QStringLiteral("/Eksport/IMP_%1_%2.pdf").arg(QLatin1String(start), QLatin1String(end)));
     }
 };
 
@@ -92,7 +92,7 @@ TEST_P(Selection, RefusedWithTheWarningAndNothingWritten)
     EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
     EXPECT_TRUE(env.everything().isEmpty());
     EXPECT_FALSE(env.shown.period.loaded);
-    EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
+    EXPECT_FALSE(QDir(env.dirFilePath(QStringLiteral("Eksport"))).exists());
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, Selection,
@@ -317,7 +317,7 @@ TEST(ImportRun, DatabaseErrorStopsTheRunAndStoresNothing)
     }
     EXPECT_TRUE(env.everything().isEmpty());
     EXPECT_FALSE(QFile::exists(env.pdf("2013-01-01", "2013-06-30")));
-    EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
+    EXPECT_FALSE(QDir(env.dirFilePath(QStringLiteral("Eksport"))).exists());
     EXPECT_TRUE(env.prompter.shownOf(Kind::Information).empty());
     EXPECT_FALSE(env.shown.period.loaded);
 }
@@ -345,7 +345,7 @@ TEST(ImportRun, FailedOverwriteLeavesTheOlderImportWhole)
     EXPECT_EQ(env.everything(), before);
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_EQ(pdf.readAll(), pdfBefore);
-    EXPECT_EQ(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(env.dirFilePath(QStringLiteral("Eksport"))).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(env.shown.sheet.text("e_zinne"), QStringLiteral("jeszcze nie zapisane"));
     EXPECT_EQ(env.shown.period.currentId, shownPeriod.currentId);
     EXPECT_TRUE(env.shown.period.loaded);
@@ -356,7 +356,7 @@ TEST(ImportRun, UnwritableReportStoresNothing)
 {
     RunEnv env;
     env.loan.addContract(ContractSpec{});
-    QFile blocker(env.dir.filePath(QStringLiteral("Eksport")));
+    QFile blocker(env.dirFilePath(QStringLiteral("Eksport")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.write("not a folder");
     blocker.close();
@@ -401,6 +401,6 @@ TEST(ImportRun, StopWhileTheReportIsWrittenStoresNothing)
         EXPECT_THROW(runImport(env.s, env.shown, core::Period::fromSelection("01", "2013", "06", "2013"), sv),
                      core::Cancelled);
         EXPECT_TRUE(env.everything().isEmpty());
-        EXPECT_TRUE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(env.dirFilePath(QStringLiteral("Eksport"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 }

@@ -541,7 +541,7 @@ TEST(LoanStatistics, ProgressValuesAndNoFile)
     env.run();
     EXPECT_EQ(env.progress.values, (std::vector<int>{46, 50, 54, 58, 62, 66, 70}));
     EXPECT_GT(env.progress.pulses, 0);
-    EXPECT_FALSE(QDir(env.dir.filePath(QStringLiteral("Eksport"))).exists());
+    EXPECT_FALSE(QDir(env.dirFilePath(QStringLiteral("Eksport"))).exists());
 }
 
 TEST(LoanStatistics, NoLoansStillListsEveryHeadingAndStoresZeros)

@@ -20,7 +20,7 @@
 #include "online/HttpTestServer.h"
 #include "online/UpdateCheck.h"
 #include "support/RecordingPrompter.h"
-#include "support/TempDb.h"
+#include "support/ReportingDb.h"
 
 namespace {
 
@@ -37,20 +37,14 @@ const QByteArray kPublished = "Fundusz\r\n1\r\n0\r\n0\r\n"
 const std::vector<QString> kPublishedNames = {QStringLiteral("Fundusz"), QStringLiteral("Pożyczki"),
                                               QStringLiteral("Dotacja")};
 
-struct CheckFixture {
-    testsupport::TempDb file{QStringLiteral("baza.fdb")};
-    testsupport::RecordingPrompter prompter;
-    data::Session session;
+struct CheckFixture : testsupport::ReportingSession {
     QTemporaryDir home;
     HttpTestServer server;
 
     CheckFixture()
     {
-        data::createReportingSchema(file.db());
-        file.db().detach();
         session.folders = data::ProgramFolders::portableIn(home.path());
         session.settings.updateBaseUrl = server.baseUrl();
-        session.db.attachKsu(file.params());
         publish("1.16.5\r\n", kPublished);
     }
 

@@ -5,14 +5,14 @@
 #include "data/Dictionary.h"
 #include "period/Capital.h"
 #include "period/Periods.h"
-#include "period/ReportingTestDb.h"
+#include "support/ReportingDb.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
 
 namespace {
 
-class Capital : public ::testing::Test, public testsupport::ReportingTestDb {
+class Capital : public ::testing::Test, public testsupport::ReportingSession {
 protected:
     void SetUp() override
     {

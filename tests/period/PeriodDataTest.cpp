@@ -12,8 +12,7 @@
 #include "fixtures/LoanDb.h"
 #include "data/VersionRule.h"
 #include "period/PeriodData.h"
-#include "period/ReportingTestDb.h"
-#include "support/OlderReportingDb.h"
+#include "support/ReportingDb.h"
 
 using testsupport::money;
 using Kind = testsupport::RecordingPrompter::Kind;
@@ -26,7 +25,7 @@ public:
     std::vector<int> values;
 };
 
-class PeriodData : public ::testing::Test, public testsupport::ReportingTestDb {
+class PeriodData : public ::testing::Test, public testsupport::ReportingSession {
 protected:
     void SetUp() override { session.db.attachTarvo(loan.params()); }
     void TearDown() override { session.db.tarvo.detach(); }
@@ -201,7 +200,7 @@ TEST_F(PeriodData, UnreachableLoanAccountingDatabaseStopsWithTheDatabaseError)
 {
     importedYear2013();
     fb::ConnectParams gone = loan.params();
-    gone.path = tmp.dirPath() + "/missing/tarvo.fdb";
+    gone.path = dirPath() + "/missing/tarvo.fdb";
     EXPECT_THROW(session.db.attachTarvo(gone), fb::Error);
     shown.sheet.setText("e_nazwa_inst", "Na ekranie");
     const core::PeriodState before = shown.period;
@@ -439,21 +438,17 @@ TEST(OlderReportingDatabase, NoneColumnsReadAndKeepPolishTexts)
 // is stored whole.
 TEST(UpgradedReportingDatabase, SaveCreatesTheChangeRowAndHoldsLargeComponents)
 {
-    testsupport::TempDb file(QStringLiteral("stara.fdb"));
-    data::createReportingSchema(file.db());
-    testsupport::makeOlder(file.db());
+    testsupport::ReportingSession older(testsupport::OlderShape{});
     for (const char* sql :
          {"insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (1,'2013-01-01','2013-12-31',1)",
           "insert into DANE_INST (ID_OK,NAZWA) values (1,'Fundacja')", "insert into ZASADY (ID_ZAS,ID_OK) values (1,1)",
           "insert into AKT_STR (ID_OK,PA_L) values (1,3)", "insert into POZYCZKI (ID_OK,MIKRO_LS) values (1,2)"})
-        file.db().executeImmediate(QString::fromUtf8(sql));
-    file.db().detach();
+        older.exec(sql);
 
-    testsupport::RecordingPrompter prompter;
     fixtures::LoanDb loan;
-    data::Session session;
-    core::ShownPeriod shown;
-    session.db.attachKsu(file.params());
+    data::Session& session = older.session;
+    testsupport::RecordingPrompter& prompter = older.prompter;
+    core::ShownPeriod& shown = older.shown;
     session.db.attachTarvo(loan.params());
     data::runUpgrade(session, &prompter);
     ASSERT_TRUE(prompter.shown().empty());

@@ -8,7 +8,7 @@
 
 #include "core/Formats.h"
 #include "period/PeriodData.h"
-#include "period/ReportingTestDb.h"
+#include "support/ReportingDb.h"
 #include "print/DocumentRenderer.h"
 #include "print/PrintTestSupport.h"
 #include "print/Summary.h"
@@ -23,7 +23,7 @@ struct Cell {
     QString text;
 };
 
-class Summary : public ::testing::Test, public testsupport::ReportingTestDb {
+class Summary : public ::testing::Test, public testsupport::ReportingSession {
 protected:
     void SetUp() override
     {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 
 #include "fb/Fb.h"
 
@@ -66,6 +67,20 @@ public:
         params_.databaseCharset = charset;
         db_.create(params_);
     }
+    // A copy of the database file `original` (detached), opened through the embedded engine.
+    struct CopyOf {
+        QString original;
+    };
+    TempDb(const QString& fileName, const CopyOf& copy)
+    {
+        params_.user = QStringLiteral("SYSDBA");
+        params_.path = dir_.filePath(fileName);
+        if (!QFile::copy(copy.original, params_.path))
+            throw std::runtime_error("cannot copy " + copy.original.toStdString());
+        QFile::setPermissions(params_.path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+        db_.attach(params_);
+    }
     ~TempDb()
     {
         try {
@@ -83,6 +98,7 @@ public:
     const fb::ConnectParams& params() const { return params_; } // user/password/host/path to attach again
     QString path() const { return params_.path; }
     QString dirPath() const { return dir_.path(); }
+    QString dirFilePath(const QString& name) const { return dir_.filePath(name); }
 
 private:
     TempDir dir_; // declared first: outlives the database

@@ -18,7 +18,7 @@
 
 #include "fixtures/LoanDb.h"
 #include "core/Document.h"
-#include "period/ReportingTestDb.h"
+#include "support/ReportingDb.h"
 #include "ui/AddComponentDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
@@ -37,7 +37,7 @@ void onNextModal(std::function<void(QWidget*)> fn)
     QTimer::singleShot(0, [fn] { fn(QApplication::activeModalWidget()); });
 }
 
-class CapitalUi : public ::testing::Test, public testsupport::ReportingTestDb {
+class CapitalUi : public ::testing::Test, public testsupport::ReportingSession {
 protected:
     void SetUp() override
     {
@@ -446,7 +446,7 @@ TEST_F(CapitalUi, GridEditOutlivesTheProgram)
     session.db.disconnectAll();
 
     fb::Database other;
-    other.attach(tmp.params());
+    other.attach(params());
     {
         fb::Transaction tr(other);
         fb::Query q(tr, QStringLiteral("select WARTOSC from KAPITAL_FUND where ID_SKL=1"));

@@ -26,51 +26,18 @@
 #include "ui/ContractListWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
+#include "UiTestSupport.h"
 
 using fixtures::ContractSpec;
 
 namespace {
 
+using uitest::column;
+using uitest::columnOf;
+using uitest::typeFileName;
+using uitest::whenModal;
+
 const QString kShots = QStringLiteral(TARVORS_BINARY_DIR "/screenshots");
-
-template <class T>
-void whenModal(std::function<void(T*)> fn, int triesLeft = 400)
-{
-    QTimer::singleShot(5, [fn, triesLeft] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            fn(w);
-            return;
-        }
-        if (triesLeft > 0)
-            whenModal<T>(fn, triesLeft - 1);
-    });
-}
-
-void typeFileName(const QString& name)
-{
-    whenModal<QFileDialog>([name](QFileDialog* ask) {
-        auto* edit = ask->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_TRUE(edit);
-        edit->setText(name);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
-}
-
-QStringList column(const QTableWidget* t, int c)
-{
-    QStringList out;
-    for (int r = 0; r < t->rowCount(); ++r)
-        out << (t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("<none>"));
-    return out;
-}
-
-int columnOf(const QTableWidget* t, const QString& header)
-{
-    for (int c = 0; c < t->columnCount(); ++c)
-        if (t->horizontalHeaderItem(c)->text() == header)
-            return c;
-    return -1;
-}
 
 class ContractLists : public ::testing::Test, public importtest::Env {
 protected:

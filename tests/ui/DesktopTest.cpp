@@ -36,22 +36,9 @@
 
 namespace {
 
-const QString kShots = QStringLiteral(TARVORS_BINARY_DIR "/screenshots");
+using uitest::whenModal;
 
-// Runs `fn` on the first modal window of type T once it is up (polled from the event loop, so it
-// also fires inside the modal window's own loop).
-template <class T>
-void whenModal(std::function<void(T*)> fn, int triesLeft = 400)
-{
-    QTimer::singleShot(5, [fn, triesLeft] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
-            fn(w);
-            return;
-        }
-        if (triesLeft > 0)
-            whenModal<T>(fn, triesLeft - 1);
-    });
-}
+const QString kShots = QStringLiteral(TARVORS_BINARY_DIR "/screenshots");
 
 QString plain(QString text)
 {

@@ -2,7 +2,6 @@
 // timer measures the longest pause of the event loop), and "Przerwij" stops it leaving every
 // table of the reporting database and the Eksport folder as they were.
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +22,7 @@
 #include "support/TempDb.h"
 #include "ui/MainWindow.h"
 #include "UiTestSupport.h"
+#include "support/Snapshot.h"
 
 namespace {
 
@@ -78,40 +78,7 @@ protected:
     // with a digest of its bytes.
     QStringList state()
     {
-        QStringList out;
-        fb::Database db;
-        db.attach(ksu);
-        {
-            fb::Transaction tr(db);
-            QStringList tables;
-            fb::Query t(tr, QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
-                                           "where coalesce(rdb$system_flag, 0) = 0 order by 1"));
-            t.execute();
-            while (t.next())
-                tables << t.text(0);
-            for (const QString& table : tables) {
-                QStringList rows;
-                fb::Query q(tr, QStringLiteral("select * from %1").arg(table));
-                q.execute();
-                while (q.next()) {
-                    QStringList cols;
-                    for (int i = 0; i < q.columnCount(); ++i)
-                        cols << (q.isNull(i) ? QStringLiteral("<null>") : q.text(i));
-                    rows << table + QLatin1Char(':') + cols.join(QLatin1Char('|'));
-                }
-                rows.sort();
-                out << rows;
-            }
-        }
-        db.detach();
-        const QDir eksport(session.folders.exportDir);
-        for (const QString& name : eksport.entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
-            QFile f(eksport.filePath(name));
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-            out << name + QLatin1Char(' ')
-                       + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1).toHex());
-        }
-        return out;
+        return testsupport::databaseRows(ksu) + testsupport::folderEntries(session.folders.exportDir);
     }
 
     testsupport::TempDir dir;

@@ -1,19 +1,28 @@
-// Shared by the window tests: a QApplication for GoogleTest, a scripted prompter that records
-// every box and answers the questions from a list, and an answerer for real message boxes.
+// Shared by the window tests: a scripted prompter that records every box and answers the
+// questions from a list, answerers for real message boxes and dialogs, readers of table cells,
+// and the main window on a reporting database.
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTableWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "core/Prompter.h"
+#include "support/ReportingDb.h"
+#include "ui/MainWindow.h"
 
 namespace uitest {
 
@@ -120,5 +129,82 @@ inline void answerFindings(bool write)
         w->findChild<QPushButton*>(write ? QStringLiteral("bb_zapisz_mimo") : QStringLiteral("bb_anuluj"))->click();
     });
 }
+
+// Runs `fn` on the first modal window of type T once it is up (polled from the event loop, so it
+// also fires inside the modal window's own loop).
+template <class T>
+void whenModal(std::function<void(T*)> fn, int triesLeft = 400)
+{
+    QTimer::singleShot(5, [fn, triesLeft] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w && w->isVisible()) {
+            fn(w);
+            return;
+        }
+        if (triesLeft > 0)
+            whenModal<T>(fn, triesLeft - 1);
+    });
+}
+
+// Types `name` into the file dialog the next action opens and presses Enter.
+inline void typeFileName(const QString& name)
+{
+    whenModal<QFileDialog>([name](QFileDialog* ask) {
+        auto* edit = ask->findChild<QLineEdit*>("fileNameEdit");
+        if (!edit) {
+            ask->reject();
+            return;
+        }
+        edit->setText(name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+// A cell's text, "<none>" where the cell has no item.
+inline QString cell(const QTableWidget* t, int r, int c)
+{
+    return t->item(r, c) ? t->item(r, c)->text() : QStringLiteral("<none>");
+}
+
+inline QStringList column(const QTableWidget* t, int c)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << cell(t, r, c);
+    return out;
+}
+
+inline QStringList rowNames(const QTableWidget* t)
+{
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r)
+        out << (t->verticalHeaderItem(r) ? t->verticalHeaderItem(r)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+// The column under `header`, -1 when there is none.
+inline int columnOf(const QTableWidget* t, const QString& header)
+{
+    for (int c = 0; c < t->columnCount(); ++c)
+        if (t->horizontalHeaderItem(c) && t->horizontalHeaderItem(c)->text() == header)
+            return c;
+    return -1;
+}
+
+// The main window on a reporting database held by a session, after the connection step; the
+// test stores its rows first (the builders of ReportingDb), then opens the window.
+class ReportingWindow : public testsupport::ReportingSession {
+public:
+    ~ReportingWindow()
+    {
+        window.reset();
+        session.db.disconnectAll();
+    }
+    void openWindow()
+    {
+        window = std::make_unique<ui::MainWindow>(session, &prompter);
+        window->setConnectionStep({});
+    }
+    std::unique_ptr<ui::MainWindow> window;
+};
 
 } // namespace uitest
