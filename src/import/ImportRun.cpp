@@ -1,11 +1,18 @@
 #include "import/ImportRun.h"
 
+#include <QFile>
 #include <QDir>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/AtomicFile.h"
@@ -44,9 +51,8 @@ QString failureText(const std::exception& e)
     return reason + QLatin1Char('\r') + kNothingStoredText;
 }
 
-// The statistics' progress while they run beside the active and lost loans: the values are kept
-// to be shown in order once the statistics are taken up; a pulse stops them when the run ends
-// early.
+// The progress of work beside the run: the values are kept to be shown in order once the work
+// is taken up; a pulse stops it when the run ends early.
 class BesideProgress : public core::Progress {
 public:
     void setValue(int percent) override { values.push_back(percent); }
@@ -59,39 +65,33 @@ public:
     std::atomic<bool> stop{false};
 };
 
-// The loan statistics on an attachment of their own, on another thread: they read other tables
-// than the active and lost loans (and the postings by the date index), so the two overlap.
-class BesideStatistics {
+// Work on another thread beside the run, whose result the run takes up later.
+template <class T>
+class Beside {
 public:
-    BesideStatistics(const fb::ConnectParams& loanAccounting, const core::Period& period)
+    explicit Beside(std::function<T(core::Progress&)> work)
     {
-        result_ = std::async(std::launch::async, [this, loanAccounting, period] {
-            fb::Database db;
-            db.attach(loanAccounting);
-            StatisticsResult r;
-            {
-                fb::Transaction tr(db);
-                r = computeStatistics(tr, period, progress_);
-            }
-            db.detach();
-            return r;
-        });
+        result_ = std::async(std::launch::async, [this, work = std::move(work)] { return work(progress_); });
     }
     // Stops and waits when the run did not take the result.
-    ~BesideStatistics()
+    ~Beside()
     {
         if (result_.valid()) {
             progress_.stop = true;
             result_.wait();
         }
     }
+    Beside(const Beside&) = delete;
+    Beside& operator=(const Beside&) = delete;
+
     // Waits, pulsing the run's progress (a stop reaches the run meanwhile), then shows the
-    // statistics' progress values in order.
-    StatisticsResult take(core::Progress& progress)
+    // work's progress values in order; what the work threw comes out here.
+    T take(core::Progress& progress)
     {
+        progress.pulse();
         while (result_.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
             progress.pulse();
-        StatisticsResult r = result_.get();
+        T r = result_.get();
         for (int v : progress_.values)
             progress.setValue(v);
         return r;
@@ -99,8 +99,65 @@ public:
 
 private:
     BesideProgress progress_;
-    std::future<StatisticsResult> result_;
+    std::future<T> result_;
 };
+
+const QString kTemporaryPdfFailed = QStringLiteral("Nie można zapisać pliku tymczasowego raportu: %1");
+
+// Paints the report as PDF into a temporary file that has no name (the system removes it when
+// it is closed or the process ends), rewound for reading.
+std::shared_ptr<std::FILE> paintPdfAside(const core::Document& report, const std::function<void()>& betweenPages)
+{
+    std::shared_ptr<std::FILE> file(std::tmpfile(), [](std::FILE* f) {
+        if (f)
+            std::fclose(f);
+    });
+    if (!file)
+        throw std::runtime_error(kTemporaryPdfFailed.arg(QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    {
+        QFile device;
+        if (!device.open(file.get(), QIODevice::WriteOnly))
+            throw std::runtime_error(kTemporaryPdfFailed.arg(device.errorString()).toStdString());
+        print::writePdf(report, false, device, betweenPages);
+        if (!device.flush() || device.error() != QFileDevice::NoError)
+            throw std::runtime_error(kTemporaryPdfFailed.arg(device.errorString()).toStdString());
+    }
+    if (std::fflush(file.get()) != 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        throw std::runtime_error(kTemporaryPdfFailed.arg(QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+    return file;
+}
+
+void copyInto(std::FILE* from, core::AtomicFile& to)
+{
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const size_t n = std::fread(chunk.data(), 1, size_t(chunk.size()), from);
+        if (n > 0)
+            to.write(QByteArray::fromRawData(chunk.constData(), qsizetype(n)));
+        if (n < size_t(chunk.size()))
+            break;
+    }
+    if (std::ferror(from))
+        throw std::runtime_error(kTemporaryPdfFailed.arg(QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+}
+
+// The loan statistics on an attachment of their own: they read other tables than the active and
+// lost loans (and the postings by the date index), so the two overlap.
+std::unique_ptr<Beside<StatisticsResult>> statisticsBeside(const fb::ConnectParams& loanAccounting,
+                                                           const core::Period& period)
+{
+    return std::make_unique<Beside<StatisticsResult>>([loanAccounting, period](core::Progress& progress) {
+        fb::Database db;
+        db.attach(loanAccounting);
+        StatisticsResult r;
+        {
+            fb::Transaction tr(db);
+            r = computeStatistics(tr, period, progress);
+        }
+        db.detach();
+        return r;
+    });
+}
 
 } // namespace
 
@@ -175,8 +232,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         // The loan statistics, on a fresh look at the loan-accounting database, computed beside
         // the active and lost loans: the report's listings, the error report (shown when it has
         // anything to say), the tab, the row.
-        std::optional<BesideStatistics> beside;
-        beside.emplace(s.db.tarvo.params(), *picked);
+        const auto beside = statisticsBeside(s.db.tarvo.params(), *picked);
         StatisticsResult stats;
         auto statistics = [&] {
             stats = beside->take(progress);
@@ -190,15 +246,14 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             fillStatisticsFields(stats.stats, shown.sheet);
             data::insertStatistics(tr, shown.period.currentId, shown.sheet);
         };
-        // The contracts behind both tabs' figures, named in one read.
-        auto contractRegister = [&] {
-            QVector<qint64> ids;
-            for (const ClassifiedLoan& l : stats.loans)
-                ids.append(l.id);
-            for (const ContractState& c : al.contracts)
-                ids.append(c.id);
-            const auto names = clientNamesOf(s.db.loanAccounting(), ids);
-            data::storeRegister(tr, shown.period.currentId, registerRows(al, stats, names));
+        // The contracts behind both tabs' figures, named by the statistics' read. What only the
+        // register needs goes once its rows are made: the report's PDF is painted beside them.
+        std::vector<data::RegisterRow> registerRowsOfRun;
+        auto contractRegisterRows = [&] {
+            registerRowsOfRun = registerRows(al, stats, stats.clientNames);
+            stats.clientNames = {};
+            stats.loans = {};
+            al.contracts = {};
         };
         auto fundData = [&] { importFundData(tr, s.db.loanAccounting(), shown, prompter); };
 
@@ -218,15 +273,23 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             activeAndLost();
             statistics();
         }
-        contractRegister();
+
+        contractRegisterRows();
+        // The report is whole now: its PDF is painted on another thread while the register and
+        // the capital are stored, into a nameless temporary file (gone with the process however
+        // it ends). Then it goes beside its place and takes the place of an older one only once
+        // the period is stored; a PDF that cannot be written stores nothing.
+        Beside<std::shared_ptr<std::FILE>> painting([&report = std::as_const(out.report)](core::Progress& pages) {
+            return paintPdfAside(report, [&pages] { pages.pulse(); });
+        });
+        data::storeRegister(tr, shown.period.currentId, registerRowsOfRun);
+        registerRowsOfRun = {};
         progress.setValue(75);
         data::copyComponents(tr, shown.period.previousId, shown.period.currentId);
         carryOverCapitalChangeAndSources(tr, shown);
-
-        // The report PDF goes beside its place first; it takes the place of an older one only
-        // once the period is stored, and a PDF that cannot be written stores nothing.
+        const std::shared_ptr<std::FILE> painted = painting.take(progress);
         core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, picked->firstText(), picked->lastText()));
-        print::writePdf(out.report, false, pdf.device(), [&progress] { progress.pulse(); });
+        copyInto(painted.get(), pdf);
         pdf.flush();
         // The last moment a stop is heard: up to here it leaves everything as it was.
         progress.pulse();

@@ -213,14 +213,11 @@ StatisticsResult Classifier::run()
     std::sort(r_.loans.begin(), r_.loans.end(),
               [](const ClassifiedLoan& a, const ClassifiedLoan& b) { return a.id < b.id; });
 
-    // The clients' names of the error rows, read once for all of them.
-    QVector<qint64> ids;
-    ids.reserve(qsizetype(r_.errors.size()));
-    for (const ErrorRow& e : r_.errors)
-        ids.append(e.id);
-    const QHash<qint64, QString> names = src_.clientNames(ids);
+    // Every client's name, read once: for the error rows here and the contract register later
+    // (whose active contracts this run does not know).
+    r_.clientNames = src_.clientNames();
     for (ErrorRow& e : r_.errors)
-        e.name = names.value(e.id);
+        e.name = r_.clientNames.value(e.id);
     return std::move(r_);
 }
 

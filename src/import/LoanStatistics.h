@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <array>
@@ -132,6 +133,7 @@ struct StatisticsResult {
     std::vector<SectorListing> sectors;
     QVector<StatusRow> statuses;
     std::vector<ClassifiedLoan> loans; // ascending contract
+    QHash<qint64, QString> clientNames; // of every contract with a client
 
     // The error report is shown when it has anything to say.
     bool hasAnythingToReport() const;

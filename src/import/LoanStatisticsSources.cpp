@@ -266,22 +266,19 @@ ActivityCode LoanSources::activityCode(qint64 client) const
     return activity_.value(client);
 }
 
-QHash<qint64, QString> LoanSources::clientNames(const QVector<qint64>& contracts)
+QHash<qint64, QString> LoanSources::clientNames()
 {
-    return clientNamesOf(tr_, contracts);
+    return clientNamesOf(tr_);
 }
 
-QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>& contracts)
+QHash<qint64, QString> clientNamesOf(fb::Transaction& tr)
 {
     QHash<qint64, QString> out;
-    if (contracts.isEmpty())
-        return out;
-    const QSet<qint64> wanted(contracts.cbegin(), contracts.cend());
     fb::Query q(tr, QString::fromLatin1(kClientNames));
     q.execute();
     while (q.next()) {
         const qint64 id = q.integer(0);
-        if (wanted.contains(id) && !out.contains(id))
+        if (!out.contains(id))
             out.insert(id, clientName(q.isNull(1) ? std::nullopt : std::optional<QString>(q.text(1)),
                                       q.isNull(2) ? std::nullopt : std::optional<QString>(q.paddedText(2)),
                                       q.isNull(3) ? std::nullopt : std::optional<QString>(q.paddedText(3)), q.text(4)));

@@ -34,9 +34,9 @@ namespace import {
 QString clientName(const std::optional<QString>& status, const std::optional<QString>& imie,
                    const std::optional<QString>& nazwisko, const QString& nazwanip);
 
-// Client names of the given contracts (one statement): first name and surname of a private
-// person, else the firm name; empty when the contract has no client.
-QHash<qint64, QString> clientNamesOf(fb::Transaction& tr, const QVector<qint64>& contracts);
+// The client's name of every contract that has a client (one statement): first name and surname
+// of a private person, else the firm name.
+QHash<qint64, QString> clientNamesOf(fb::Transaction& tr);
 
 struct SourceRow {
     qint64 id = 0;
@@ -98,9 +98,8 @@ public:
     void loadActivityCodes();
     ActivityCode activityCode(qint64 client) const;
 
-    // Client names of the given contracts (one statement): first name and surname of a private
-    // person, else the firm name; empty when the contract has no client.
-    QHash<qint64, QString> clientNames(const QVector<qint64>& contracts);
+    // The client's name of every contract (clientNamesOf).
+    QHash<qint64, QString> clientNames();
 
 private:
     struct PeriodAmount {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CliProcess.h"
+#include "support/Snapshot.h"
 
 #include <QFile>
 #include <QProcess>
@@ -215,7 +216,7 @@ TEST_F(CliPeriod, PrintWritesTheSummaryAsPdf)
 }
 
 // On a full disk the command fails with the reason and the earlier file stays byte for byte;
-// nothing is left beside it.
+// nothing is left beside it, and the reporting database is as before (an import stores nothing).
 TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
 {
     struct Case {
@@ -226,7 +227,11 @@ TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
     const std::vector<Case> cases{
         {"export-xml", {"export-xml", "01/2013", "12/2013"}, "plik.xml"},
         {"print", {"print", "01/2013", "12/2013", "--pdf", home.filePath("Eksport/druk.pdf")}, "druk.pdf"},
+        {"import", {"import", "01/2013", "06/2013"}, "IMP_2013-01-01_2013-06-30.pdf"},
     };
+    fb::ConnectParams ksu;
+    ksu.path = home.filePath("ksu.fdb");
+    ksu.user = QStringLiteral("SYSDBA");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString before = home.filePath(QStringLiteral("przed-%1").arg(c.name));
@@ -238,6 +243,7 @@ TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(old);
         }
+        const QStringList tablesBefore = testsupport::databaseRows(ksu);
         const std::optional<CliResult> r = cliOnFullDisk(c.args, before, after);
         if (!r) {
             GTEST_SKIP() << "no file system of its own can be mounted here";
@@ -253,6 +259,7 @@ TEST_F(CliPeriod, FullDiskKeepsTheEarlierFileAndFails)
         QFile kept(after + "/" + c.file);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_TRUE(kept.readAll() == old) << "the earlier file was changed";
+        EXPECT_EQ(testsupport::databaseRows(ksu), tablesBefore);
     }
 }
 
