@@ -214,9 +214,32 @@ void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
         rethrow(e);
     }
     watchDatabase(d);
+    std::lock_guard<std::mutex> lock(d->cancelMutex);
+    d->att->addRef();
+    d->cancelRef = d->att;
+}
+
+void dropCancelRef(DatabaseCore* d)
+{
+    std::lock_guard<std::mutex> lock(d->cancelMutex);
+    if (d->cancelRef) {
+        d->cancelRef->release();
+        d->cancelRef = nullptr;
+    }
 }
 
 } // namespace
+
+void Database::cancelRunningCall() noexcept
+{
+    std::lock_guard<std::mutex> lock(d_->cancelMutex);
+    if (!d_->cancelRef)
+        return;
+    IStatus* status = master()->getStatus();
+    CheckStatusWrapper st(status);
+    d_->cancelRef->cancelOperation(&st, fb_cancel_raise);
+    status->dispose();
+}
 
 void Database::attach(const ConnectParams& params)
 {
@@ -263,10 +286,12 @@ void Database::detach()
         d_->att->detach(&st);
         d_->att = nullptr;
         unwatchDatabase(d_.get());
+        dropCancelRef(d_.get());
     } catch (const FbException& e) {
         d_->att->release();
         d_->att = nullptr;
         unwatchDatabase(d_.get());
+        dropCancelRef(d_.get());
         if (d_->abandoned)
             return; // nothing left to let go of on the server's side
         rethrow(e, d_.get());
@@ -288,6 +313,7 @@ void Database::drop()
         d_->att->dropDatabase(&st);
         d_->att = nullptr;
         unwatchDatabase(d_.get());
+        dropCancelRef(d_.get());
     } catch (const FbException& e) {
         rethrow(e, d_.get());
     }

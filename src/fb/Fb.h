@@ -74,6 +74,10 @@ public:
     void attach(const ConnectParams& params); // throws Error; detaches first when attached
     void detach(); // no-op when not attached
     bool isAttached() const;
+    // From any thread: asks the engine to stop the call this connection is running, which then
+    // fails with an error (a fetch or statement). When nothing runs, or when not attached, it
+    // does nothing.
+    void cancelRunningCall() noexcept;
     const ConnectParams& params() const { return params_; }
 
     // Creates a new database file (dialect 3, default character set UTF8) and leaves it attached.

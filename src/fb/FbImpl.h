@@ -4,6 +4,7 @@
 #include <firebird/Interface.h>
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "fb/Fb.h"
@@ -46,6 +47,10 @@ struct DatabaseCore {
     std::atomic<qint64> callSince{0}; // steady milliseconds when the running call began; 0: none
     std::atomic<bool> abandoned{false}; // aborted by the watchdog: the connection is gone
     IAttachment* watched = nullptr; // the watchdog's own reference
+    // Another thread may ask the engine to stop the running call (Database::cancelRunningCall):
+    // its own reference, taken and let go under the mutex, outlives a detach racing with it.
+    std::mutex cancelMutex;
+    IAttachment* cancelRef = nullptr;
     unsigned generation = 0; // bumped on every attach; statements re-prepare
     std::vector<struct TransactionCore*> transactions;
     std::vector<QueryCore*> queries;

@@ -303,6 +303,8 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         out.message = outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath;
     } catch (const std::exception& e) {
         shown = before;
+        // A stop asked for meanwhile may have ended a statement in the engine: it is a stop.
+        progress.pulse();
         throw ImportFailed(e);
     } catch (const core::Cancelled&) {
         shown = before;

@@ -97,6 +97,9 @@ void MainWindow::onPrzerwijClicked()
 {
     cancelRequested_ = true;
     przerwij_->setEnabled(false);
+    // The run hears it at its next pulse; a long statement on the loan-accounting database (the
+    // active and lost loans' one scan) is stopped in the engine rather than waited for.
+    session_.db.tarvo.cancelRunningCall();
 }
 
 void MainWindow::onZdaneClicked()

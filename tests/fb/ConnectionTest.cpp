@@ -2,6 +2,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 #include "fb/Fb.h"
 #include "support/FreezingProxy.h"
@@ -188,5 +192,64 @@ TEST_F(ServerConnection, FrozenConnectionEndsTheCallInBoundedTime)
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_FALSE(db.isAttached());
 }
+
+// A statement that would run for minutes, stopped from another thread: the call fails at once
+// with an error, and the connection then serves the next statement. On an idle or detached
+// connection the request does nothing.
+class CancelRunningCall : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CancelRunningCall, StopsALongStatementAndTheConnectionGoesOn)
+{
+    std::optional<fb::ConnectParams> server;
+    if (GetParam()) {
+        server = testsupport::serverParams();
+        if (!server)
+            GTEST_SKIP() << "TARVORS_TEST_SERVER_HOST/USER/PASSWORD not set";
+    }
+    TempDb tmp("lang.fdb", server);
+    fb::Database& db = tmp.db();
+    const QString endless = QStringLiteral("select count(*) from rdb$fields a, rdb$fields b, rdb$fields c, "
+                                           "rdb$fields d");
+
+    QElapsedTimer t;
+    t.start();
+    std::atomic<bool> failed{false};
+    std::thread running([&] {
+        try {
+            fb::Transaction tr(db);
+            fb::Query q(tr, endless);
+            q.execute();
+            q.next();
+        } catch (const fb::Error&) {
+            failed = true;
+        }
+    });
+    QThread::msleep(300);
+    db.cancelRunningCall();
+    running.join();
+    EXPECT_TRUE(failed.load());
+    EXPECT_LT(t.elapsed(), 10000);
+
+    const auto one = [&db] {
+        fb::Transaction tr(db);
+        fb::Query q(tr, "select 1 from rdb$database");
+        q.execute();
+        return q.next() ? q.integer(0) : -1;
+    };
+    EXPECT_EQ(one(), 1);
+    EXPECT_EQ(one(), 1);
+
+    // Asked for when nothing runs: the next call is not the one that fails.
+    db.cancelRunningCall();
+    EXPECT_EQ(one(), 1);
+
+    db.detach();
+    db.cancelRunningCall();
+    db.attach(tmp.params());
+    EXPECT_EQ(one(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CancelRunningCall, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Server" : "Embedded"; });
 
 } // namespace

@@ -180,7 +180,8 @@ TEST_F(ImportOnGeneratedFund, PrzerwijLeavesTheDatabaseAndEksportAsBefore)
         int atPercent; // Przerwij clicked once the bar shows at least this
     };
     for (const Case& c :
-         {Case{"at the start", 1}, Case{"after the active and lost loans", 40}, Case{"in the statistics", 50}}) {
+         {Case{"at the start", 1}, Case{"in the active and lost loans' scan (stopped in the engine)", 10},
+          Case{"after the active and lost loans", 40}, Case{"in the statistics", 50}}) {
         SCOPED_TRACE(c.what);
         prompter.answer({true}); // replace the stored period
         PauseMeter meter;
