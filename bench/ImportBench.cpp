@@ -210,8 +210,8 @@ int runImportBench(const RunOptions& options)
         {10, 40, "active and lost loans (the statistics computed beside them)"},
         {40, 66, "fund data; the rest of the statistics awaited"},
         {66, 70, "statistics: section of the report, error report"},
-        {70, 75, "statistics: fields, POZYCZKI row"},
-        {75, 80, "capital components, change and sources; report PDF"},
+        {70, 75, "statistics: fields, POZYCZKI row; contract register (the report PDF painted beside)"},
+        {75, 80, "capital components, change and sources; the rest of the PDF awaited, its file"},
         {80, 100, "outcome message"},
     };
     // clang-format on
