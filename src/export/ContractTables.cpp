@@ -1,5 +1,7 @@
 #include "export/ContractTables.h"
 
+#include <utility>
+
 #include "core/Formats.h"
 
 namespace spreadsheet {
@@ -50,7 +52,7 @@ Cell textCell(const QString& t)
 
 Row contractRow(const data::RegisterRow& r, Cell amount)
 {
-    Row row{Cell::of(r.id), Cell::of(r.client), amount,
+    Row row{Cell::of(r.id), Cell::of(r.client), std::move(amount),
             r.payout ? Cell::of(r.counts ? QStringLiteral("tak") : QStringLiteral("nie")) : Cell::empty()};
     for (data::RegisterAxis a : {data::Typ, data::Przeznaczenie, data::Sektor}) {
         row.push_back(textCell(r.categoryLabel(a)));
