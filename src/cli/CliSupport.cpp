@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 #include <unistd.h>
 
 #include "cli/Commands.h"
@@ -76,7 +77,7 @@ void attachWithRetry(const fb::ConnectParams& configured, const data::Deployment
 CliRegistrar::CliRegistrar(CliCommand command)
 {
     auto& r = registry();
-    r.push_back(command);
+    r.push_back(std::move(command));
     std::sort(r.begin(), r.end(), [](const CliCommand& a, const CliCommand& b) { return qstrcmp(a.name, b.name) < 0; });
 }
 

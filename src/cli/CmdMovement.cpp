@@ -195,7 +195,8 @@ int runMovement(const cli::CliArgs& args)
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, csv, json)").arg(format)};
     std::array<core::Period, 2> periods;
     for (int i = 0; i < 2; ++i) {
-        const std::optional<core::Period> p = cli::periodOf(args.positional[2 * i], args.positional[2 * i + 1]);
+        const std::optional<core::Period> p =
+            cli::periodOf(args.positional[qsizetype(2) * i], args.positional[qsizetype(2) * i + 1]);
         if (!p) {
             cli::printErr(period::kBadPeriodText + QLatin1Char('\n'));
             return cli::kFailure;

@@ -53,7 +53,7 @@ QStringList readLines(const QString& path)
 
 QByteArray download(HttpClient& http, const QString& base, const QString& relative, const QString& localPath)
 {
-    const QByteArray body = http.get(QUrl(base + relative));
+    QByteArray body = http.get(QUrl(base + relative));
     saveFile(localPath, body);
     return body;
 }
@@ -95,7 +95,7 @@ QByteArray HttpClient::get(const QUrl& url)
     std::unique_ptr<QNetworkReply> reply(manager_->get(request));
     QNetworkReply* r = reply.get();
     // Qt keeps no more than this unread, so a huge body never piles up before it is counted.
-    r->setReadBufferSize(64 * 1024);
+    r->setReadBufferSize(qint64(64) * 1024);
     auto fail = [&](const std::string& why) {
         if (failure.empty())
             failure = why;

@@ -32,7 +32,7 @@ struct CheckError : std::runtime_error {
 struct HttpLimits {
     int connectMs = 10000; // from the request to the answer's headers
     int transferMs = 10000; // the body: no byte for this long, or all of it taking longer
-    qint64 maxBytes = 1024 * 1024; // a longer body (declared or counted) is refused at once
+    qint64 maxBytes = qint64(1024) * 1024; // a longer body (declared or counted) is refused at once
 
     // The defaults, both time limits replaced by TARVORS_UPDATE_TIMEOUT_MS (milliseconds) when set:
     // tests that start the program as a process shorten them so.

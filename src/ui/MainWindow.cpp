@@ -360,7 +360,7 @@ QWidget* MainWindow::buildDaneFunduszu()
     right->setMinimumWidth(260);
     auto* rv = new QVBoxLayout(right);
     rv->addWidget(boldLabel(QStringLiteral("Dane")));
-    auto makeButton = [this](const char* name, const char* caption) {
+    auto makeButton = [](const char* name, const char* caption) {
         auto* b = new QPushButton(QString::fromUtf8(caption));
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumHeight(28);
@@ -715,7 +715,7 @@ void MainWindow::connectActions()
     for (const auto& [name, slot] : buttons) {
         QPushButton* b = button(QString::fromLatin1(name));
         Q_ASSERT(b);
-        connect(b, &QPushButton::clicked, this, [this, slot] { guard([this, slot] { (this->*slot)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, s = slot] { guard([this, s] { (this->*s)(); }); });
     }
 
     auto* grupa = combo(QStringLiteral("cb_grupa"));
