@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -12,6 +11,7 @@
 
 #include "core/Formats.h"
 #include "core/Prompter.h"
+#include "ui/ToolWindow.h"
 #include "ui/WindowSize.h"
 
 namespace ui {
@@ -100,10 +100,8 @@ ContractListWindow::ContractListWindow(const QString& objectName, core::Prompter
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("&Zamknij"));
-    close->setObjectName(QStringLiteral("bb_zamknij"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close);
+    addCloseButton(buttons, this);
+    closeOnEscape(this);
     outer->addLayout(buttons);
 
     resize(fittedWindowSize(QSize(1200, 640), QSize(720, 400), screen()));
@@ -157,15 +155,6 @@ void ContractListWindow::exportList(spreadsheet::Format format)
         return;
     }
     prompter_.information(QStringLiteral("Lista zapisana w pliku ") + QDir::toNativeSeparators(file), windowTitle());
-}
-
-void ContractListWindow::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 } // namespace ui

@@ -41,9 +41,6 @@ public:
     // Asks for a file name (the format's ending added when missing) and writes the list there.
     void exportList(spreadsheet::Format format);
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
-
 private:
     core::Prompter& prompter_;
     QString exportDir_;

@@ -6,7 +6,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,6 +14,7 @@
 
 #include "core/Formats.h"
 #include "core/Prompter.h"
+#include "ui/ToolWindow.h"
 #include "ui/WindowSize.h"
 
 namespace ui {
@@ -92,10 +92,8 @@ HistoryWindow::HistoryWindow(core::Prompter& prompter, QString exportDir, QWidge
     connect(movement, &QPushButton::clicked, this, &HistoryWindow::movementRequested);
     buttons->addWidget(movement);
     buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("&Zamknij"));
-    close->setObjectName(QStringLiteral("bb_zamknij"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close);
+    addCloseButton(buttons, this);
+    closeOnEscape(this);
     outer->addLayout(buttons);
 
     resize(fittedWindowSize(QSize(1280, 720), QSize(800, 560), screen()));
@@ -179,15 +177,6 @@ void HistoryWindow::exportChart(ChartFormat format)
     }
     prompter_.information(QStringLiteral("Wykres zapisany w pliku ") + QDir::toNativeSeparators(file),
                           QStringLiteral("Historia portfela"));
-}
-
-void HistoryWindow::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 } // namespace ui

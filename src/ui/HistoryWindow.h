@@ -41,7 +41,6 @@ signals:
     void movementRequested();
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
     bool eventFilter(QObject* watched, QEvent* e) override; // the chart's labels fitted to its width
 
 private:

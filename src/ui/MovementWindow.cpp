@@ -4,7 +4,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -17,6 +16,7 @@
 #include "core/Prompter.h"
 #include "export/ContractTables.h"
 #include "ui/ContractListWindow.h"
+#include "ui/ToolWindow.h"
 #include "ui/WindowSize.h"
 
 namespace ui {
@@ -85,10 +85,8 @@ MovementWindow::MovementWindow(core::Prompter& prompter, QString exportDir, Read
     });
     buttons->addWidget(show);
     buttons->addStretch(1);
-    auto* close = new QPushButton(QStringLiteral("&Zamknij"));
-    close->setObjectName(QStringLiteral("bb_zamknij"));
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    buttons->addWidget(close);
+    addCloseButton(buttons, this);
+    closeOnEscape(this);
     outer->addLayout(buttons);
 
     connect(first_, &QComboBox::currentIndexChanged, this, &MovementWindow::recompute);
@@ -269,15 +267,6 @@ void MovementWindow::openCell(int row, int column)
     contracts_->show();
     contracts_->raise();
     contracts_->activateWindow();
-}
-
-void MovementWindow::keyPressEvent(QKeyEvent* e)
-{
-    if (e->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 } // namespace ui

@@ -54,9 +54,6 @@ public:
     // Opens the contracts of the cell at (row, column); the totals' cells list a whole row/column.
     void openCell(int row, int column);
 
-protected:
-    void keyPressEvent(QKeyEvent* e) override; // Esc closes the window
-
 private:
     void recompute();
     void fillTable();
