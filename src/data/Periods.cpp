@@ -39,13 +39,22 @@ CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period)
     }
     fb::Query ins(tr,
                   QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values (:d0,:d1,:d2,:d3,:d4)"));
+    const QDateTime now = QDateTime::currentDateTime();
     ins.bindInt(0, last + 1);
     ins.bindDate(1, period.first());
     ins.bindDate(2, period.last());
-    ins.bindTimestamp(3, QDateTime::currentDateTime());
+    ins.bindTimestamp(3, now);
     ins.bindInt(4, 1);
     ins.execute();
-    return {int(last + 1), int(last)};
+    return {int(last + 1), int(last), now};
+}
+
+bool periodStoredAs(fb::Transaction& tr, int id, const QDateTime& importedAt)
+{
+    fb::Query q(tr, QStringLiteral("select count(*) from OKRES where ID_OK = :d0 and DATAW = :d1"));
+    q.bindInt(0, id).bindTimestamp(1, importedAt);
+    q.execute();
+    return q.next() && q.integer(0) > 0;
 }
 
 void deletePeriodRows(fb::Transaction& tr, int id)

@@ -1,6 +1,8 @@
 // The periods of the reporting database (OKRES) and the rows every period owns.
 #pragma once
 
+#include <QDateTime>
+
 #include <optional>
 #include <vector>
 
@@ -20,8 +22,11 @@ std::optional<int> findPeriod(fb::Transaction& tr, const core::Period& period);
 struct CreatedPeriod {
     int id = 0;
     int previousId = 0; // the highest ID_OK before it (0 when none): what an import carries over from
+    QDateTime importedAt; // its DATAW: with the id it tells this import from any other of the period
 };
 CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period);
+// Whether OKRES holds the row of that import (its id and import time).
+bool periodStoredAs(fb::Transaction& tr, int id, const QDateTime& importedAt);
 
 // Every row of a period, table by table, OKRES last.
 void deletePeriodRows(fb::Transaction& tr, int id);
