@@ -133,7 +133,7 @@ QString NumericEdit::refusal(Kind kind, Reading reading, const QString& label, c
         text = QStringLiteral("Tekst ") + quoted(typed) + field;
         switch (kind) {
         case Kind::Whole:
-            text += QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1 500.");
+            text += QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1\u00a0500.");
             break;
         case Kind::Ratio:
             text += QStringLiteral(" nie jest jedną liczbą. Wpisz ją cyframi, na przykład 12") + point
@@ -142,7 +142,7 @@ QString NumericEdit::refusal(Kind kind, Reading reading, const QString& label, c
         case Kind::Decimal:
         case Kind::Currency:
             text += QStringLiteral(" nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500") + point
-                    + QStringLiteral("50 albo 1 500") + point + QStringLiteral("50.");
+                    + QStringLiteral("50 albo 1\u00a0500") + point + QStringLiteral("50.");
             break;
         }
         break;

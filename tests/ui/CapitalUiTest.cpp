@@ -549,7 +549,7 @@ QString storedValue(testsupport::ReportingDb& db, int idSkl)
 QString refusedAmount(const QString& typed, const QString& label)
 {
     return QStringLiteral("Tekst \u201E") + typed + QStringLiteral("\u201D w polu \u201E") + label
-           + QStringLiteral("\u201D nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500,50 albo 1 500,50."
+           + QStringLiteral("\u201D nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500,50 albo 1\u00a0500,50."
                             "\rPrzywrócono poprzednią wartość.");
 }
 

@@ -69,12 +69,12 @@ QString notAmount(const QString& label, const QString& typed)
     const QChar point = core::localeDecimalSeparator();
     return QStringLiteral("Tekst ") + quotedLabel(typed) + QStringLiteral(" w polu ") + quotedLabel(label)
            + QStringLiteral(" nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500") + point
-           + QStringLiteral("50 albo 1 500") + point + QStringLiteral("50.\rPrzywrócono poprzednią wartość.");
+           + QStringLiteral("50 albo 1\u00a0500") + point + QStringLiteral("50.\rPrzywrócono poprzednią wartość.");
 }
 QString notCount(const QString& label, const QString& typed)
 {
     return QStringLiteral("Tekst ") + quotedLabel(typed) + QStringLiteral(" w polu ") + quotedLabel(label)
-           + QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1 500."
+           + QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1\u00a0500."
                             "\rPrzywrócono poprzednią wartość.");
 }
 QString decimalLimit(const char* sign)
