@@ -30,10 +30,10 @@ public:
 
     Kind kind() const { return kind_; }
     void setSuffix(const QString& suffix);
+    QString suffix() const { return suffix_; }
     // What the warnings call the field: its label as the window shows it.
     void setLabel(const QString& label) { label_ = label; }
     QString label() const { return label_; }
-    QString suffix() const { return suffix_; }
 
     // The held value; nullopt when the field is empty.
     std::optional<core::Money> money() const { return value_; }
@@ -66,7 +66,7 @@ public:
     // The warning for a refused entry (NotNumber, TooBig or TooSmall) of the field called `label`
     // that held `typed`, and its caption.
     static QString refusal(Kind kind, Reading reading, const QString& label, const QString& typed);
-    static const QString kRangeCaption;
+    static const QString kRangeCaption; // the caption of every refusal
 
 signals:
     void valueEdited(); // the user changed the value
