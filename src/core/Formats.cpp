@@ -1,5 +1,7 @@
 #include "core/Formats.h"
 
+#include "core/TypedNumber.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -96,34 +98,8 @@ QString moneyText(Money m, const QLocale& locale)
 
 std::optional<Money> readAmount(const QString& text, const QLocale& locale)
 {
-    QString t = text.trimmed();
-    const QString point = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
-    if (!locale.negativeSign().isEmpty() && locale.negativeSign() != QLatin1String("-")
-        && t.startsWith(locale.negativeSign()))
-        t.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
-    // Blanks group digits in every locale and Money::parse skips them; another grouping character
-    // (',' in en_US, '.' in de_DE) is taken out only where it stands between groups of three.
-    const bool groupIsBlank = group.isEmpty() || group.at(0).isSpace();
-    if (!groupIsBlank && group != point && t.contains(group)) {
-        const qsizetype end = point.isEmpty() || !t.contains(point) ? t.size() : t.indexOf(point);
-        const QStringList parts = t.left(end).split(group);
-        QString lead = parts.first();
-        if (lead.startsWith(QLatin1Char('-')) || lead.startsWith(QLatin1Char('+')))
-            lead.remove(0, 1);
-        const auto digits = [](const QString& s) {
-            return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); });
-        };
-        // The first group may be longer: a digit typed in front of a shown "221,000.00".
-        bool grouping = !lead.isEmpty() && digits(lead);
-        for (qsizetype i = 1; grouping && i < parts.size(); ++i)
-            grouping = parts[i].size() == 3 && digits(parts[i]);
-        if (grouping)
-            t = parts.join(QString()) + t.mid(end);
-    }
-    if (!point.isEmpty() && point != QLatin1String(".") && point != QLatin1String(","))
-        t.replace(point, QStringLiteral("."));
-    return Money::parse(t);
+    const TypedNumber typed = readTypedNumber(text, NumberKind::Amount, locale);
+    return typed.reading == NumberReading::Number ? typed.value : std::nullopt;
 }
 
 QString jsonString(const QString& text)

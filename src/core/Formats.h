@@ -26,11 +26,9 @@ QChar localeDecimalSeparator();
 // "1,500.00" (en_US).
 QString moneyText(Money m, const QLocale& locale = QLocale());
 
-// An amount as the user types it or sees it in a field of `locale`: with or without the locale's
-// grouping, with the locale's decimal point or either of '.' and ','. The grouping counts only
-// where it is followed by groups of three digits up to the point, so "1,5" is one and a half even
-// where ',' groups.
-// nullopt when the text is not an amount.
+// An amount as the user types it or sees it in a field of `locale` (core::readTypedNumber: the
+// locale's grouping or blanks in groups of three, "1.500,50" in Polish too); nullopt when the text
+// is not one amount its column can hold.
 std::optional<Money> readAmount(const QString& text, const QLocale& locale = QLocale());
 
 // XML/print amount form: shortest decimal with '.', no grouping, ".00" appended when whole:

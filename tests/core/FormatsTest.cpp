@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadAmount, ::testing::Values(
     ReadCase{"pl_PL", "1 500,5", "1500.5"},
     ReadCase{"pl_PL", "1500.5", "1500.5"},
     ReadCase{"pl_PL", "1,500", "1.5"},
-    ReadCase{"pl_PL", "1.500,00", nullptr},
+    ReadCase{"pl_PL", "1.500,00", "1500"},
+    ReadCase{"pl_PL", "1,234.56", nullptr},
     ReadCase{"pl_PL", "abc", nullptr},
     ReadCase{"pl_PL", "", nullptr}));
 // clang-format on
