@@ -7,7 +7,7 @@
 
 #include "cli/Commands.h"
 #include "data/History.h"
-#include "ui/HistoryChart.h"
+#include "print/HistoryChart.h"
 
 namespace {
 
@@ -93,9 +93,9 @@ int runHistory(const cli::CliArgs& args)
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
     const QString chartFile = args.value(QStringLiteral("chart"));
-    std::optional<ui::ChartFormat> chartFormat;
+    std::optional<print::ChartFormat> chartFormat;
     if (args.isSet(QStringLiteral("chart"))) {
-        chartFormat = ui::chartFormatOf(chartFile);
+        chartFormat = print::chartFormatOf(chartFile);
         if (!chartFormat)
             throw cli::UsageError{
                 QStringLiteral("plik wykresu „%1” musi mieć rozszerzenie .png, .svg albo .pdf").arg(chartFile)};
@@ -105,7 +105,7 @@ int runHistory(const cli::CliArgs& args)
     const std::vector<data::PeriodHistory> periods = data::readHistory(session->db.reporting());
     // The chart first: when it cannot be written, nothing is printed as if all had gone well.
     if (chartFormat) {
-        ui::writeHistoryChart(periods, chartFile, *chartFormat);
+        print::writeHistoryChart(periods, chartFile, *chartFormat);
         cli::printErr(QStringLiteral("Wykres zapisany w pliku ") + QDir::toNativeSeparators(chartFile)
                       + QLatin1Char('\n'));
     }

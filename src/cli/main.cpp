@@ -2,7 +2,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <cstdio>
@@ -101,10 +101,9 @@ int main(int argc, char** argv)
 {
     watchTerminationSignals();
 
-    // Printing to PDF needs a GUI application, the history chart a widget one; without a display
-    // use the offscreen platform.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Painting PDFs and charts needs Qt's fonts, so a GUI application, but never a display: the
+    // offscreen platform whatever DISPLAY says (a display out of reach would end every command).
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!std::getenv("XDG_RUNTIME_DIR")) {
         // Qt wants a private runtime folder and complains on every start without one.
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
@@ -114,7 +113,7 @@ int main(int argc, char** argv)
             setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
         }
     }
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
     core::installQtTranslations(app);
 
