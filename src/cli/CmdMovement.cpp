@@ -26,13 +26,6 @@ MoveState state(int i)
     return MoveState(i);
 }
 
-QString jsonText(const QString& s)
-{
-    QString out = s;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
 QString periodJson(const core::Period& p)
 {
     return QStringLiteral("{\"od\": \"%1\", \"do\": \"%2\"}")
@@ -45,7 +38,7 @@ QString multiRowJson(const std::vector<data::MultiRowContract>& list)
     for (const data::MultiRowContract& c : list)
         items << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"wiersze\": %3}")
                      .arg(c.id)
-                     .arg(jsonText(c.client), jsonText(c.rows));
+                     .arg(core::jsonString(c.client), core::jsonString(c.rows));
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -62,7 +55,8 @@ QString asJson(const data::Movement& m, const core::Period& p1, const core::Peri
             for (const data::MovedContract& k : c.contracts)
                 contracts << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"saldo1\": %3, \"saldo2\": %4}")
                                  .arg(k.id)
-                                 .arg(jsonText(k.client), core::exactNumber(k.balance1), core::exactNumber(k.balance2));
+                                 .arg(core::jsonString(k.client), core::exactNumber(k.balance1),
+                                      core::exactNumber(k.balance2));
             cells << QStringLiteral(
                          "    {\"z\": \"%1\", \"do\": \"%2\", \"liczba\": %3, \"saldo1\": %4, \"saldo2\": %5,\n"
                          "     \"umowy\": [\n      %6\n     ]}")
