@@ -143,4 +143,23 @@ TEST(RegisterCheck, APeriodWithoutItsRegisterSaysSo)
     EXPECT_TRUE(purpose->text.contains(QStringLiteral("okres nie ma rejestru umów, który wyjaśniłby różnicę")));
 }
 
+// A contract whose client has no name is named by its number and reason alone.
+TEST(RegisterCheck, AContractWithoutAClientNameReadsWithoutAnEmptyPart)
+{
+    CheckEnv env;
+    env.s.db.reporting().commitRetaining();
+    env.s.db.ksu.executeImmediate(QStringLiteral("update REJESTR_UMOW set KLIENT=NULL where IDUMOWY=1"));
+    env.s.db.ksu.executeImmediate(QStringLiteral("update REJESTR_UMOW set KLIENT='' where IDUMOWY=2"));
+    const auto found = env.figureFindings();
+    const check::Finding* purpose = byField(found, "Jvl_poz");
+    const check::Finding* sector = byField(found, "sw_dzial");
+    ASSERT_TRUE(purpose && sector) << describe(found).toStdString();
+    EXPECT_TRUE(purpose->text.contains(QStringLiteral("w tym bloku: 1 (Brak przeznaczenia).")))
+        << purpose->text.toStdString();
+    EXPECT_TRUE(sector->text.contains(QStringLiteral("w tym bloku: 2 (Brak numeru PKD).")))
+        << sector->text.toStdString();
+    for (const check::Finding& f : found)
+        EXPECT_FALSE(f.text.contains(QStringLiteral("(, "))) << f.text.toStdString();
+}
+
 } // namespace
