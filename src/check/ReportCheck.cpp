@@ -548,13 +548,13 @@ std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr
 {
     if (!data::hasRegisterTable(tr))
         return std::nullopt;
-    std::vector<data::RegisterRow> rows = data::readRegister(tr, periodId);
-    if (rows.empty()) {
-        for (const data::RegisterField& f : data::registerFields())
-            if (f.isCount ? sheet.countOrZero(f.name) != 0 : !sheet.valueOrZero(f.name).isZero())
-                return std::nullopt;
-    }
-    return rows;
+    if (auto stored = data::storedRegister(tr, periodId))
+        return stored;
+    // Imported before the register existed: when every figure is 0 no contract could be behind one.
+    for (const data::RegisterField& f : data::registerFields())
+        if (f.isCount ? sheet.countOrZero(f.name) != 0 : !sheet.valueOrZero(f.name).isZero())
+            return std::nullopt;
+    return std::vector<data::RegisterRow>{};
 }
 
 std::vector<Finding> checkShownPeriod(data::Session& session, const core::ShownPeriod& shown)

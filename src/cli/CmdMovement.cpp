@@ -18,8 +18,8 @@ using data::MoveState;
 const QString kNoTableText = QStringLiteral(
     "Baza danych sprawozdań nie ma jeszcze rejestru umów: wykonaj „tarvors-cli upgrade” i zaimportuj okresy ponownie.");
 const QString kNoRegisterText = QStringLiteral(
-    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać (albo nie "
-    "ma w nim żadnej umowy). Zaimportuj okres ponownie.");
+    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać. Zaimportuj "
+    "okres ponownie.");
 
 MoveState state(int i)
 {
@@ -146,7 +146,9 @@ QString multiRowText(const core::Period& p, const std::vector<data::MultiRowCont
                       .arg(p.firstText(), p.lastText())
                       .arg(list.size());
     for (const data::MultiRowContract& c : list)
-        out += QStringLiteral("  %1 %2: %3\n").arg(c.id).arg(c.client, c.rows);
+        out += QStringLiteral("  %1%2: %3\n")
+                   .arg(c.id)
+                   .arg(c.client.isEmpty() ? QString() : QLatin1Char(' ') + c.client, c.rows);
     return out;
 }
 
@@ -212,11 +214,12 @@ int runMovement(const cli::CliArgs& args)
                           + QLatin1Char('\n'));
             return cli::kFailure;
         }
-        registers[size_t(i)] = data::readRegister(tr, *id);
-        if (registers[size_t(i)].empty()) {
+        std::optional<std::vector<data::RegisterRow>> rows = data::storedRegister(tr, *id);
+        if (!rows) {
             cli::printErr(kNoRegisterText.arg(p.firstText(), p.lastText()) + QLatin1Char('\n'));
             return cli::kFailure;
         }
+        registers[size_t(i)] = std::move(*rows);
     }
     const data::Movement m = data::computeMovement(registers[0], registers[1]);
     cli::printOut(format == QLatin1String("json")  ? asJson(m, periods[0], periods[1])

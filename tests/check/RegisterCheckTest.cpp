@@ -132,7 +132,9 @@ TEST(RegisterCheck, APeriodWithoutItsRegisterSaysSo)
 {
     CheckEnv env;
     env.s.db.reporting().commitRetaining();
+    // As an older version left it: no rows, and no note that a register was stored.
     env.s.db.ksu.executeImmediate(QStringLiteral("delete from REJESTR_UMOW"));
+    env.s.db.ksu.executeImmediate(QStringLiteral("delete from REJESTR_UMOW_OKRESY"));
     const auto found = env.findings();
     bool said = false;
     for (const check::Finding& f : found)

@@ -161,6 +161,7 @@ TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
 {
     testsupport::CheckedPeriodDb db;
     db.exec("delete from REJESTR_UMOW");
+    db.exec("delete from REJESTR_UMOW_OKRESY");
     auto found = db.findings();
     ASSERT_EQ(found.size(), 1u) << describe(found).toStdString();
     EXPECT_TRUE(found[0].text.startsWith(QStringLiteral("Okres nie ma rejestru umów")))

@@ -249,6 +249,7 @@ TEST_F(ContractLists, APeriodWithoutARegisterSaysSo)
 {
     s.db.commitReporting();
     s.db.ksu.executeImmediate("delete from REJESTR_UMOW");
+    s.db.ksu.executeImmediate("delete from REJESTR_UMOW_OKRESY");
     doubleClick("Jvl_obr");
     window->findChild<QAction*>("Raportbledow1")->trigger();
     EXPECT_FALSE(list("UmowyPola"));
@@ -256,6 +257,38 @@ TEST_F(ContractLists, APeriodWithoutARegisterSaysSo)
     ASSERT_EQ(prompter.shown().size(), 2u);
     for (const auto& box : prompter.shown())
         EXPECT_TRUE(box.text.startsWith("Okres nie ma rejestru umów")) << box.text.toStdString();
+}
+
+// A period imported without any loan: its lists are empty, not missing.
+TEST_F(ContractLists, APeriodWithoutLoansHasEmptyLists)
+{
+    window.reset();
+    shown.period = {};
+    ASSERT_EQ(import::runImport(s, shown, core::Period::fromMonths(1, 2005, 12, 2005), services()).result,
+              import::ImportResult::New);
+    window = std::make_unique<ui::MainWindow>(s, &prompter);
+    window->setConnectionStep({});
+    window->show();
+    window->setButtonEnabled("bb_edycja", true);
+    window->combo("cb_odmc")->setCurrentText("01");
+    window->combo("cb_odrok")->setCurrentText("2005");
+    window->combo("cb_domc")->setCurrentText("12");
+    window->combo("cb_dorok")->setCurrentText("2005");
+    window->button("bb_edycja")->click();
+    prompter.clear();
+
+    doubleClick("Jvl_obr");
+    ui::ContractListWindow* w = list("UmowyPola");
+    ASSERT_TRUE(w) << (prompter.shown().empty() ? std::string() : prompter.shown().front().text.toStdString());
+    EXPECT_EQ(w->table()->rowCount(), 0);
+    EXPECT_TRUE(w->findChild<QLabel*>("l_suma")->text().startsWith("Na liście: 0 umów"))
+        << w->findChild<QLabel*>("l_suma")->text().toStdString();
+    window->findChild<QAction*>("Raportbledow1")->trigger();
+    ui::ContractListWindow* errors = list("RaportBledow");
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->table()->rowCount(), 0);
+    EXPECT_EQ(errors->findChild<QLabel*>("l_suma")->text(), "Import okresu nie znalazł braków danych w umowach.");
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 } // namespace
