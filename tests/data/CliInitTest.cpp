@@ -72,6 +72,38 @@ TEST(CliInit, WithoutAFileUsesHostAndPathKsuOfTrIni)
     db.drop();
 }
 
+// TR.ini saved by a Windows editor as "Unicode" (UTF-16) with CR line ends is read: init makes
+// the database it names. One that yields no setting is named on stderr before the failure.
+TEST(CliInit, ReadsTrIniInUtf16AndSaysWhenItYieldsNothing)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.filePath("ksu.fdb");
+    const QString text = "[Settings]\rHost=\rPath_ksu=\"" + file + "\"\ruser=SYSDBA\r";
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : text)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QFile ini(dir.filePath("TR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(utf16);
+    ini.close();
+    const CliRun r = cli({"init"}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    ASSERT_TRUE(QFile::exists(file));
+    fb::Database db;
+    db.attach({QString(), file, "SYSDBA", QString()});
+    db.drop();
+
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Ustawienia]\r\nHost=\r\nPath_ksu=" + file.toUtf8() + "\r\n");
+    ini.close();
+    const CliRun nothing = cli({"show", "01/2013", "12/2013"}, dir.path());
+    EXPECT_EQ(nothing.code, 1);
+    EXPECT_TRUE(nothing.err.startsWith("Ostrzeżenie [Plik ustawień]: Odczytano plik ustawień " + dir.filePath("TR.ini")
+                                       + ", ale nie znaleziono w nim żadnego ustawienia programu"))
+        << nothing.err.toStdString();
+}
+
 struct UsageCase {
     const char* name;
     QStringList args;
