@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/ProcessSafety.h"
+
 namespace data {
 
 namespace {
@@ -265,6 +267,10 @@ void createReportingDatabase(const fb::ConnectParams& params)
         throw;
     }
     db.detach();
+    // The engine gives a new file its own mode (0660) whatever the umask; a local file gets the
+    // mode the user's umask asks for, like every other file the program creates.
+    if (params.host.isEmpty())
+        core::applyUmaskMode(params.path);
 }
 
 } // namespace data

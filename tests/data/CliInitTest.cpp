@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include "fb/Fb.h"
 #include "support/TempDb.h"
 
@@ -102,6 +104,42 @@ TEST(CliInit, ReadsTrIniInUtf16AndSaysWhenItYieldsNothing)
     EXPECT_TRUE(nothing.err.startsWith("Ostrzeżenie [Plik ustawień]: Odczytano plik ustawień " + dir.filePath("TR.ini")
                                        + ", ale nie znaleziono w nim żadnego ustawienia programu"))
         << nothing.err.toStdString();
+}
+
+// Files the command line makes take their mode from the user's umask: the reporting database
+// (the engine alone would make it 0660 whatever the umask) and a file it writes (the chart).
+TEST(CliInit, CreatedFilesHonourTheUmask)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(077), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        testsupport::TempDir dir;
+        const QString file = dir.filePath("baza.fdb");
+        const auto run = [&](const QStringList& args) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TARVORS_HOME", dir.path());
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.setChildProcessModifier([mask] { ::umask(mask); });
+            p.start(QStringLiteral(TARVORS_CLI_PATH), args);
+            EXPECT_TRUE(p.waitForFinished(120000));
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        };
+        run({"init", file});
+        QFile ini(dir.filePath("TR.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(("[Settings]\nHost=\nPath_ksu=" + file + "\nuser=SYSDBA\n").toUtf8());
+        ini.close();
+        run({"history", "--chart", dir.filePath("wykres.png")});
+        for (const QString& made : {file, dir.filePath("wykres.png")}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0) << made.toStdString();
+            EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << made.toStdString() << " " << std::oct << (st.st_mode & 0777);
+        }
+        fb::Database db;
+        db.attach({QString(), file, "SYSDBA", QString()});
+        db.drop();
+    }
 }
 
 struct UsageCase {
