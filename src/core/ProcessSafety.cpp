@@ -55,7 +55,7 @@ bool keepSecretsOutOfDumps()
 
 QString privateRuntimeFolder(const QString& base)
 {
-    const QString own = base + QStringLiteral("/runtime-") + QString::number(::geteuid());
+    QString own = base + QStringLiteral("/runtime-") + QString::number(::geteuid());
     const QByteArray path = QFile::encodeName(own);
     const bool madeNow = ::mkdir(path.constData(), 0700) == 0;
     if ((madeNow || errno == EEXIST) && privateFolder(path, madeNow))
