@@ -182,6 +182,8 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
     session->settings = data::Settings::read(session->folders.iniPath(), defaults);
     const data::Settings& s = session->settings;
+    if (!s.notice.isEmpty())
+        prompter().warning(s.notice, QStringLiteral("Plik ustawień"));
     data::Session* raw = session.get();
 
     attachWithRetry(s.reportingParams(), defaults, [raw](const fb::ConnectParams& p) { raw->db.attachKsu(p); });

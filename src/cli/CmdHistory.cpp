@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cli/Commands.h"
+#include "core/Formats.h"
 #include "data/History.h"
 #include "print/HistoryChart.h"
 
@@ -22,11 +23,11 @@ QString asJson(const std::vector<data::PeriodHistory>& periods)
         return QStringLiteral("[]\n");
     QStringList objects;
     for (const data::PeriodHistory& p : periods) {
-        QStringList members{QStringLiteral("\"od\": \"%1\"").arg(isoDay(p.first)),
-                            QStringLiteral("\"do\": \"%1\"").arg(isoDay(p.last))};
+        QStringList members{QStringLiteral("\"od\": ") + core::jsonString(isoDay(p.first)),
+                            QStringLiteral("\"do\": ") + core::jsonString(isoDay(p.last))};
         for (const data::HistoryColumn& c : data::historyColumns()) {
-            const QString v = data::plainText(c, p);
-            members << QStringLiteral("\"%1\": %2").arg(c.key, v.isEmpty() ? QStringLiteral("null") : v);
+            const QString v = data::plainText(c, p); // a number, never a text
+            members << core::jsonString(c.key) + QStringLiteral(": ") + (v.isEmpty() ? QStringLiteral("null") : v);
         }
         objects << QStringLiteral("  {\n    ") + members.join(QStringLiteral(",\n    ")) + QStringLiteral("\n  }");
     }
@@ -37,7 +38,8 @@ QString asCsv(const std::vector<data::PeriodHistory>& periods)
 {
     QStringList header{QStringLiteral("od"), QStringLiteral("do")};
     for (const data::HistoryColumn& c : data::historyColumns())
-        header << c.key;
+        header << core::csvCell(c.key);
+    // The cells are dates and numbers, written as they are (a negative amount stays a number).
     QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const data::PeriodHistory& p : periods) {
         QStringList row{isoDay(p.first), isoDay(p.last)};

@@ -10,7 +10,8 @@ namespace {
 
 // Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
 const char* const kPeriodTables[] = {"ZASADY",    "POZYCZKI", "AKT_STR",      "KAPITAL_FUND",
-                                     "DANE_INST", "DANE_KAP", "REJESTR_UMOW", "OKRES"};
+                                     "DANE_INST", "DANE_KAP", "REJESTR_UMOW", "REJESTR_UMOW_OKRESY",
+                                     "OKRES"};
 
 } // namespace
 
