@@ -18,11 +18,30 @@ namespace ui {
 // next time a period is shown.
 void MainWindow::onWczytClicked()
 {
-    // The dialog opens where the update check keeps the downloaded Slownik.txt.
-    data::loadDictionaryInteractive(session_, prompter(), [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
-                                            session_.folders.dataDir);
-    });
+    data::loadDictionaryInteractive(
+        session_, prompter(),
+        [this] {
+            // The dialog opens where the update check keeps the downloaded Slownik.txt.
+            return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
+                                                session_.folders.dataDir);
+        },
+        [this](const QString& path) {
+            // Read and stored on the worker thread: a large file leaves the window responsive.
+            bool loaded = false;
+            setBusy(true);
+            try {
+                runOffUiThread(
+                    [&](core::Progress& progress, core::Prompter& boxes) {
+                        loaded = data::loadDictionary(session_, boxes, path, &progress);
+                    },
+                    false);
+            } catch (...) {
+                setBusy(false);
+                throw;
+            }
+            setBusy(false);
+            return loaded;
+        });
 }
 
 // Figures of a period already shown are not reloaded; the user opens the period again.
