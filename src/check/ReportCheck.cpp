@@ -9,6 +9,7 @@
 #include "core/Formats.h"
 #include "core/ShownPeriod.h"
 #include "core/XmlText.h"
+#include "data/ReadSnapshot.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "period/PeriodData.h"
@@ -559,6 +560,7 @@ std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr
 
 std::vector<Finding> checkShownPeriod(data::Session& session, const core::ShownPeriod& shown)
 {
+    const data::ReadSnapshot snapshot(session.db); // every part from one committed state
     CheckInput in;
     in.values = period::reportValues(session, shown);
     fb::Transaction& tr = session.db.reporting();

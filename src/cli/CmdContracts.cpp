@@ -8,6 +8,7 @@
 #include "core/Formats.h"
 #include "data/ContractRegister.h"
 #include "data/Periods.h"
+#include "data/ReadSnapshot.h"
 #include "export/ContractTables.h"
 #include "period/PeriodData.h"
 
@@ -63,6 +64,7 @@ std::optional<Loaded> loadRegister(const cli::CliArgs& args)
         return std::nullopt;
     }
     Loaded l{cli::openSession(false), *period, {}};
+    const data::ReadSnapshot snapshot(l.session->db); // one committed state for every read
     fb::Transaction& tr = l.session->db.reporting();
     const std::optional<int> id = data::findPeriod(tr, *period);
     if (!id) {

@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "core/Formats.h"
 #include "data/History.h"
+#include "data/ReadSnapshot.h"
 #include "print/HistoryChart.h"
 
 namespace {
@@ -104,6 +105,7 @@ int runHistory(const cli::CliArgs& args)
     }
 
     auto session = cli::openSession(false);
+    const data::ReadSnapshot snapshot(session->db); // one committed state for every table
     const std::vector<data::PeriodHistory> periods = data::readHistory(session->db.reporting());
     // The chart first: when it cannot be written, nothing is printed as if all had gone well.
     if (chartFormat) {

@@ -9,6 +9,7 @@
 #include "data/ContractRegister.h"
 #include "data/Movement.h"
 #include "data/Periods.h"
+#include "data/ReadSnapshot.h"
 #include "period/PeriodData.h"
 
 namespace {
@@ -200,6 +201,7 @@ int runMovement(const cli::CliArgs& args)
         periods[size_t(i)] = *p;
     }
     auto session = cli::openSession(false);
+    const data::ReadSnapshot snapshot(session->db); // both registers from one committed state
     fb::Transaction& tr = session->db.reporting();
     if (!data::hasRegisterTable(tr)) {
         cli::printErr(kNoTableText + QLatin1Char('\n'));
