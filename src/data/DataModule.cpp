@@ -23,6 +23,8 @@ fb::Transaction& DataModule::reporting()
 {
     if (scope_)
         return *scope_;
+    if (snapshot_)
+        return *snapshot_;
     reattachLost();
     if (!tr1_)
         tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
@@ -38,7 +40,7 @@ fb::Transaction& DataModule::loanAccounting()
 
 void DataModule::commitReporting()
 {
-    if (scope_)
+    if (scope_ || snapshot_)
         return;
     reporting().commitRetaining();
 }
@@ -74,7 +76,7 @@ void DataModule::abandonWork()
 
 void DataModule::reattachLost()
 {
-    if (scope_)
+    if (scope_ || snapshot_)
         return;
     if (ksu.isLost())
         ksuLost_ = true;

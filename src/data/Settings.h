@@ -16,7 +16,9 @@ struct DeploymentDefaults {
     static DeploymentDefaults load();
 };
 
-// Section "Settings" of TR.ini as the connection step reads it.
+// Section "Settings" of TR.ini as the connection step reads it. The file may be UTF-16 with its
+// byte-order mark, UTF-8 (with or without one) or Windows-1250, with CR LF, LF or CR line ends; a
+// value in matching quotes is taken without them.
 struct Settings {
     QString host; // "Host", default "localhost" (remembered; used for the reporting database)
     QString tarvoHost; // "Host", default empty (loan-accounting database)
@@ -31,6 +33,9 @@ struct Settings {
     // longest statement of an import of 100,000 contracts takes about 20 s.
     int connectTimeout = 10;
     int responseTimeout = 60;
+    // For the user when the file is there but gave nothing (unreadable, or no key of the program
+    // in it): which file was read and that the defaults are used; empty otherwise.
+    QString notice;
 
     static Settings read(const QString& iniPath, const DeploymentDefaults& defaults);
 

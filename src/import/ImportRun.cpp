@@ -278,12 +278,11 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             }
             shown.period.currentId = *existing;
         }
-        QDateTime importedAt; // with the period's id, what tells this import's OKRES row
         auto createPeriod = [&] {
             const data::CreatedPeriod created = data::createPeriod(tr, *picked);
             shown.period.currentId = created.id;
             shown.period.previousId = created.previousId;
-            importedAt = created.importedAt;
+            shown.period.importedAt = created.importedAt;
         };
 
         // The active and lost loans: computed, shown in their tab, stored; the report document
@@ -367,7 +366,9 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         progress.pulse();
         const bool foundAfterLoss = commitOrLook(
             s, scope, mark,
-            [&](fb::Transaction& look) { return data::periodStoredAs(look, shown.period.currentId, importedAt); },
+            [&](fb::Transaction& look) {
+                return data::isSameImport(look, shown.period.currentId, *picked, shown.period.importedAt);
+            },
             *picked);
         QString pdfFailure;
         try {

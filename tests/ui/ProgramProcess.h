@@ -160,6 +160,7 @@ public:
     }
     void command(const QByteArray& line) { process_.write(line + '\n'); }
     void signal(int signo) { ::kill(pid_t(process_.processId()), signo); }
+    qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits up to `ms` for the end; true when it ended (by itself, not killed by the test).
     bool waitForEnd(int ms)
