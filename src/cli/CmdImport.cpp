@@ -33,7 +33,7 @@ int runImport(const cli::CliArgs& args)
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
     const bool overwrite = args.isSet(QStringLiteral("overwrite"));
-    const std::optional<core::Period> period = cli::periodOf(args.positional[0], args.positional[1]);
+    const core::Period period = cli::periodOf(args.positional[0], args.positional[1]);
 
     auto session = cli::openSession(true, overwrite);
     core::ShownPeriod shown;

@@ -7,12 +7,13 @@ namespace cli {
 
 std::unique_ptr<OpenedPeriod> openPeriodOf(const QString& from, const QString& to)
 {
-    const std::optional<core::Period> period = periodOf(from, to);
+    const core::Period period = periodOf(from, to);
     auto opened = std::make_unique<OpenedPeriod>();
-    opened->session = openSession(true);
-    if (period::openPeriod(*opened->session, opened->shown, period, prompter(), &progress())
-        != period::OpenOutcome::Opened)
+    opened->session = openSession(false);
+    if (!period::readStoredPeriod(*opened->session, opened->shown, period)) {
+        printErr(period::kNotImportedText + QLatin1Char('\n'));
         return nullptr;
+    }
     return opened;
 }
 

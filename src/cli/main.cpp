@@ -5,10 +5,12 @@
 #include <QApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <exception>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -18,11 +20,34 @@
 #include "core/Formats.h"
 #include "core/Progress.h"
 #include "core/Translations.h"
+#include "data/ConnectionStep.h"
 #include "fb/Fb.h"
 
 namespace {
 
 const QString kMoreHelp = QStringLiteral("Więcej: tarvors-cli --help\n");
+
+// A standard descriptor that came closed stays taken, by /dev/null opened the wrong way round: no
+// database or report file opened later gets its number (and what is printed for the user), and
+// a write to standard output fails as it should.
+void holdClosedStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Help for a person at a terminal of that width; 80 columns in a pipe or a file.
+void printHelp(const cli::HelpPage& page)
+{
+    cli::printOut(cli::plainText(page, cli::terminalColumns(STDOUT_FILENO)));
+}
 
 // The termination signal that arrived (0: none).
 std::atomic<int> receivedSignal = 0;
@@ -65,19 +90,20 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
     parser.addOption(help);
     parser.addOptions(command.options);
     const auto usage = [&](const QString& message) {
-        cli::printErr(
-            QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
-                .arg(name, message, cli::plainText(cli::commandHelp(command)).section(QLatin1Char('\n'), 0, 0)));
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
+                          .arg(name, message,
+                               cli::plainText(cli::commandHelp(command), cli::terminalColumns(STDERR_FILENO))
+                                   .section(QLatin1Char('\n'), 0, 0)));
         return int(cli::kUsage);
     };
     // QCommandLineParser skips its first word, the program's name.
     if (!parser.parse(QStringList{QStringLiteral("tarvors-cli")} + words))
         return usage(parser.errorText());
-    if (parser.isSet(help)) {
-        cli::printOut(cli::plainText(cli::commandHelp(command)));
-        return cli::kSuccess;
-    }
     try {
+        if (parser.isSet(help)) {
+            printHelp(cli::commandHelp(command));
+            return cli::kSuccess;
+        }
         return command.run({parser.positionalArguments(), &parser});
     } catch (const core::Cancelled&) {
         const int signo = receivedSignal.load();
@@ -88,7 +114,7 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
     } catch (const cli::UsageError& e) {
         return usage(e.message);
     } catch (const fb::Error& e) {
-        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, e.message()));
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, data::engineErrorText(e).replace('\r', '\n')));
     } catch (const std::exception& e) {
         cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, QString::fromUtf8(e.what())));
     }
@@ -97,8 +123,64 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
 
 } // namespace
 
+// The program's own options, "help" and the command; the exit code.
+int run(QApplication& app)
+{
+    // The program's own options come before the command; everything after the command's name
+    // is the command's.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
+    parser.addOption(help);
+    parser.addOption(version);
+    if (!parser.parse(app.arguments())) {
+        cli::printErr(QStringLiteral("tarvors-cli: ") + parser.errorText() + QLatin1Char('\n') + kMoreHelp);
+        return cli::kUsage;
+    }
+    if (parser.isSet(version)) {
+        cli::printOut(cli::versionLine() + QLatin1Char('\n'));
+        return cli::kSuccess;
+    }
+    QStringList words = parser.positionalArguments();
+    if (parser.isSet(help)) {
+        printHelp(cli::overviewHelp());
+        return cli::kSuccess;
+    }
+    if (words.isEmpty()) {
+        cli::printErr(cli::plainText(cli::overviewHelp(), cli::terminalColumns(STDERR_FILENO)));
+        return cli::kUsage;
+    }
+    const QString name = words.takeFirst();
+    if (name == QLatin1String("help")) {
+        // "help" alone lists the commands, "help COMMAND" is that command's help; --help is never
+        // a command's name here either ("help --help" is the list).
+        words.removeIf([](const QString& w) {
+            return w == QLatin1String("--help") || w == QLatin1String("-h") || w == QLatin1String("--");
+        });
+        if (words.size() > 1) {
+            cli::printErr(QStringLiteral("tarvors-cli help: podaj co najwyżej jedno polecenie\n") + kMoreHelp);
+            return cli::kUsage;
+        }
+        const cli::CliCommand* about = words.isEmpty() ? nullptr : cli::findCommand(words.first());
+        if (!words.isEmpty() && !about) {
+            cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(words.first()) + kMoreHelp);
+            return cli::kUsage;
+        }
+        printHelp(about ? cli::commandHelp(*about) : cli::overviewHelp());
+        return cli::kSuccess;
+    }
+    const cli::CliCommand* command = cli::findCommand(name);
+    if (!command) {
+        cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(name) + kMoreHelp);
+        return cli::kUsage;
+    }
+    return runCommand(*command, words);
+}
+
 int main(int argc, char** argv)
 {
+    holdClosedStandardDescriptors();
     watchTerminationSignals();
 
     // Printing to PDF needs a GUI application, the history chart a widget one; without a display
@@ -118,46 +200,15 @@ int main(int argc, char** argv)
     QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
     core::installQtTranslations(app);
 
-    // The program's own options come before the command; everything after the command's name
-    // is the command's.
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")}, QString());
-    parser.addOption(help);
-    parser.addOption(version);
-    if (!parser.parse(app.arguments())) {
-        cli::printErr(QStringLiteral("tarvors-cli: ") + parser.errorText() + QLatin1Char('\n') + kMoreHelp);
-        return cli::kUsage;
+    int code = cli::kFailure;
+    try {
+        code = run(app);
+    } catch (const cli::OutputFailed& e) {
+        cli::printErr(QStringLiteral("tarvors-cli: ") + QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+        code = cli::kFailure;
     }
-    if (parser.isSet(version)) {
-        cli::printOut(cli::versionLine() + QLatin1Char('\n'));
-        return cli::kSuccess;
-    }
-    QStringList words = parser.positionalArguments();
-    if (parser.isSet(help)) {
-        cli::printOut(cli::plainText(cli::overviewHelp()));
-        return cli::kSuccess;
-    }
-    if (words.isEmpty()) {
-        cli::printErr(cli::plainText(cli::overviewHelp()));
-        return cli::kUsage;
-    }
-    const QString name = words.takeFirst();
-    if (name == QLatin1String("help")) {
-        // "help" alone lists the commands; "help COMMAND" is that command's help.
-        const cli::CliCommand* about = words.isEmpty() ? nullptr : cli::findCommand(words.first());
-        if (!words.isEmpty() && !about) {
-            cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(words.first()) + kMoreHelp);
-            return cli::kUsage;
-        }
-        cli::printOut(cli::plainText(about ? cli::commandHelp(*about) : cli::overviewHelp()));
-        return cli::kSuccess;
-    }
-    const cli::CliCommand* command = cli::findCommand(name);
-    if (!command) {
-        cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(name) + kMoreHelp);
-        return cli::kUsage;
-    }
-    return runCommand(*command, words);
+    // What was written must have arrived: the last flush and the close of stdout are checked too.
+    if (!cli::closeOutput())
+        code = cli::kFailure;
+    return code;
 }

@@ -74,6 +74,19 @@ OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const s
     return OpenOutcome::Opened;
 }
 
+bool readStoredPeriod(data::Session& session, core::ShownPeriod& shown, const core::Period& period)
+{
+    const std::optional<int> found = data::findPeriod(session.db.reporting(), period);
+    if (!found)
+        return false;
+    shown.pickedGroup.clear();
+    shown.period.period = period;
+    shown.period.currentId = *found;
+    loadPeriod(session.db.reporting(), shown);
+    shown.period.loaded = true;
+    return true;
+}
+
 SaveFailed::SaveFailed(const std::exception& cause)
     : std::runtime_error(failureText(cause, kNothingSavedText).toStdString())
 {

@@ -45,6 +45,11 @@ OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const s
                        core::Prompter& prompter, core::Progress* progress = nullptr,
                        const std::function<void()>& loaded = {});
 
+// The stored `period` into `shown` for reading it only (the command line's show, check,
+// export-xml, print): the reporting database alone, no message, no progress. False when the
+// period was never imported; `shown` is as it was then.
+bool readStoredPeriod(data::Session& session, core::ShownPeriod& shown, const core::Period& period);
+
 // "Zapisz zmiany": the texts checked against their columns, then the operator data, the active
 // and lost loans, the component grid's edits (with a group picked), the rules, the statistics
 // and the capital change as one transaction of the reporting database holding its write lock,

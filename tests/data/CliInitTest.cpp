@@ -33,7 +33,8 @@ TEST(CliInit, CreatesTheReportingDatabaseAtTheGivenFile)
     const QString file = dir.filePath("nowy/baza.fdb");
     const CliRun r = cli({"init", file}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(file));
+    EXPECT_EQ(r.out, "") << "a message, not a result: on stderr";
+    EXPECT_TRUE(r.err.contains(file));
 
     fb::Database db;
     db.attach({QString(), file, "SYSDBA", QString()});

@@ -165,6 +165,8 @@ TEST_F(CliHistory, ChartInTheFormatItsEndingNames)
     const Case cases[] = {{"wykres.png", ui::ChartFormat::Png},
                           {"wykresy/historia.svg", ui::ChartFormat::Svg},
                           {"wykres.PDF", ui::ChartFormat::Pdf}};
+    // The folder of a file named in an option must exist (CliOutputTest); here it does.
+    ASSERT_TRUE(QDir().mkpath(home->filePath("wykresy")));
     for (const Case& c : cases) {
         const QString file = home->filePath(c.file);
         const CliResult r = cli({"--format", "csv", "--chart", file});
