@@ -26,7 +26,7 @@ const char* const kLineBreak = "\n";
 const char* const kEntry = "gds_db           3050/tcp ";
 const std::size_t kMaxRead = 100; // only the first 100 characters of a line are looked at
 // A services file is some kilobytes; anything larger is not one (and is not read into memory).
-const off_t kMaxFileSize = 4 * 1024 * 1024;
+const off_t kMaxFileSize = off_t(4) * 1024 * 1024;
 
 const char* const kUsage = "Użycie: portreg [--help]\n"
                            "\n"
