@@ -224,7 +224,7 @@ void StderrProgress::setValue(int percent)
     // A percentage is for a person watching: none in a pipe or a log file.
     static const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     percent = std::clamp(percent, 0, 100);
-    if (!onTerminal || percent == last_)
+    if (!(onTerminal || always_) || percent == last_)
         return;
     last_ = percent;
     std::fprintf(stderr, "\r%3d%%", percent);

@@ -111,15 +111,18 @@ private:
 std::stop_source& programStop();
 
 // Percent line on stderr, rewritten in place ("\r 42%"), only when stderr is a terminal: a pipe
-// or a log file gets none. pulse() throws core::Cancelled once programStop() is requested.
+// or a log file gets none, unless asked for (import --progress, for a program that reads it).
+// pulse() throws core::Cancelled once programStop() is requested.
 class StderrProgress : public core::Progress {
 public:
     void setValue(int percent) override;
     void pulse() override;
+    void showAlways() { always_ = true; }
     ~StderrProgress() override;
 
 private:
     int last_ = -1;
+    bool always_ = false;
 };
 
 // The process's message boxes and progress line (one command per process).

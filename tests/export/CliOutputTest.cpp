@@ -256,6 +256,10 @@ TEST_F(CliOutput, ProgressOnlyOnATerminal)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains('%')) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains('\r')) << r.err.toStdString();
+    // Asked for, for a program that reads it.
+    r = cli({"import", "01/2013", "06/2013", "--overwrite", "--progress"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("\r100%\n"))) << r.err.toStdString();
 
     r = testsupport::runCliOnTerminal(home.path(), {"import", "01/2013", "06/2013", "--overwrite"},
                                       testsupport::OnTerminal::Stderr);
