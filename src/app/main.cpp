@@ -15,6 +15,7 @@
 
 #include "app/TestControl.h"
 #include "core/Formats.h"
+#include "core/ProcessSafety.h"
 #include "data/ProgramFolders.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
@@ -79,6 +80,10 @@ int main(int argc, char** argv)
 {
     if (const int answered = answerInformationOptions(argc, argv); answered >= 0)
         return answered;
+    // Before TR.ini's password or the installation's defaults are read; and a runtime folder that
+    // is the user's own, so that Qt never adopts one of its choosing.
+    core::keepSecretsOutOfDumps();
+    core::ensurePrivateRuntimeFolder();
 
     // Before the first attach: SIGINT and SIGTERM come to us through a pipe, the client library's
     // handler (which shuts the connections down under the program's feet) is replaced.

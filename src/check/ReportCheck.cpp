@@ -9,6 +9,7 @@
 #include "core/Formats.h"
 #include "core/ShownPeriod.h"
 #include "core/XmlText.h"
+#include "data/ReadSnapshot.h"
 #include "data/Session.h"
 #include "fb/Fb.h"
 #include "period/PeriodData.h"
@@ -178,17 +179,23 @@ void checkRules(const core::PeriodSheet& sheet, Findings& out)
         switch (r.kind) {
         case core::RuleKind::YesNo:
         case core::RuleKind::Requirement: {
-            const QString answer = sheet.text(r.field).trimmed();
+            // The file takes the answer exactly as stored ("Tak " is not "Tak"), so the check does too.
+            const QString answer = sheet.text(r.field);
             const QString written =
                 r.kind == core::RuleKind::YesNo ? QStringLiteral("false") : QStringLiteral("nie_dotyczy");
             const core::FieldInfo* f = core::findField(r.field);
-            if (answer.isEmpty())
+            if (answer.trimmed().isEmpty())
                 out.error(r.field,
                           fieldRef(r.field) + QStringLiteral(": brak odpowiedzi; w pliku byłoby %1.").arg(written));
             else if (f && !f->items.contains(answer))
-                out.error(r.field, fieldRef(r.field)
-                                       + QStringLiteral(": odpowiedź %1 nie należy do listy; w pliku byłoby %2.")
-                                             .arg(quoted(answer), written));
+                out.error(r.field,
+                          fieldRef(r.field)
+                              + (f->items.contains(answer.trimmed())
+                                     ? QStringLiteral(": odpowiedź %1 ma odstęp na początku albo na końcu, a "
+                                                      "plik przyjmuje tylko odpowiedź z listy bez zmian; w "
+                                                      "pliku byłoby %2.")
+                                     : QStringLiteral(": odpowiedź %1 nie należy do listy; w pliku byłoby %2."))
+                                    .arg(quoted(answer), written));
             break;
         }
         case core::RuleKind::Percent:
@@ -277,6 +284,15 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
                 t += sheet.valueOrZero(cats[m].valueField);
         return t;
     };
+    // What the totals add: the type block's "w tym" column is left out, being part of "Inne"
+    // (the block's sum field in the window counts it twice).
+    auto summed = [&](const core::Grouping& g) {
+        for (int m : g.members)
+            if (isSocialEconomy(m))
+                return QStringLiteral("pola bloku bez %1 (zawiera się w %2)")
+                    .arg(quoted(cats[m].label), quoted(inne.label));
+        return QStringLiteral("pola bloku");
+    };
     const core::Grouping& bands = bandGrouping();
     const qint64 bandCount = countTotal(bands);
     const core::Money bandValue = valueTotal(bands);
@@ -288,21 +304,21 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
         const core::Money value = valueTotal(g);
         if (!contracts) {
             if (count != bandCount)
-                out.note(g.countSum,
-                         fieldRef(g.countSum)
-                             + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
-                                              "ma rejestru umów, który wyjaśniłby różnicę.")
-                                   .arg(count)
-                                   .arg(quoted(bands.heading))
-                                   .arg(bandCount)
-                                   .arg(bandCount - count));
+                out.note(g.countSum, fieldRef(g.countSum)
+                                         + QStringLiteral(": %5 dają razem %1, a blok %2 %3 (różnica %4); okres nie ma "
+                                                          "rejestru umów, który wyjaśniłby różnicę.")
+                                               .arg(count)
+                                               .arg(quoted(bands.heading))
+                                               .arg(bandCount)
+                                               .arg(bandCount - count)
+                                               .arg(summed(g)));
             if (value != bandValue)
                 out.note(g.valueSum,
                          fieldRef(g.valueSum)
-                             + QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4); okres nie "
-                                              "ma rejestru umów, który wyjaśniłby różnicę.")
+                             + QStringLiteral(": %5 dają razem %1, a blok %2 %3 (różnica %4); okres nie ma "
+                                              "rejestru umów, który wyjaśniłby różnicę.")
                                    .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
-                                        core::moneyText(bandValue - value)));
+                                        core::moneyText(bandValue - value), summed(g)));
             continue;
         }
         // The contracts of the period without a category in this block, as the register has them.
@@ -317,10 +333,12 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
             for (const QString& e : r.errors)
                 if (e == data::errorTextOf(a))
                     why << e;
-            const QString item =
-                QStringLiteral("%1 (%2, %3)")
-                    .arg(r.id)
-                    .arg(r.client, why.isEmpty() ? QStringLiteral("bez kategorii") : why.join(QStringLiteral(", ")));
+            // A contract without a client's name reads "1531 (Brak Daty dział)".
+            QStringList about;
+            if (!r.client.trimmed().isEmpty())
+                about << r.client;
+            about << (why.isEmpty() ? QStringLiteral("bez kategorii") : why.join(QStringLiteral(", ")));
+            const QString item = QStringLiteral("%1 (%2)").arg(r.id).arg(about.join(QStringLiteral(", ")));
             if (r.counts) {
                 ++countedMissing;
                 counted << item;
@@ -342,17 +360,18 @@ void checkBlocks(const core::PeriodSheet& sheet, const std::vector<data::Registe
         };
         if (count != bandCount)
             explain(g.countSum,
-                    QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4)")
+                    QStringLiteral(": %5 dają razem %1, a blok %2 %3 (różnica %4)")
                         .arg(count)
                         .arg(quoted(bands.heading))
                         .arg(bandCount)
-                        .arg(bandCount - count),
+                        .arg(bandCount - count)
+                        .arg(summed(g)),
                     bandCount - count == countedMissing, counted);
         if (value != bandValue)
             explain(g.valueSum,
-                    QStringLiteral(": pola bloku dają razem %1, a blok %2 %3 (różnica %4)")
+                    QStringLiteral(": %5 dają razem %1, a blok %2 %3 (różnica %4)")
                         .arg(core::moneyText(value), quoted(bands.heading), core::moneyText(bandValue),
-                             core::moneyText(bandValue - value)),
+                             core::moneyText(bandValue - value), summed(g)),
                     (bandValue - value).roundedTo(2) == paidMissing.roundedTo(2), paid);
     }
 }
@@ -530,17 +549,18 @@ std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr
 {
     if (!data::hasRegisterTable(tr))
         return std::nullopt;
-    std::vector<data::RegisterRow> rows = data::readRegister(tr, periodId);
-    if (rows.empty()) {
-        for (const data::RegisterField& f : data::registerFields())
-            if (f.isCount ? sheet.countOrZero(f.name) != 0 : !sheet.valueOrZero(f.name).isZero())
-                return std::nullopt;
-    }
-    return rows;
+    if (auto stored = data::storedRegister(tr, periodId))
+        return stored;
+    // Imported before the register existed: when every figure is 0 no contract could be behind one.
+    for (const data::RegisterField& f : data::registerFields())
+        if (f.isCount ? sheet.countOrZero(f.name) != 0 : !sheet.valueOrZero(f.name).isZero())
+            return std::nullopt;
+    return std::vector<data::RegisterRow>{};
 }
 
 std::vector<Finding> checkShownPeriod(data::Session& session, const core::ShownPeriod& shown)
 {
+    const data::ReadSnapshot snapshot(session.db); // every part from one committed state
     CheckInput in;
     in.values = period::reportValues(session, shown);
     fb::Transaction& tr = session.db.reporting();

@@ -54,8 +54,8 @@ struct CheckInput {
     std::optional<std::vector<data::RegisterRow>> contracts;
 };
 
-// The register of the period, or nullopt when it has none: no register table, or no rows while
-// the sheet shows figures (a period with no loans at all has an empty register).
+// The register of the period (empty for a period without loans), or nullopt when it has none: no
+// register table, or imported before the register existed while the sheet shows figures.
 std::optional<std::vector<data::RegisterRow>> periodRegister(fb::Transaction& tr, int periodId,
                                                              const core::PeriodSheet& sheet);
 

@@ -221,6 +221,12 @@ void StderrProgress::setValue(int percent)
         qEnvironmentVariableIsSet("TARVORS_FAULT_KILL_AT") ? qEnvironmentVariableIntValue("TARVORS_FAULT_KILL_AT") : -1;
     if (percent == killAt)
         ::kill(::getpid(), SIGKILL);
+    // The same for the tests of what other stations commit meanwhile: with TARVORS_FAULT_STOP_AT
+    // the process stops (SIGSTOP) at that percentage until it is continued (SIGCONT).
+    static const int stopAt =
+        qEnvironmentVariableIsSet("TARVORS_FAULT_STOP_AT") ? qEnvironmentVariableIntValue("TARVORS_FAULT_STOP_AT") : -1;
+    if (percent == stopAt)
+        ::raise(SIGSTOP);
     // A percentage is for a person watching: none in a pipe or a log file.
     static const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     percent = std::clamp(percent, 0, 100);
@@ -259,6 +265,8 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
     session->settings = data::Settings::read(session->folders.iniPath(), defaults);
     const data::Settings& s = session->settings;
+    if (!s.notice.isEmpty())
+        prompter().warning(s.notice, QStringLiteral("Plik ustawień"));
     data::Session* raw = session.get();
 
     attachWithRetry(s.reportingParams(), defaults, [raw](const fb::ConnectParams& p) { raw->db.attachKsu(p); });

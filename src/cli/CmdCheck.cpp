@@ -1,13 +1,10 @@
 // tarvors-cli check FROM TO [--format text|json]: the report check of an imported period, the
 // same one "Zapisz do pliku" shows before the XML file is written. Exit code 4 when it found an
 // error, 0 when only notes or nothing, 1 when it could not run.
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "check/ReportCheck.h"
 #include "cli/Commands.h"
 #include "cli/PeriodArgs.h"
+#include "core/Formats.h"
 
 namespace {
 
@@ -26,16 +23,15 @@ QString asText(const std::vector<check::Finding>& findings)
 
 QString asJson(const std::vector<check::Finding>& findings)
 {
-    QJsonArray list;
-    for (const check::Finding& f : findings) {
-        QJsonObject o;
-        o.insert(QStringLiteral("poziom"), check::severityWord(f.severity));
-        o.insert(QStringLiteral("pole"), f.field.isEmpty() ? QJsonValue() : QJsonValue(f.field));
-        o.insert(QStringLiteral("umowa"), f.contract.isEmpty() ? QJsonValue() : QJsonValue(f.contract));
-        o.insert(QStringLiteral("tekst"), f.text);
-        list.append(o);
-    }
-    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Indented));
+    if (findings.empty())
+        return QStringLiteral("[]\n");
+    const auto textOrNull = [](const QString& t) { return t.isEmpty() ? QStringLiteral("null") : core::jsonString(t); };
+    QStringList objects;
+    for (const check::Finding& f : findings)
+        objects << QStringLiteral("  {\"poziom\": %1, \"pole\": %2, \"umowa\": %3, \"tekst\": %4}")
+                       .arg(core::jsonString(check::severityWord(f.severity)), textOrNull(f.field),
+                            textOrNull(f.contract), core::jsonString(f.text));
+    return QStringLiteral("[\n") + objects.join(QStringLiteral(",\n")) + QStringLiteral("\n]\n");
 }
 
 int runCheck(const cli::CliArgs& args)

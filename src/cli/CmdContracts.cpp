@@ -8,6 +8,7 @@
 #include "core/Formats.h"
 #include "data/ContractRegister.h"
 #include "data/Periods.h"
+#include "data/ReadSnapshot.h"
 #include "export/ContractTables.h"
 #include "period/PeriodData.h"
 
@@ -18,8 +19,8 @@ enum class Form { Text, Csv, Json, Xlsx };
 const QString kNoTableText = QStringLiteral(
     "Baza danych sprawozdań nie ma jeszcze rejestru umów: wykonaj „tarvors-cli upgrade” i zaimportuj okres ponownie.");
 const QString kNoRegisterText = QStringLiteral(
-    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać (albo nie "
-    "ma w nim żadnej umowy). Zaimportuj okres ponownie.");
+    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać. Zaimportuj "
+    "okres ponownie.");
 
 // The form asked for: --format, else the extension of -o (.xlsx, .csv, .json), else text.
 Form formOf(const cli::CliArgs& args, bool xlsxAllowed)
@@ -62,6 +63,7 @@ std::optional<Loaded> loadRegister(const cli::CliArgs& args)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
     const core::Period period = cli::periodOf(args.positional[0], args.positional[1]);
     Loaded l{cli::openSession(false), period, {}};
+    const data::ReadSnapshot snapshot(l.session->db); // one committed state for every read
     fb::Transaction& tr = l.session->db.reporting();
     const std::optional<int> id = data::findPeriod(tr, period);
     if (!id) {
@@ -72,11 +74,12 @@ std::optional<Loaded> loadRegister(const cli::CliArgs& args)
         cli::printErr(kNoTableText + QLatin1Char('\n'));
         return std::nullopt;
     }
-    l.rows = data::readRegister(tr, *id);
-    if (l.rows.empty()) {
+    std::optional<std::vector<data::RegisterRow>> rows = data::storedRegister(tr, *id);
+    if (!rows) {
         cli::printErr(kNoRegisterText.arg(period.firstText(), period.lastText()) + QLatin1Char('\n'));
         return std::nullopt;
     }
+    l.rows = std::move(*rows);
     return l;
 }
 

@@ -7,8 +7,10 @@
 
 #include "cli/Commands.h"
 #include "core/AtomicFile.h"
+#include "core/Formats.h"
 #include "data/History.h"
-#include "ui/HistoryChart.h"
+#include "data/ReadSnapshot.h"
+#include "print/HistoryChart.h"
 
 namespace {
 
@@ -23,11 +25,11 @@ QString asJson(const std::vector<data::PeriodHistory>& periods)
         return QStringLiteral("[]\n");
     QStringList objects;
     for (const data::PeriodHistory& p : periods) {
-        QStringList members{QStringLiteral("\"od\": \"%1\"").arg(isoDay(p.first)),
-                            QStringLiteral("\"do\": \"%1\"").arg(isoDay(p.last))};
+        QStringList members{QStringLiteral("\"od\": ") + core::jsonString(isoDay(p.first)),
+                            QStringLiteral("\"do\": ") + core::jsonString(isoDay(p.last))};
         for (const data::HistoryColumn& c : data::historyColumns()) {
-            const QString v = data::plainText(c, p);
-            members << QStringLiteral("\"%1\": %2").arg(c.key, v.isEmpty() ? QStringLiteral("null") : v);
+            const QString v = data::plainText(c, p); // a number, never a text
+            members << core::jsonString(c.key) + QStringLiteral(": ") + (v.isEmpty() ? QStringLiteral("null") : v);
         }
         objects << QStringLiteral("  {\n    ") + members.join(QStringLiteral(",\n    ")) + QStringLiteral("\n  }");
     }
@@ -38,7 +40,8 @@ QString asCsv(const std::vector<data::PeriodHistory>& periods)
 {
     QStringList header{QStringLiteral("od"), QStringLiteral("do")};
     for (const data::HistoryColumn& c : data::historyColumns())
-        header << c.key;
+        header << core::csvCell(c.key);
+    // The cells are dates and numbers, written as they are (a negative amount stays a number).
     QString out = header.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const data::PeriodHistory& p : periods) {
         QStringList row{isoDay(p.first), isoDay(p.last)};
@@ -94,13 +97,13 @@ int runHistory(const cli::CliArgs& args)
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, json, csv)").arg(format)};
     const QString chartFile = args.value(QStringLiteral("chart"));
-    std::optional<ui::ChartFormat> chartFormat;
+    std::optional<print::ChartFormat> chartFormat;
     if (args.isSet(QStringLiteral("chart"))) {
         if (core::AtomicFile::isStandardOutput(chartFile))
             throw cli::UsageError{
                 QStringLiteral("wykres nie idzie na standardowe wyjście, gdzie jest tabela: podaj plik .png, .svg "
                                "albo .pdf")};
-        chartFormat = ui::chartFormatOf(chartFile);
+        chartFormat = print::chartFormatOf(chartFile);
         if (!chartFormat)
             throw cli::UsageError{
                 QStringLiteral("plik wykresu „%1” musi mieć rozszerzenie .png, .svg albo .pdf").arg(chartFile)};
@@ -108,10 +111,11 @@ int runHistory(const cli::CliArgs& args)
     }
 
     auto session = cli::openSession(false);
+    const data::ReadSnapshot snapshot(session->db); // one committed state for every table
     const std::vector<data::PeriodHistory> periods = data::readHistory(session->db.reporting());
     // The chart first: when it cannot be written, nothing is printed as if all had gone well.
     if (chartFormat) {
-        ui::writeHistoryChart(periods, chartFile, *chartFormat);
+        print::writeHistoryChart(periods, chartFile, *chartFormat);
         cli::printErr(QStringLiteral("Wykres zapisany w pliku ") + QDir::toNativeSeparators(chartFile)
                       + QLatin1Char('\n'));
     }

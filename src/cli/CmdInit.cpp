@@ -16,6 +16,8 @@ int runInit(const cli::CliArgs& args)
         throw cli::UsageError{QStringLiteral("podaj co najwyżej jeden plik bazy danych")};
     const data::DeploymentDefaults defaults = data::DeploymentDefaults::load();
     const data::Settings s = data::Settings::read(data::ProgramFolders::locate().iniPath(), defaults);
+    if (!s.notice.isEmpty())
+        cli::prompter().warning(s.notice, QStringLiteral("Plik ustawień"));
     fb::ConnectParams p;
     p.user = s.user;
     p.password = s.password;

@@ -18,8 +18,11 @@ cli::CliRegistrar reg({"load-dictionary",
                        "wczytuje słownik składników kapitału z pliku",
                        "Zastępuje słownik składników kapitału pożyczkowego słownikiem z pliku (tekst w kodowaniu "
                        "Windows-1250, cztery wiersze na pozycję: nazwa, kod, kod nadrzędny, rodzaj), jak pozycja "
-                       "menu „Wczytanie słownika składników”. Słownik jest zastępowany w całości albo wcale: plik "
-                       "w UTF-8 lub z powtórzonym kodem jest odrzucany.",
+                       "menu „Wczytanie słownika składników”. Wiersze mogą się kończyć znakami CR LF, LF albo CR; "
+                       "znacznik UTF-8 (BOM) na początku jest pomijany. Słownik jest zastępowany w całości albo "
+                       "wcale: plik w UTF-8, bez żadnej pozycji, z niepełną ostatnią pozycją albo z powtórzonym "
+                       "kodem jest odrzucany, a pierwsza pozycja, której baza nie przyjmie, kończy wczytywanie bez "
+                       "zmian w słowniku. Komunikat o powodzeniu pojawia się dopiero po zapisaniu słownika.",
                        {},
                        runLoadDictionary});
 

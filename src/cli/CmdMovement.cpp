@@ -9,6 +9,7 @@
 #include "data/ContractRegister.h"
 #include "data/Movement.h"
 #include "data/Periods.h"
+#include "data/ReadSnapshot.h"
 #include "period/PeriodData.h"
 
 namespace {
@@ -18,19 +19,12 @@ using data::MoveState;
 const QString kNoTableText = QStringLiteral(
     "Baza danych sprawozdań nie ma jeszcze rejestru umów: wykonaj „tarvors-cli upgrade” i zaimportuj okresy ponownie.");
 const QString kNoRegisterText = QStringLiteral(
-    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać (albo nie "
-    "ma w nim żadnej umowy). Zaimportuj okres ponownie.");
+    "Okres %1 – %2 nie ma rejestru umów: został zaimportowany wcześniej, niż program zaczął go zapisywać. Zaimportuj "
+    "okres ponownie.");
 
 MoveState state(int i)
 {
     return MoveState(i);
-}
-
-QString jsonText(const QString& s)
-{
-    QString out = s;
-    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 QString periodJson(const core::Period& p)
@@ -45,7 +39,7 @@ QString multiRowJson(const std::vector<data::MultiRowContract>& list)
     for (const data::MultiRowContract& c : list)
         items << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"wiersze\": %3}")
                      .arg(c.id)
-                     .arg(jsonText(c.client), jsonText(c.rows));
+                     .arg(core::jsonString(c.client), core::jsonString(c.rows));
     return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
@@ -62,7 +56,8 @@ QString asJson(const data::Movement& m, const core::Period& p1, const core::Peri
             for (const data::MovedContract& k : c.contracts)
                 contracts << QStringLiteral("{\"umowa\": %1, \"klient\": %2, \"saldo1\": %3, \"saldo2\": %4}")
                                  .arg(k.id)
-                                 .arg(jsonText(k.client), core::exactNumber(k.balance1), core::exactNumber(k.balance2));
+                                 .arg(core::jsonString(k.client), core::exactNumber(k.balance1),
+                                      core::exactNumber(k.balance2));
             cells << QStringLiteral(
                          "    {\"z\": \"%1\", \"do\": \"%2\", \"liczba\": %3, \"saldo1\": %4, \"saldo2\": %5,\n"
                          "     \"umowy\": [\n      %6\n     ]}")
@@ -152,7 +147,9 @@ QString multiRowText(const core::Period& p, const std::vector<data::MultiRowCont
                       .arg(p.firstText(), p.lastText())
                       .arg(list.size());
     for (const data::MultiRowContract& c : list)
-        out += QStringLiteral("  %1 %2: %3\n").arg(c.id).arg(c.client, c.rows);
+        out += QStringLiteral("  %1%2: %3\n")
+                   .arg(c.id)
+                   .arg(c.client.isEmpty() ? QString() : QLatin1Char(' ') + c.client, c.rows);
     return out;
 }
 
@@ -197,6 +194,7 @@ int runMovement(const cli::CliArgs& args)
     for (int i = 0; i < 2; ++i)
         periods[size_t(i)] = cli::periodOf(args.positional[qsizetype(2) * i], args.positional[qsizetype(2) * i + 1]);
     auto session = cli::openSession(false);
+    const data::ReadSnapshot snapshot(session->db); // both registers from one committed state
     fb::Transaction& tr = session->db.reporting();
     if (!data::hasRegisterTable(tr)) {
         cli::printErr(kNoTableText + QLatin1Char('\n'));
@@ -211,11 +209,12 @@ int runMovement(const cli::CliArgs& args)
                           + QLatin1Char('\n'));
             return cli::kFailure;
         }
-        registers[size_t(i)] = data::readRegister(tr, *id);
-        if (registers[size_t(i)].empty()) {
+        std::optional<std::vector<data::RegisterRow>> rows = data::storedRegister(tr, *id);
+        if (!rows) {
             cli::printErr(kNoRegisterText.arg(p.firstText(), p.lastText()) + QLatin1Char('\n'));
             return cli::kFailure;
         }
+        registers[size_t(i)] = std::move(*rows);
     }
     const data::Movement m = data::computeMovement(registers[0], registers[1]);
     cli::printOut(format == QLatin1String("json")  ? asJson(m, periods[0], periods[1])

@@ -66,14 +66,15 @@ QString asJson(const core::ShownPeriod& s)
 QString asCsv(const core::ShownPeriod& s)
 {
     QString out = QStringLiteral("pole,etykieta,wartość\n");
-    const auto row = [&out](const QString& name, const QString& label, const QString& value) {
-        out += core::csvCell(name) + QLatin1Char(',') + core::csvCell(label) + QLatin1Char(',') + core::csvCell(value)
-               + QLatin1Char('\n');
+    // A number stays a number ("-300.00"); only texts are made safe for a spreadsheet.
+    const auto row = [&out](const QString& name, const QString& label, const Plain& value) {
+        out += core::csvCell(name) + QLatin1Char(',') + core::csvCell(label) + QLatin1Char(',')
+               + (value.kind == Plain::Text ? core::csvCell(value.text) : value.text) + QLatin1Char('\n');
     };
-    row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), s.period.period.firstText());
-    row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), s.period.period.lastText());
+    row(QStringLiteral("od"), QStringLiteral("Pierwszy dzień okresu"), {Plain::Text, s.period.period.firstText()});
+    row(QStringLiteral("do"), QStringLiteral("Ostatni dzień okresu"), {Plain::Text, s.period.period.lastText()});
     for (const core::FieldInfo& f : core::fields())
-        row(f.name, core::fieldLabel(f.name), plainValue(s.sheet, f).text);
+        row(f.name, core::fieldLabel(f.name), plainValue(s.sheet, f));
     return out;
 }
 

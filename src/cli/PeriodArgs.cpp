@@ -10,7 +10,8 @@ std::unique_ptr<OpenedPeriod> openPeriodOf(const QString& from, const QString& t
     const core::Period period = periodOf(from, to);
     auto opened = std::make_unique<OpenedPeriod>();
     opened->session = openSession(false);
-    if (!period::readStoredPeriod(*opened->session, opened->shown, period)) {
+    opened->snapshot = std::make_unique<data::ReadSnapshot>(opened->session->db);
+    if (!period::readStoredPeriod(*opened->session, opened->shown, period, &progress())) {
         printErr(period::kNotImportedText + QLatin1Char('\n'));
         return nullptr;
     }

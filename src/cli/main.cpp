@@ -1,8 +1,6 @@
 // tarvors-cli: the program's main jobs without a window, on the same settings and code.
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <atomic>
 #include <cerrno>
@@ -18,6 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/Help.h"
 #include "core/Formats.h"
+#include "core/ProcessSafety.h"
 #include "core/Progress.h"
 #include "core/Translations.h"
 #include "data/ConnectionStep.h"
@@ -124,7 +123,7 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
 } // namespace
 
 // The program's own options, "help" and the command; the exit code.
-int run(QApplication& app)
+int run(QGuiApplication& app)
 {
     // The program's own options come before the command; everything after the command's name
     // is the command's.
@@ -181,22 +180,16 @@ int run(QApplication& app)
 int main(int argc, char** argv)
 {
     holdClosedStandardDescriptors();
+    // Before TR.ini's password or the installation's defaults are read.
+    core::keepSecretsOutOfDumps();
     watchTerminationSignals();
 
-    // Printing to PDF needs a GUI application, the history chart a widget one; without a display
-    // use the offscreen platform.
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (!std::getenv("XDG_RUNTIME_DIR")) {
-        // Qt wants a private runtime folder and complains on every start without one.
-        const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
-        if (QDir().mkpath(QString::fromLocal8Bit(dir))) {
-            QFile::setPermissions(QString::fromLocal8Bit(dir),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            setenv("XDG_RUNTIME_DIR", dir.constData(), 1);
-        }
-    }
-    QApplication app(argc, argv);
+    // Painting PDFs and charts needs Qt's fonts, so a GUI application, but never a display: the
+    // offscreen platform whatever DISPLAY says (a display out of reach would end every command).
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt wants a private runtime folder and complains on every start without one.
+    core::ensurePrivateRuntimeFolder();
+    QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
     core::installQtTranslations(app);
 

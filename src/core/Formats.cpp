@@ -1,5 +1,7 @@
 #include "core/Formats.h"
 
+#include "core/TypedNumber.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -96,62 +98,65 @@ QString moneyText(Money m, const QLocale& locale)
 
 std::optional<Money> readAmount(const QString& text, const QLocale& locale)
 {
-    QString t = text.trimmed();
-    const QString point = locale.decimalPoint();
-    const QString group = locale.groupSeparator();
-    if (!locale.negativeSign().isEmpty() && locale.negativeSign() != QLatin1String("-")
-        && t.startsWith(locale.negativeSign()))
-        t.replace(0, locale.negativeSign().size(), QStringLiteral("-"));
-    // Blanks group digits in every locale and Money::parse skips them; another grouping character
-    // (',' in en_US, '.' in de_DE) is taken out only where it stands between groups of three.
-    const bool groupIsBlank = group.isEmpty() || group.at(0).isSpace();
-    if (!groupIsBlank && group != point && t.contains(group)) {
-        const qsizetype end = point.isEmpty() || !t.contains(point) ? t.size() : t.indexOf(point);
-        const QStringList parts = t.left(end).split(group);
-        QString lead = parts.first();
-        if (lead.startsWith(QLatin1Char('-')) || lead.startsWith(QLatin1Char('+')))
-            lead.remove(0, 1);
-        const auto digits = [](const QString& s) {
-            return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); });
-        };
-        // The first group may be longer: a digit typed in front of a shown "221,000.00".
-        bool grouping = !lead.isEmpty() && digits(lead);
-        for (qsizetype i = 1; grouping && i < parts.size(); ++i)
-            grouping = parts[i].size() == 3 && digits(parts[i]);
-        if (grouping)
-            t = parts.join(QString()) + t.mid(end);
-    }
-    if (!point.isEmpty() && point != QLatin1String(".") && point != QLatin1String(","))
-        t.replace(point, QStringLiteral("."));
-    return Money::parse(t);
+    const TypedNumber typed = readTypedNumber(text, NumberKind::Amount, locale);
+    return typed.reading == NumberReading::Number ? typed.value : std::nullopt;
 }
 
 QString jsonString(const QString& text)
 {
+    // Every control character (C0, DEL, C1), the line and paragraph separators, the two
+    // non-characters and a surrogate without its pair are written as \u escapes: the text
+    // survives any reader whole, and a reader never meets a raw control character.
     QString out = QStringLiteral("\"");
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+    out.reserve(text.size() + 2);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            out += c;
+            out += text[++i];
+            continue;
         }
+        switch (u) {
+        case u'"': out += QStringLiteral("\\\""); continue;
+        case u'\\': out += QStringLiteral("\\\\"); continue;
+        case u'\n': out += QStringLiteral("\\n"); continue;
+        case u'\r': out += QStringLiteral("\\r"); continue;
+        case u'\t': out += QStringLiteral("\\t"); continue;
+        default: break;
+        }
+        const bool escaped = u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 || u == 0xFFFE
+                             || u == 0xFFFF || c.isSurrogate();
+        if (escaped)
+            out += QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
     }
     return out + QLatin1Char('"');
 }
 
+bool startsLikeFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case u'=':
+    case u'+':
+    case u'-':
+    case u'@':
+    case u'\t':
+    case u'\r': return true;
+    default: return false;
+    }
+}
+
 QString csvCell(const QString& text)
 {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
-        return text;
-    QString t = text;
+    QString t = startsLikeFormula(text) ? QLatin1Char('\'') + text : text;
+    if (!t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char(';')) && !t.contains(QLatin1Char('"'))
+        && !t.contains(QLatin1Char('\n')) && !t.contains(QLatin1Char('\r')))
+        return t;
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
 }

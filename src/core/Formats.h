@@ -26,11 +26,9 @@ QChar localeDecimalSeparator();
 // "1,500.00" (en_US).
 QString moneyText(Money m, const QLocale& locale = QLocale());
 
-// An amount as the user types it or sees it in a field of `locale`: with or without the locale's
-// grouping, with the locale's decimal point or either of '.' and ','. The grouping counts only
-// where it is followed by groups of three digits up to the point, so "1,5" is one and a half even
-// where ',' groups.
-// nullopt when the text is not an amount.
+// An amount as the user types it or sees it in a field of `locale` (core::readTypedNumber: the
+// locale's grouping or blanks in groups of three, "1.500,50" in Polish too); nullopt when the text
+// is not one amount its column can hold.
 std::optional<Money> readAmount(const QString& text, const QLocale& locale = QLocale());
 
 // XML/print amount form: shortest decimal with '.', no grouping, ".00" appended when whole:
@@ -39,9 +37,15 @@ QString amountForm(Money m);
 // An amount for other programs (JSON, CSV): exact, '.' whatever the locale, at least two
 // decimals (47000 -> 47000.00, 1000.5 -> 1000.50, 0.1234 -> 0.1234).
 QString exactNumber(Money m);
-// A text as a JSON string, quotes included, control characters escaped.
+// A text as a JSON string, quotes included; every control character (C0, DEL, C1), U+2028,
+// U+2029, U+FFFE, U+FFFF and a lone surrogate as a \u escape. The one JSON string writer.
 QString jsonString(const QString& text);
-// A CSV cell: quoted (quotes doubled) when it holds a comma, a quote or a line break.
+// Whether a spreadsheet would take the text for a formula: its first character is '=', '+',
+// '-', '@', TAB or CR.
+bool startsLikeFormula(const QString& text);
+// A CSV cell of text (numbers are written as they are, never through here): one that starts like
+// a formula gets a leading apostrophe, so that a spreadsheet shows it instead of running it;
+// quoted (quotes doubled) when it holds a comma, a semicolon, a quote or a line break.
 QString csvCell(const QString& text);
 // The same form for a floating-point value taken with at most 15 significant digits: 12.35 -> "12.35", 0 -> "0.00".
 QString percentForm(double v);

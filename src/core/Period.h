@@ -50,6 +50,9 @@ struct PeriodState {
     Period period;
     int currentId = 0; // ID_OK of the period imported or shown; 0 before any
     int previousId = 0; // highest ID_OK before the current row was created; 0 when none
+    // When the import stored the current row (its DATAW): with the id it names the one import the
+    // window holds, which a save finds again or refuses. Null for a row that has none.
+    QDateTime importedAt;
     bool loaded = false; // period-loaded flag
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/Formats.h"
+#include "core/TypedNumber.h"
 
 namespace core {
 
@@ -37,16 +38,11 @@ QString twoDecimals(Money m)
     return s;
 }
 
-std::optional<qint64> parseWholeNumber(const QString& text)
+// A typed number as a field of this kind takes it; empty when it is none.
+std::optional<Money> typedNumber(const QString& text, NumberKind kind)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    const TypedNumber typed = readTypedNumber(text, kind);
+    return typed.reading == NumberReading::Number ? typed.value : std::nullopt;
 }
 
 } // namespace
@@ -148,13 +144,17 @@ void PeriodSheet::setFromText(FieldName field, const QString& text)
         throw std::logic_error("PeriodSheet: unknown field '" + field.text().toStdString() + "'");
     switch (f->kind) {
     case FieldKind::Text: texts_[field.text()] = text; break;
-    case FieldKind::Count: counts_[field.text()] = parseWholeNumber(text); break;
+    case FieldKind::Count: {
+        const std::optional<Money> n = typedNumber(text, NumberKind::Count);
+        counts_[field.text()] = n ? std::optional<qint64>(n->raw() / Money::Scale) : std::nullopt;
+        break;
+    }
     case FieldKind::Value:
     case FieldKind::Ratio: {
         QString t = text.trimmed();
         if (!f->suffix.isEmpty() && t.endsWith(f->suffix.trimmed()))
             t.chop(f->suffix.trimmed().size());
-        setValue(field, readAmount(t));
+        setValue(field, typedNumber(t, f->kind == FieldKind::Ratio ? NumberKind::Ratio : NumberKind::Amount));
         break;
     }
     case FieldKind::Date: {

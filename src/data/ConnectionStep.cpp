@@ -117,6 +117,8 @@ ConnectionOutcome connectDatabases(Session& session, ConnectionView& view, core:
     session.db.ksu.detach();
     session.settings = Settings::read(iniPath, defaults);
     const Settings& s = session.settings;
+    if (!s.notice.isEmpty())
+        prompter.warning(s.notice, QStringLiteral("Plik ustawień"));
     const fb::ConnectParams ksu = s.reportingParams();
     const int ksuDots =
         attachOrReport(ksu, defaults, prompter, 1, [&](const fb::ConnectParams& p) { session.db.attachKsu(p); });

@@ -125,6 +125,26 @@ const FieldSource& sourceOf(const QString& field)
     throw UnknownField(field);
 }
 
+// The periods whose register was stored (see the creation script).
+const QString kStoredTable = QStringLiteral("REJESTR_UMOW_OKRESY");
+
+// Whether the table or index that a statement of the creation script makes ("CREATE TABLE X (",
+// "CREATE INDEX X ON") is in the database.
+bool hasObject(fb::Transaction& tr, const QString& statement)
+{
+    const QStringList words = statement.simplified().split(QLatin1Char(' '));
+    if (words.size() < 3)
+        return false;
+    const bool index = words[1].compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0;
+    fb::Query q(tr, index ? QStringLiteral("select count(*) from rdb$indices where rdb$index_name=:d0")
+                          : QStringLiteral("select count(*) from rdb$relations where rdb$relation_name=:d0"));
+    q.bindText(0, words[2].toUpper());
+    q.execute();
+    const bool has = q.next() && q.integer(0) > 0;
+    q.close();
+    return has;
+}
+
 std::optional<core::Money> optionalMoney(const fb::Query& q, int i)
 {
     if (q.isNull(i))
@@ -188,9 +208,11 @@ QString RegisterRow::activeLostText() const
 
 void deleteRegister(fb::Transaction& tr, int periodId)
 {
-    fb::Query q(tr, QStringLiteral("delete from REJESTR_UMOW where ID_OK=:d0"));
-    q.bindInt(0, periodId);
-    q.execute();
+    for (const QString& table : {QStringLiteral("REJESTR_UMOW"), kStoredTable}) {
+        fb::Query q(tr, QStringLiteral("delete from %1 where ID_OK=:d0").arg(table));
+        q.bindInt(0, periodId);
+        q.execute();
+    }
 }
 
 void storeRegister(fb::Transaction& tr, int periodId, const std::vector<RegisterRow>& rows)
@@ -224,6 +246,10 @@ void storeRegister(fb::Transaction& tr, int periodId, const std::vector<Register
             ins.bindText(19, r.errors.join(kErrorSeparator).left(200));
         ins.execute();
     }
+    // Stored, even when empty: a period without loans has a register with no contract in it.
+    fb::Query mark(tr, QStringLiteral("insert into %1 (ID_OK) values (:d0)").arg(kStoredTable));
+    mark.bindInt(0, periodId);
+    mark.execute();
 }
 
 std::vector<RegisterRow> readRegister(fb::Transaction& tr, int periodId)
@@ -254,27 +280,47 @@ std::vector<RegisterRow> readRegister(fb::Transaction& tr, int periodId)
     return out;
 }
 
+std::optional<std::vector<RegisterRow>> storedRegister(fb::Transaction& tr, int periodId)
+{
+    if (!hasRegisterTable(tr))
+        return std::nullopt;
+    std::vector<RegisterRow> rows = readRegister(tr, periodId);
+    if (!rows.empty())
+        return rows;
+    if (!hasRegisterList(tr))
+        return std::nullopt;
+    fb::Query q(tr, QStringLiteral("select count(*) from %1 where ID_OK=:d0").arg(kStoredTable));
+    q.bindInt(0, periodId);
+    q.execute();
+    const bool stored = q.next() && q.integer(0) > 0;
+    q.close();
+    if (!stored)
+        return std::nullopt;
+    return rows;
+}
+
 bool hasRegisterTable(fb::Transaction& tr)
 {
-    fb::Query q(tr, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name='REJESTR_UMOW'"));
-    q.execute();
-    const bool has = q.next() && q.integer(0) > 0;
-    q.close();
-    return has;
+    return hasObject(tr, QStringLiteral("CREATE TABLE REJESTR_UMOW "));
+}
+
+bool hasRegisterList(fb::Transaction& tr)
+{
+    return hasObject(tr, QStringLiteral("CREATE TABLE ") + kStoredTable);
 }
 
 void ensureRegisterTable(DataModule& db)
 {
-    if (hasRegisterTable(db.reporting()))
-        return;
+    // Each object of the register on its own: a database may have the table from an earlier
+    // version and not yet the list of stored registers.
     for (const QString& st : splitSqlScript(reportingSchemaScript())) {
-        if (!st.contains(QLatin1String("REJESTR_UMOW")))
+        if (!st.contains(QLatin1String("REJESTR_UMOW")) || hasObject(db.reporting(), st))
             continue;
         try {
             db.ksu.executeImmediate(st);
         } catch (const fb::Error&) {
             // Another program made it at the same moment: what counts is that it is there.
-            if (!hasRegisterTable(db.reporting()))
+            if (!hasObject(db.reporting(), st))
                 throw;
         }
     }

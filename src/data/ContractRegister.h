@@ -67,14 +67,20 @@ struct RegisterRow {
 
 // ---- storing and reading ----------------------------------------------------------------------
 
-// Replaces the period's register with `rows` (one prepared insert executed per row).
+// Replaces the period's register with `rows` (one prepared insert executed per row) and notes
+// that the period has one, empty or not.
 void storeRegister(fb::Transaction& tr, int periodId, const std::vector<RegisterRow>& rows);
 void deleteRegister(fb::Transaction& tr, int periodId);
 // The period's register ordered by contract; empty when the period has none (imported before
-// the register existed, or not at all).
+// the register existed, or not at all) and when it has no contract.
 std::vector<RegisterRow> readRegister(fb::Transaction& tr, int periodId);
+// The period's register, empty for a period without loans; nullopt when it has none: no table,
+// or imported before the register existed (neither rows nor the note that it was stored).
+std::optional<std::vector<RegisterRow>> storedRegister(fb::Transaction& tr, int periodId);
 // Whether the database has the register's table.
 bool hasRegisterTable(fb::Transaction& tr);
+// Whether it has the list of the periods whose register was stored (REJESTR_UMOW_OKRESY).
+bool hasRegisterList(fb::Transaction& tr);
 // Creates the register's table (and index) on a database from before it, committed on its own as
 // the upgrade would, so that an import stores its register before "Instalacja wersji" was run.
 void ensureRegisterTable(DataModule& db);

@@ -23,6 +23,8 @@ fb::Transaction& DataModule::reporting()
 {
     if (scope_)
         return *scope_;
+    if (snapshot_)
+        return *snapshot_;
     if (!tr1_)
         tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
     return *tr1_;
@@ -37,7 +39,7 @@ fb::Transaction& DataModule::loanAccounting()
 
 void DataModule::commitReporting()
 {
-    if (scope_)
+    if (scope_ || snapshot_)
         return;
     reporting().commitRetaining();
 }

@@ -24,13 +24,15 @@ public:
     bool tarvoConnected() const { return tarvo.isAttached(); }
 
     // IBTransaction1: read committed, started on attach, kept open for the run; while a
-    // WriteScope lives, that write's own transaction.
+    // WriteScope lives, that write's own transaction; else while a ReadSnapshot lives, its
+    // snapshot.
     fb::Transaction& reporting();
     // IBTransaction2: all loan-accounting reads.
     fb::Transaction& loanAccounting();
 
     // Commit-retaining of the reporting transaction (after every write); inside a WriteScope
-    // nothing: the scope commits its work as a whole.
+    // nothing: the scope commits its work as a whole; inside a ReadSnapshot nothing either (it
+    // writes nothing).
     void commitReporting();
     bool inWriteScope() const { return scope_ != nullptr; }
     // Disconnect and reconnect TARVO with its remembered parameters (import and opening).
@@ -39,7 +41,9 @@ public:
 
 private:
     friend class WriteScope;
+    friend class ReadSnapshot;
     fb::Transaction* scope_ = nullptr;
+    fb::Transaction* snapshot_ = nullptr;
     std::unique_ptr<fb::Transaction> tr1_;
     std::unique_ptr<fb::Transaction> tr2_;
 };

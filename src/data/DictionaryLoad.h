@@ -9,15 +9,21 @@
 #include <optional>
 
 namespace core {
+class Progress;
 class Prompter;
-}
+} // namespace core
 
 namespace data {
 
 struct Session;
 
-// Lines of a text file: CRLF or LF ends a line; a final line end does not start another line.
+// Lines of a text file: CR LF, LF or CR alone ends a line; a final line end does not start
+// another line.
 QStringList splitTextLines(const QString& text);
+
+// The lines of a dictionary file as the load reads them: a UTF-8 byte-order mark at the start is
+// skipped, the rest is Windows-1250 text.
+QStringList dictionaryFileLines(const QByteArray& bytes);
 
 // The first record of the dictionary file's lines whose code an earlier record has already used
 // (codes compared as numbers, "010" is 10); file lines count from 1. Leftover lines are no record.
@@ -29,18 +35,26 @@ struct RepeatedCode {
 std::optional<RepeatedCode> findRepeatedCode(const QStringList& lines);
 
 // The whole menu action: the warning, the question, the file choice (chooseFile returns an
-// empty path when cancelled), then loadDictionary. Returns false when the user stopped it.
-bool loadDictionaryInteractive(Session& session, core::Prompter& prompter, const std::function<QString()>& chooseFile);
+// empty path when cancelled), then `load` (loadDictionary by default) with the chosen path.
+// Returns false when the user stopped it or the load did not replace the dictionary.
+bool loadDictionaryInteractive(Session& session, core::Prompter& prompter, const std::function<QString()>& chooseFile,
+                               const std::function<bool(const QString& path)>& load = {});
 
-// Dictionary files are 8-bit Windows-1250 text (Polish names, no encoding mark).
-// A file in UTF-8, or one whose records repeat a code, is refused before anything changes: the
-// warning "Wystąpiły błędy podczas wczytywania nowego składnika" with the reason on a second line.
-// The load itself, in a transaction of its own on the reporting database: delete every row,
-// insert one row per four lines (fields bound as text; the database converts them), leftover
-// lines ignored. Any failed insert rolls the whole load back after the warning "Wystąpiły błędy
-// podczas wczytywania nowego składnika"; success shows "Nowy słownik zaczytany prawidłowo" and
-// commits. Returns true when the new dictionary was committed. A file that cannot be read or a
-// failing delete throws.
-bool loadDictionary(Session& session, core::Prompter& prompter, const QString& filePath);
+// Dictionary files are 8-bit Windows-1250 text (Polish names; a UTF-8 byte-order mark before it
+// is skipped), four lines a record, lines ended by CR LF, LF or CR. Refused before anything
+// changes, with the warning "Wystąpiły błędy podczas wczytywania nowego składnika" and the reason
+// on a second line: a file in UTF-8, a file with no record, a file whose last record is
+// incomplete (empty lines after the last whole record are no record), a file whose records
+// repeat a code.
+// The load itself is one write of the reporting database holding its write lock (WriteScope):
+// delete every row, insert one row per record (fields bound as text; the database converts them).
+// The first record the database refuses ends it: nothing is stored and the warning names the
+// record's lines. Otherwise it is committed, and only then is "Nowy słownik zaczytany prawidłowo"
+// shown: no transaction or lock is held while a message is open. Returns true when the new
+// dictionary was committed. A file that cannot be read, a write lock held elsewhere (BusyError),
+// a failing delete or commit throws, with nothing changed. `progress` (optional) follows the
+// records; its pulse may stop the load (rolled back).
+bool loadDictionary(Session& session, core::Prompter& prompter, const QString& filePath,
+                    core::Progress* progress = nullptr);
 
 } // namespace data

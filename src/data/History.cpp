@@ -124,11 +124,6 @@ std::optional<Money> countAsMoney(const std::optional<qint64>& c)
 
 } // namespace
 
-QString PeriodHistory::label() const
-{
-    return core::periodText(first) + QStringLiteral(" – ") + core::periodText(last);
-}
-
 std::optional<Money> arrearsShareOf(const PeriodHistory& p)
 {
     if (!p.active.value || p.active.value->isZero())

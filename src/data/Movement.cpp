@@ -188,7 +188,10 @@ std::vector<int> periodsWithRegister(fb::Transaction& tr)
     std::vector<int> out;
     if (!hasRegisterTable(tr))
         return out;
-    fb::Query q(tr, QStringLiteral("select distinct ID_OK from REJESTR_UMOW order by ID_OK"));
+    // A period without loans has its register too, with no rows: the list of stored registers names it.
+    fb::Query q(tr, hasRegisterList(tr) ? QStringLiteral("select ID_OK from REJESTR_UMOW union select ID_OK from "
+                                                         "REJESTR_UMOW_OKRESY order by 1")
+                                        : QStringLiteral("select distinct ID_OK from REJESTR_UMOW order by ID_OK"));
     q.execute();
     while (q.next())
         out.push_back(int(q.integer(0)));

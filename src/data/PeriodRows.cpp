@@ -327,21 +327,55 @@ void storeCapitalChange(fb::Transaction& tr, int periodId, const core::PeriodShe
     data::storeCapitalChange(tr, periodId, CapitalChange{sheet.text("Przyr_spad"), sheet.valueOrZero("Prz_kw")});
 }
 
-void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)
+namespace {
+
+struct Capacity {
+    int characters = 0;
+    bool eightBit = false; // CHARACTER SET NONE: one Windows-1250 byte a letter
+};
+
+// The lengths of the text columns of `tables` by TABLE.COLUMN, read in one statement.
+QHash<QString, Capacity> capacities(fb::Transaction& tr, const QString& tables)
 {
-    struct Capacity {
-        int characters = 0;
-        bool eightBit = false; // CHARACTER SET NONE: one Windows-1250 byte a letter
-    };
     QHash<QString, Capacity> capacity;
     fb::Query q(tr, QStringLiteral("select trim(rf.rdb$relation_name) || '.' || trim(rf.rdb$field_name), "
                                    "f.rdb$character_length, f.rdb$character_set_id from rdb$relation_fields rf "
                                    "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-                                   "where rf.rdb$relation_name in ('DANE_INST', 'ZASADY', 'DANE_KAP') "
-                                   "and f.rdb$character_length is not null"));
+                                   "where rf.rdb$relation_name in (%1) "
+                                   "and f.rdb$character_length is not null")
+                        .arg(tables));
     q.execute();
     while (q.next())
         capacity.insert(q.text(0), {int(q.integer(1)), !q.isNull(2) && q.integer(2) == 0});
+    return capacity;
+}
+
+void checkFits(const Capacity& capacity, const QString& label, const QString& text)
+{
+    qsizetype length = text.toUcs4().size();
+    if (capacity.eightBit) {
+        const std::optional<QByteArray> bytes = core::encodeWindows1250(text);
+        if (!bytes)
+            throw TextTooLong(QStringLiteral("Pole \u201E%1\u201D zawiera znaki, których ta baza danych nie "
+                                             "może zapisać (kodowanie windows-1250).")
+                                  .arg(label)
+                                  .toStdString());
+        length = bytes->size();
+    }
+    if (length > capacity.characters)
+        throw TextTooLong(QStringLiteral("Tekst w polu \u201E%1\u201D jest za długi: ma %2 znaków, a baza danych "
+                                         "mieści %3. Skróć go i zapisz ponownie.")
+                              .arg(label)
+                              .arg(length)
+                              .arg(capacity.characters)
+                              .toStdString());
+}
+
+} // namespace
+
+void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)
+{
+    const QHash<QString, Capacity> capacity = capacities(tr, QStringLiteral("'DANE_INST', 'ZASADY', 'DANE_KAP'"));
 
     struct TextColumn {
         QString field;
@@ -358,28 +392,17 @@ void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet)
 
     for (const TextColumn& t : stored) {
         const auto it = capacity.constFind(t.column);
-        if (it == capacity.cend())
-            continue;
-        const QString text = sheet.text(t.field);
-        const QString label = core::fieldLabel(t.field);
-        qsizetype length = text.toUcs4().size();
-        if (it->eightBit) {
-            const std::optional<QByteArray> bytes = core::encodeWindows1250(text);
-            if (!bytes)
-                throw TextTooLong(QStringLiteral("Pole \u201E%1\u201D zawiera znaki, których ta baza danych nie "
-                                                 "może zapisać (kodowanie windows-1250).")
-                                      .arg(label)
-                                      .toStdString());
-            length = bytes->size();
-        }
-        if (length > it->characters)
-            throw TextTooLong(QStringLiteral("Tekst w polu \u201E%1\u201D jest za długi: ma %2 znaków, a baza danych "
-                                             "mieści %3. Skróć go i zapisz ponownie.")
-                                  .arg(label)
-                                  .arg(length)
-                                  .arg(it->characters)
-                                  .toStdString());
+        if (it != capacity.cend())
+            checkFits(*it, core::fieldLabel(t.field), sheet.text(t.field));
     }
+}
+
+void checkComponentDetailFits(fb::Transaction& tr, const QString& label, const QString& text)
+{
+    const QHash<QString, Capacity> capacity = capacities(tr, QStringLiteral("'KAPITAL_FUND'"));
+    const auto it = capacity.constFind(QStringLiteral("KAPITAL_FUND.SZCZEGOLY"));
+    if (it != capacity.cend())
+        checkFits(*it, label, text);
 }
 
 } // namespace data

@@ -73,5 +73,7 @@ public:
 // Every text the save stores, against the length of its column (characters, or Windows-1250
 // bytes for a CHARACTER SET NONE column of an older database). Throws TextTooLong.
 void checkTextsFit(fb::Transaction& tr, const core::PeriodSheet& sheet);
+// A component's detail (KAPITAL_FUND.SZCZEGOLY) the same way, the field called `label`.
+void checkComponentDetailFits(fb::Transaction& tr, const QString& label, const QString& text);
 
 } // namespace data

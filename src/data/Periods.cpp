@@ -10,7 +10,8 @@ namespace {
 
 // Every table that holds rows of a period, in the order they are emptied; OKRES goes last.
 const char* const kPeriodTables[] = {"ZASADY",    "POZYCZKI", "AKT_STR",      "KAPITAL_FUND",
-                                     "DANE_INST", "DANE_KAP", "REJESTR_UMOW", "OKRES"};
+                                     "DANE_INST", "DANE_KAP", "REJESTR_UMOW", "REJESTR_UMOW_OKRESY",
+                                     "OKRES"};
 
 } // namespace
 
@@ -39,13 +40,44 @@ CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period)
     }
     fb::Query ins(tr,
                   QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values (:d0,:d1,:d2,:d3,:d4)"));
+    // Whole milliseconds, as a stored time reads back.
+    const QDateTime now = QDateTime::currentDateTime();
     ins.bindInt(0, last + 1);
     ins.bindDate(1, period.first());
     ins.bindDate(2, period.last());
-    ins.bindTimestamp(3, QDateTime::currentDateTime());
+    ins.bindTimestamp(3, now);
     ins.bindInt(4, 1);
     ins.execute();
-    return {int(last + 1), int(last)};
+    return {int(last + 1), int(last), now};
+}
+
+std::optional<QDateTime> importTime(fb::Transaction& tr, int id)
+{
+    fb::Query q(tr, QStringLiteral("select DATAW from OKRES where ID_OK=:d0"));
+    q.bindInt(0, id);
+    q.execute();
+    std::optional<QDateTime> at;
+    if (q.next())
+        at = q.isNull(0) ? QDateTime() : q.timestamp(0);
+    q.close();
+    return at;
+}
+
+bool isSameImport(fb::Transaction& tr, int id, const core::Period& period, const QDateTime& importedAt)
+{
+    fb::Query q(tr, QStringLiteral("select ODK, DOK, DATAW from OKRES where ID_OK=:d0"));
+    q.bindInt(0, id);
+    q.execute();
+    bool same = false;
+    if (q.next()) {
+        const QDateTime at = q.isNull(2) ? QDateTime() : q.timestamp(2);
+        // Local wall-clock times as stored: compared without a time zone, so an hour that a clock
+        // change repeats cannot tell two equal times apart.
+        same = core::Period::ofDays(q.date(0), q.date(1)) == period && at.isNull() == importedAt.isNull()
+               && (at.isNull() || (at.date() == importedAt.date() && at.time() == importedAt.time()));
+    }
+    q.close();
+    return same;
 }
 
 void deletePeriodRows(fb::Transaction& tr, int id)

@@ -1,6 +1,8 @@
 // The periods of the reporting database (OKRES) and the rows every period owns.
 #pragma once
 
+#include <QDateTime>
+
 #include <optional>
 #include <vector>
 
@@ -20,8 +22,16 @@ std::optional<int> findPeriod(fb::Transaction& tr, const core::Period& period);
 struct CreatedPeriod {
     int id = 0;
     int previousId = 0; // the highest ID_OK before it (0 when none): what an import carries over from
+    QDateTime importedAt; // its DATAW: the time of this import
 };
 CreatedPeriod createPeriod(fb::Transaction& tr, const core::Period& period);
+
+// When the OKRES row `id` was stored (its DATAW; null when it has none); nullopt when there is
+// no such row.
+std::optional<QDateTime> importTime(fb::Transaction& tr, int id);
+// True when the OKRES row `id` is still the import of `period` made at `importedAt` (times
+// compared to the millisecond as stored, without a time zone): not deleted, not imported again.
+bool isSameImport(fb::Transaction& tr, int id, const core::Period& period, const QDateTime& importedAt);
 
 // Every row of a period, table by table, OKRES last.
 void deletePeriodRows(fb::Transaction& tr, int id);

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/ProcessSafety.h"
+
 namespace data {
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // REJESTR_UMOW is the contract register behind a period's figures (data/ContractRegister.h): a
 // category is the count field of its column in the window, an amount keeps 4 decimals as the
 // figures do. No key on the contract: a loan-accounting database without one must still import.
+// REJESTR_UMOW_OKRESY names the periods whose register was stored, so that the empty register of
+// a period without loans is told from none at all (a period imported by an older version).
 const char* const kScript = R"SQL(
 CREATE TABLE OKRES (
     ID_OK INTEGER NOT NULL PRIMARY KEY,
@@ -179,6 +183,10 @@ CREATE TABLE REJESTR_UMOW (
 );
 
 CREATE INDEX IX_REJESTR_UMOW_OKRES ON REJESTR_UMOW (ID_OK);
+
+CREATE TABLE REJESTR_UMOW_OKRESY (
+    ID_OK INTEGER NOT NULL PRIMARY KEY
+);
 )SQL";
 
 } // namespace
@@ -259,6 +267,10 @@ void createReportingDatabase(const fb::ConnectParams& params)
         throw;
     }
     db.detach();
+    // The engine gives a new file its own mode (0660) whatever the umask; a local file gets the
+    // mode the user's umask asks for, like every other file the program creates.
+    if (params.host.isEmpty())
+        core::applyUmaskMode(params.path);
 }
 
 } // namespace data

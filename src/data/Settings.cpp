@@ -1,6 +1,8 @@
 #include "data/Settings.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include "core/Codepage.h"
@@ -14,30 +16,48 @@ namespace data {
 
 namespace {
 
+// The text of a settings file as Windows editors save it: UTF-16 with its byte-order mark
+// ("Unicode", little or big endian), UTF-8 with or without one, else the Polish code page.
+QString settingsText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16(bytes.mid(2));
+    }
+    const QByteArray body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(body);
+    return utf8.hasError() ? core::decodeWindows1250(body) : text;
+}
+
+// A value as GetPrivateProfileString gives it: without one pair of matching quotes around it.
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 // TR.ini is a Windows INI file: values are raw text with backslashes, commas and 8-bit
 // characters, which QSettings would treat as escapes and lists. Read it by hand instead.
-// Section and key names compare case-insensitively, as Windows does.
+// Section and key names compare case-insensitively, as Windows does; lines end in CR LF, LF or CR.
 class IniSection {
 public:
     static IniSection read(const QString& path, const QString& section)
     {
         IniSection out;
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
+        if (!f.exists())
             return out;
-        const QByteArray bytes = f.readAll();
-        // UTF-8 when it reads as UTF-8, else written by a Windows editor in the Polish code page.
-        QString text;
-        {
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            text = utf8(bytes);
-            if (utf8.hasError())
-                text = core::decodeWindows1250(bytes);
+        out.exists_ = true;
+        if (!f.open(QIODevice::ReadOnly)) {
+            out.error_ = f.errorString();
+            return out;
         }
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
+        const QString text = settingsText(f.readAll());
         bool inSection = false;
-        for (QString line : text.split(QLatin1Char('\n'))) {
+        static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+        for (QString line : text.split(lineEnd)) {
             line = line.trimmed();
             if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
                 continue;
@@ -50,7 +70,7 @@ public:
                 continue;
             const QString key = line.left(eq).trimmed().toLower();
             // The first occurrence wins, like GetPrivateProfileString.
-            out.values_.emplace(key, line.mid(eq + 1).trimmed());
+            out.values_.emplace(key, unquoted(line.mid(eq + 1).trimmed()));
         }
         return out;
     }
@@ -60,17 +80,41 @@ public:
         const auto it = values_.find(key.toLower());
         if (it == values_.end())
             return std::nullopt;
+        anyFound_ = true;
         return it->second;
     }
 
+    bool exists() const { return exists_; }
+    QString error() const { return error_; } // why an existing file could not be read
+    bool anyFound() const { return anyFound_; } // whether a key asked for was there
+
 private:
     std::map<QString, QString> values_;
+    bool exists_ = false;
+    QString error_;
+    mutable bool anyFound_ = false;
 };
 
 QString envText(const char* name)
 {
     const char* v = std::getenv(name);
     return v ? QString::fromLocal8Bit(v) : QString();
+}
+
+// A file that is there and gives nothing would leave the defaults in force without a word (and
+// then "Błąd serwera localhost:c:\\..." with no hint why): say which file and that it gave nothing.
+QString unreadNotice(const QString& path, const IniSection& ini)
+{
+    if (!ini.exists() || ini.anyFound())
+        return {};
+    const QString file = QDir::toNativeSeparators(path);
+    if (!ini.error().isEmpty())
+        return QStringLiteral("Nie można odczytać pliku ustawień %1 (%2). Program użyje ustawień domyślnych.")
+            .arg(file, ini.error());
+    return QStringLiteral(
+               "Odczytano plik ustawień %1, ale nie znaleziono w nim żadnego ustawienia programu (sekcja "
+               "[Settings], klucze Host, Path_ksu, Path, user, password). Program użyje ustawień domyślnych.")
+        .arg(file);
 }
 
 } // namespace
@@ -120,6 +164,7 @@ Settings Settings::read(const QString& iniPath, const DeploymentDefaults& defaul
     };
     s.connectTimeout = seconds("Timeout_connect", s.connectTimeout);
     s.responseTimeout = seconds("Timeout_response", s.responseTimeout);
+    s.notice = unreadNotice(iniPath, ini);
     return s;
 }
 

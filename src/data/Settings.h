@@ -16,7 +16,9 @@ struct DeploymentDefaults {
     static DeploymentDefaults load();
 };
 
-// Section "Settings" of TR.ini as the connection step reads it.
+// Section "Settings" of TR.ini as the connection step reads it. The file may be UTF-16 with its
+// byte-order mark, UTF-8 (with or without one) or Windows-1250, with CR LF, LF or CR line ends; a
+// value in matching quotes is taken without them.
 struct Settings {
     QString host; // "Host", default "localhost" (remembered; used for the reporting database)
     QString tarvoHost; // "Host", default empty (loan-accounting database)
@@ -30,6 +32,9 @@ struct Settings {
     // "Timeout_response" seconds one call may wait for an answer (60) before it is given up.
     int connectTimeout = 15;
     int responseTimeout = 60;
+    // For the user when the file is there but gave nothing (unreadable, or no key of the program
+    // in it): which file was read and that the defaults are used; empty otherwise.
+    QString notice;
 
     static Settings read(const QString& iniPath, const DeploymentDefaults& defaults);
 

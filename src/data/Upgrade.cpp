@@ -118,6 +118,7 @@ const std::vector<UpgradeStatement>& upgradeStatements()
         // no rows there until they are imported again.
         {T::Reporting, schemaStatement(QStringLiteral("CREATE TABLE REJESTR_UMOW"))},
         {T::Reporting, schemaStatement(QStringLiteral("CREATE INDEX IX_REJESTR_UMOW_OKRES"))},
+        {T::Reporting, schemaStatement(QStringLiteral("CREATE TABLE REJESTR_UMOW_OKRESY"))},
     };
     // clang-format on
     return list;

@@ -13,6 +13,7 @@
 #include <xlsxwriter.h>
 
 #include "core/AtomicFile.h"
+#include "core/XmlText.h"
 
 namespace spreadsheet {
 
@@ -30,11 +31,22 @@ QString amountText(core::Money m)
 QString sheetName(const QString& title)
 {
     QString n;
-    for (QChar c : title)
+    for (QChar c : core::xmlSafe(title))
         if (!QStringLiteral("[]:*?/\\").contains(c))
             n += c;
     n = n.trimmed().left(31);
     return n.isEmpty() ? QStringLiteral("Arkusz1") : n;
+}
+
+// A text cell's bytes: the workbook is XML, so a character XML cannot hold (a NUL, which would
+// also end the C string, other controls, U+FFFE, U+FFFF) becomes a space, as in the report file;
+// a line break is the spreadsheet's own, LF (a CR would be kept only as the escape "_x000D_").
+QByteArray cellText(const QString& text)
+{
+    QString t = core::xmlSafe(text);
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t.toUtf8();
 }
 
 [[noreturn]] void xlsxFailed(const QString& path, lxw_error e)
@@ -129,6 +141,8 @@ QByteArray xlsxBytes(const Table& table)
             core::cannotWriteFileText(path, QStringLiteral("nie można utworzyć arkusza")).toStdString());
     const QByteArray name = sheetName(table.title).toUtf8();
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.constData());
+    if (!ws) // a name the library refuses (an apostrophe at either end): its own default
+        ws = workbook_add_worksheet(wb, nullptr);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
     lxw_format* money = workbook_add_format(wb);
@@ -138,7 +152,7 @@ QByteArray xlsxBytes(const Table& table)
     for (size_t c = 0; c < widths.size(); ++c)
         worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr);
     for (qsizetype c = 0; c < table.header.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), table.header[c].toUtf8().constData(), bold);
+        worksheet_write_string(ws, 0, lxw_col_t(c), cellText(table.header[c]).constData(), bold);
     worksheet_freeze_panes(ws, 1, 0);
     lxw_row_t row = 1;
     for (const Row& r : table.rows) {
@@ -148,7 +162,7 @@ QByteArray xlsxBytes(const Table& table)
             case Cell::Kind::Empty: break;
             case Cell::Kind::Text:
                 if (!cell.text.isEmpty())
-                    worksheet_write_string(ws, row, lxw_col_t(c), cell.text.toUtf8().constData(), nullptr);
+                    worksheet_write_string(ws, row, lxw_col_t(c), cellText(cell.text).constData(), nullptr);
                 break;
             case Cell::Kind::Integer:
                 worksheet_write_number(ws, row, lxw_col_t(c), double(cell.integer), nullptr);

@@ -402,8 +402,8 @@ void Transaction::start()
     IXpbBuilder* tpb = nullptr;
     try {
         tpb = util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-        tpb->insertTag(&st, isc_tpb_write);
-        if (isolation_ == Isolation::Snapshot) {
+        tpb->insertTag(&st, isolation_ == Isolation::ReadOnlySnapshot ? isc_tpb_read : isc_tpb_write);
+        if (isolation_ == Isolation::Snapshot || isolation_ == Isolation::ReadOnlySnapshot) {
             tpb->insertTag(&st, isc_tpb_concurrency);
         } else {
             tpb->insertTag(&st, isc_tpb_read_committed);

@@ -114,6 +114,7 @@ private:
 enum class Isolation {
     ReadCommitted, // read committed, record version, wait: the long reporting transaction
     Snapshot, // consistent view for a run of related reads
+    ReadOnlySnapshot, // the same, and any write in it fails
 };
 
 // Rolls back in its destructor unless committed. Neither copied nor moved: queries keep a

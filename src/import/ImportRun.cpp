@@ -216,6 +216,7 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
             const data::CreatedPeriod created = data::createPeriod(tr, *picked);
             shown.period.currentId = created.id;
             shown.period.previousId = created.previousId;
+            shown.period.importedAt = created.importedAt;
         };
 
         // The active and lost loans: computed, shown in their tab, stored; the report document

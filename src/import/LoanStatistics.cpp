@@ -64,6 +64,25 @@ std::optional<LoanCategory> sectorOf(int code)
     return std::nullopt;
 }
 
+namespace {
+
+// The enterprise type of the client's size code (klient.wp); another code is no type, and 0 (or
+// NULL) a missing one.
+std::optional<LoanCategory> enterpriseTypeOf(qint64 size)
+{
+    // clang-format off
+    static const struct { qint64 code; LoanCategory c; } types[] = {
+        {1, Mikro}, {2, Male}, {3, Srednie}, {4, Inne}, {5, Eko},
+    };
+    // clang-format on
+    for (const auto& t : types)
+        if (size == t.code)
+            return t.c;
+    return std::nullopt;
+}
+
+} // namespace
+
 QString genderText(qint64 plec)
 {
     switch (plec) {
@@ -263,31 +282,16 @@ void Classifier::passSizes()
         const LoanCategory band = LoanCategory(Band1 + amountBand(r.amount) - 1);
         st.add(band, r.a, fresh);
         classify(r, data::Wielkosc, band);
-        switch (r.size) {
-        case 1:
-            st.add(Mikro, r.a, fresh);
-            classify(r, data::Typ, Mikro);
-            break;
-        case 2:
-            st.add(Male, r.a, fresh);
-            classify(r, data::Typ, Male);
-            break;
-        case 3:
-            st.add(Srednie, r.a, fresh);
-            classify(r, data::Typ, Srednie);
-            break;
-        case 4:
-            st.add(Inne, r.a, fresh);
-            classify(r, data::Typ, Inne);
-            break;
-        case 5:
+        if (const auto type = enterpriseTypeOf(r.size)) {
+            st.add(*type, r.a, fresh);
             // A social-economy loan is one of "Inne" too; the register keeps the narrower one.
-            st.add(Eko, r.a, fresh);
-            st.add(Inne, r.a, fresh);
-            classify(r, data::Typ, Eko);
-            break;
-        case 0: addError(r, ErrorAxis::Size, data::errorTextOf(data::Typ)); break;
-        default: loan(r); break;
+            if (*type == Eko)
+                st.add(Inne, r.a, fresh);
+            classify(r, data::Typ, *type);
+        } else if (r.size == 0) {
+            addError(r, ErrorAxis::Size, data::errorTextOf(data::Typ));
+        } else {
+            loan(r);
         }
     }
 }

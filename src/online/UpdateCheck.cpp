@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Codepage.h"
+#include "core/AtomicFile.h"
 #include "core/Formats.h"
 #include "core/Progress.h"
 #include "core/Prompter.h"
@@ -28,18 +28,28 @@ namespace {
 
 // Line break inside message texts, as every message of the program writes it.
 const QString kBreak = QStringLiteral("\r");
+const QString kFileFailedCaption = QStringLiteral("Sprawdzenie aktualizacji");
+const QString kFileFailedText =
+    QStringLiteral("Sprawdzenie aktualizacji przerwano; poprzednia kopia pliku została bez zmian.");
 
 QString fileIn(const QString& dir, const QString& name)
 {
     return dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
 }
 
+// A file of the program folder that cannot be written or read back: no fault of the internet.
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Whole or not at all: a full disk or a folder that cannot be written leaves the earlier copy.
 void saveFile(const QString& path, const QByteArray& bytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw CheckError("cannot write " + path.toStdString());
-    f.close();
+    try {
+        core::AtomicFile::writeWhole(path, bytes);
+    } catch (const std::runtime_error& e) {
+        throw FileError(e.what());
+    }
 }
 
 // The saved copy read back as text, so that what is compared is what the user can load.
@@ -47,8 +57,15 @@ QStringList readLines(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw CheckError("cannot read " + path.toStdString());
-    return data::splitTextLines(core::decodeWindows1250(f.readAll()));
+        throw FileError(QStringLiteral("Nie można odczytać pliku %1: %2")
+                            .arg(QDir::toNativeSeparators(path), f.errorString())
+                            .toStdString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("Nie można odczytać pliku %1: %2")
+                            .arg(QDir::toNativeSeparators(path), f.errorString())
+                            .toStdString());
+    return data::dictionaryFileLines(bytes);
 }
 
 QByteArray download(HttpClient& http, const QString& base, const QString& relative, const QString& localPath)
@@ -193,7 +210,7 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
         HttpClient http(limits, stop);
         // An installed program's data folder is made at its first check.
         if (!home.isEmpty() && !QDir().mkpath(home))
-            throw CheckError("cannot create " + home.toStdString());
+            throw FileError(core::cannotCreateFolderText(home).toStdString());
         const QString versionPath = fileIn(home, QStringLiteral("Wersja.txt"));
         download(http, base, QStringLiteral("pliki/test/Wersja.txt"), versionPath);
         const QStringList versionLines = readLines(versionPath);
@@ -232,6 +249,10 @@ void runUpdateCheck(data::Session& session, core::Prompter& prompter, const Http
                  QStringLiteral("Niaktualny słownik"));
     } catch (const core::Cancelled&) {
         return;
+    } catch (const FileError& e) {
+        if (stop.stop_requested())
+            return;
+        prompter.warning(QString::fromUtf8(e.what()) + kBreak + kFileFailedText, kFileFailedCaption);
     } catch (...) {
         if (stop.stop_requested())
             return;

@@ -67,8 +67,11 @@ qint32 versionNumber(const QString& text);
 // The check itself. Base address from session.settings.updateBaseUrl ("UpdateUrl" in TR.ini,
 // ending with '/'); an empty address means no check and no message. Downloads
 // "pliki/test/Wersja.txt" and "pliki/test/Slownik.txt" into the data folder of
-// session.folders, reads them back and warns about a newer version, a stale dictionary, or a failure
-// (once, then the check ends; a time or size limit is a failure). Reads the dictionary through a
+// session.folders, each written whole or not at all (an earlier copy stays when the new one cannot
+// be written), reads them back and warns about a newer version, a stale dictionary, or a failure
+// (once, then the check ends; a time or size limit is a failure). A file that cannot be written or
+// read is told as what it is ("Sprawdzenie aktualizacji": the file and the system's reason);
+// any other failure as no access to the internet. Reads the dictionary through a
 // statement object of its own on the reporting transaction. Blocks the calling thread, including
 // while each message is shown. Once session.stop is requested it ends at once and says nothing.
 void runUpdateCheck(data::Session& session, core::Prompter& prompter, const HttpLimits& limits);

@@ -2,6 +2,7 @@
 
 #include "data/CapitalRows.h"
 #include "data/Dictionary.h"
+#include "data/PeriodRows.h"
 #include "core/Prompter.h"
 #include "core/ShownPeriod.h"
 #include "data/Session.h"
@@ -160,8 +161,10 @@ std::optional<core::Money> componentValueChanged(data::Session& session, core::S
     return groupSum(session, shown, groupCode(shown, shown.pickedGroup));
 }
 
-void componentDetailChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited)
+void componentDetailChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited,
+                            const QString& label)
 {
+    data::checkComponentDetailFits(session.db.reporting(), label, edited.szczegoly);
     data::updateComponentDetail(session.db.reporting(), edited.idSkl, edited.szczegoly);
     session.db.commitReporting();
     rememberEdit(shown, edited);

@@ -84,10 +84,12 @@ std::optional<GroupView> removeComponent(data::Session& session, core::ShownPeri
 
 // A grid edit of WARTOSC or of SZCZEGOLY of one row (`edited` holds the row's values after the
 // edit). Written at once and kept as a pending edit for Save all. The value change returns the
-// refreshed group sum.
+// refreshed group sum. A detail longer than its column is refused (data::TextTooLong naming the
+// field called `label`) and nothing is written.
 std::optional<core::Money> componentValueChanged(data::Session& session, core::ShownPeriod& shown,
                                                  const core::ComponentEdit& edited);
-void componentDetailChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited);
+void componentDetailChanged(data::Session& session, core::ShownPeriod& shown, const core::ComponentEdit& edited,
+                            const QString& label = QStringLiteral("Szczegóły"));
 
 // Capital sources (DANE_KAP rows with ZRODLO 1) of the current period as the sources grid lists
 // them (none while the list is not open). The source dialog's "Zapisz": a new source, or the

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
 #include "core/Prompter.h"
 #include "data/Session.h"
@@ -46,7 +47,8 @@ AddComponentDialog::AddComponentDialog(data::Session& session, core::ShownPeriod
     lU_->setObjectName(QStringLiteral("l_u"));
     uw_ = new QLineEdit;
     uw_->setObjectName(QStringLiteral("e_uw"));
-    limitTyping(uw_, 100); // SZCZEGOLY
+    limitTyping(uw_, 100, lU_->text(),
+                [this](const QString& text, const QString& caption) { prompter_.warning(text, caption); }); // SZCZEGOLY
     lU_->setBuddy(uw_);
     grid->addWidget(lU_, 2, 0);
     grid->addWidget(uw_, 2, 1);
@@ -54,6 +56,7 @@ AddComponentDialog::AddComponentDialog(data::Session& session, core::ShownPeriod
     auto* lKap = new QLabel(QStringLiteral("Wartość"));
     kap_ = new NumericEdit(NumericEdit::Kind::Currency);
     kap_->setObjectName(QStringLiteral("Jvw_kap"));
+    kap_->setLabel(lKap->text());
     kap_->setWarn([this](const QString& text, const QString& caption) { prompter_.warning(text, caption); });
     lKap->setBuddy(kap_);
     grid->addWidget(lKap, 3, 0);
@@ -65,7 +68,11 @@ AddComponentDialog::AddComponentDialog(data::Session& session, core::ShownPeriod
     grid->addWidget(save_, 4, 1, Qt::AlignRight);
 
     connect(skl_, &QComboBox::activated, this, [this] { onComponentPicked(); });
+    // A press that took the focus from a value it refused adds nothing: the dialog stays open.
+    connect(save_, &QPushButton::pressed, this, [this] { saveRefused_ = kap_->refusedJustNow(); });
     connect(save_, &QPushButton::clicked, this, [this] {
+        if (std::exchange(saveRefused_, false) || !kap_->commitEntry())
+            return;
         if (guard_)
             guard_([this] { onSave(); });
         else

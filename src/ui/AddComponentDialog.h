@@ -63,6 +63,7 @@ private:
     QLineEdit* uw_;
     NumericEdit* kap_;
     QPushButton* save_;
+    bool saveRefused_ = false;
 };
 
 } // namespace ui

@@ -1,7 +1,5 @@
 #include "ui/HistoryWindow.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -14,12 +12,15 @@
 
 #include "core/Formats.h"
 #include "core/Prompter.h"
+#include "ui/HistoryChartView.h"
 #include "ui/ToolWindow.h"
 #include "ui/WindowSize.h"
 
 namespace ui {
 
 namespace {
+
+using print::ChartFormat;
 
 struct ExportButton {
     const char* name;
@@ -68,11 +69,9 @@ HistoryWindow::HistoryWindow(core::Prompter& prompter, QString exportDir, QWidge
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     split->addWidget(table_);
 
-    chartView_ = new QChartView;
+    chartView_ = new HistoryChartView;
     chartView_->setObjectName(QStringLiteral("ch_historia"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(280);
-    chartView_->installEventFilter(this);
     split->addWidget(chartView_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
@@ -109,18 +108,7 @@ void HistoryWindow::setPeriods(std::vector<data::PeriodHistory> periods)
                                            "pusta komórka: okres nie ma tych danych.")
                                 .arg(periodsText(periods_.size())));
     fillTable();
-    QChart* old = chartView_->chart();
-    chartView_->setChart(buildHistoryChart(periods_));
-    fitChartToWidth(chartView_->chart(), chartView_->width());
-    // The view owned the chart it showed before (its first, empty one included).
-    delete old;
-}
-
-bool HistoryWindow::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == chartView_ && e->type() == QEvent::Resize)
-        fitChartToWidth(chartView_->chart(), chartView_->width());
-    return QWidget::eventFilter(watched, e);
+    chartView_->setPeriods(periods_);
 }
 
 void HistoryWindow::fillTable()
@@ -164,13 +152,13 @@ void HistoryWindow::exportChart(ChartFormat format)
     ask.setObjectName(QStringLiteral("dlg_wykres"));
     ask.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an ending gets the format's, before the dialog asks about overwriting.
-    ask.setDefaultSuffix(chartSuffix(format));
-    ask.selectFile(QStringLiteral("historia_portfela.") + chartSuffix(format));
+    ask.setDefaultSuffix(print::chartSuffix(format));
+    ask.selectFile(QStringLiteral("historia_portfela.") + print::chartSuffix(format));
     if (ask.exec() != QDialog::Accepted || ask.selectedFiles().isEmpty())
         return;
-    const QString file = withChartSuffix(ask.selectedFiles().first(), format);
+    const QString file = print::withChartSuffix(ask.selectedFiles().first(), format);
     try {
-        writeHistoryChart(periods_, file, format);
+        print::writeHistoryChart(periods_, file, format);
     } catch (const std::exception& ex) {
         prompter_.error(QString::fromUtf8(ex.what()), QString::fromLatin1(core::kAppTitle));
         return;

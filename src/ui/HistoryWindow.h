@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "data/History.h"
-#include "ui/HistoryChart.h"
+#include "print/HistoryChart.h"
 
-class QChartView;
 class QLabel;
 class QTableWidget;
 
@@ -19,6 +18,8 @@ class Prompter;
 }
 
 namespace ui {
+
+class HistoryChartView;
 
 class HistoryWindow : public QWidget {
     Q_OBJECT
@@ -31,17 +32,14 @@ public:
     const std::vector<data::PeriodHistory>& periods() const { return periods_; }
 
     QTableWidget* table() const { return table_; }
-    QChartView* chartView() const { return chartView_; }
+    HistoryChartView* chartView() const { return chartView_; }
 
     // Asks for a file name (the format's ending added when missing) and writes the chart there.
-    void exportChart(ChartFormat format);
+    void exportChart(print::ChartFormat format);
 
 signals:
     // "Przepływy między okresami" was clicked: the owner opens the movement of two periods.
     void movementRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override; // the chart's labels fitted to its width
 
 private:
     void fillTable();
@@ -51,7 +49,7 @@ private:
     std::vector<data::PeriodHistory> periods_;
     QLabel* summary_ = nullptr;
     QTableWidget* table_ = nullptr;
-    QChartView* chartView_ = nullptr;
+    HistoryChartView* chartView_ = nullptr;
 };
 
 } // namespace ui

@@ -274,7 +274,8 @@ QWidget* MainWindow::makeField(const QString& name)
         } else {
             auto* edit = new QLineEdit;
             if (info->maxLength > 0)
-                limitTyping(edit, info->maxLength);
+                limitTyping(edit, info->maxLength, info->label,
+                            [this](const QString& text, const QString& caption) { prompter().warning(text, caption); });
             connect(edit, &QLineEdit::textChanged, this, [this, name](const QString& t) {
                 if (!loadingWidgets_ && !workRunning_)
                     shown_.sheet.setText(name, t);
@@ -285,11 +286,13 @@ QWidget* MainWindow::makeField(const QString& name)
     case core::FieldKind::Count:
     case core::FieldKind::Value:
     case core::FieldKind::Ratio: {
-        const auto kind = info->kind == core::FieldKind::Count ? NumericEdit::Kind::Whole
-                          : info->currency                     ? NumericEdit::Kind::Currency
-                                                               : NumericEdit::Kind::Decimal;
+        const auto kind = info->kind == core::FieldKind::Count   ? NumericEdit::Kind::Whole
+                          : info->kind == core::FieldKind::Ratio ? NumericEdit::Kind::Ratio
+                          : info->currency                       ? NumericEdit::Kind::Currency
+                                                                 : NumericEdit::Kind::Decimal;
         auto* edit = new NumericEdit(kind);
         edit->setSuffix(info->suffix);
+        edit->setLabel(info->label);
         edit->setReadOnly(info->readOnly);
         edit->setWarn([this](const QString& text, const QString& caption) { prompter().warning(text, caption); });
         const bool isCount = info->kind == core::FieldKind::Count;

@@ -1,8 +1,10 @@
 // The capital tab: group pick, components and capital sources. The work is period::Capital's;
 // these slots show its results in the grids and pass the user's choices to it.
 #include <QComboBox>
+#include <QLineEdit>
 #include <QModelIndex>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "core/Formats.h"
@@ -11,6 +13,8 @@
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
 #include "ui/SourceDialog.h"
+#include "ui/TypingLimit.h"
+#include "ui/XmlSafeInput.h"
 
 namespace ui {
 
@@ -53,6 +57,40 @@ std::optional<core::Money> heldAmount(const QTableWidgetItem* item)
 // Watches the component grid's edits once the first group is shown.
 const char* const kEditsWatched = "tarvorsEditsWatched";
 
+// KAPITAL_FUND.SZCZEGOLY
+constexpr int kDetailLength = 100;
+
+// What the warnings call a cell of the component grid: its column and the row's component.
+QString cellLabel(const QTableWidget* grid, int row, int col)
+{
+    const QTableWidgetItem* header = grid->horizontalHeaderItem(col);
+    const QTableWidgetItem* kind = grid->item(row, cRodzaj);
+    const QString name = header ? header->text().trimmed() : QString();
+    return kind && !kind->text().isEmpty() ? name + QStringLiteral(" (") + kind->text() + QLatin1Char(')') : name;
+}
+
+// The detail cell's editor holds back typing at the column's length and takes none of the
+// characters the report file cannot hold, as the text fields of the window do.
+class DetailEditors : public QStyledItemDelegate {
+public:
+    DetailEditors(QTableWidget* grid, TypingWarn warn) : QStyledItemDelegate(grid), grid_(grid), warn_(std::move(warn))
+    {
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+            limitTyping(edit, kDetailLength, cellLabel(grid_, index.row(), index.column()), warn_);
+            refuseXmlForbiddenCharacters(edit);
+        }
+        return editor;
+    }
+
+private:
+    QTableWidget* grid_;
+    TypingWarn warn_;
+};
+
 } // namespace
 
 static AddComponentDialog* addDialog(MainWindow& w)
@@ -76,12 +114,16 @@ static void showGroup(MainWindow& w, const period::GroupView& view)
         grid->setItem(r, cRodzaj, readOnlyItem(c.rodzajNazwa));
         grid->setItem(r, cWartosc, amountItem(c.wartosc, true));
         grid->setItem(r, cIdSkl, readOnlyItem(QString::number(c.idSkl)));
-        grid->setItem(r, cSzczegoly, new QTableWidgetItem(c.szczegoly));
+        auto* detail = new QTableWidgetItem(c.szczegoly);
+        detail->setData(Qt::UserRole, c.szczegoly); // as stored, so a refused edit can be undone
+        grid->setItem(r, cSzczegoly, detail);
     }
     showGroupSum(w, view.sum);
 }
 
-// A WARTOSC or SZCZEGOLY cell edited: the row's values go to the database at once.
+// A WARTOSC or SZCZEGOLY cell edited: the row's values go to the database at once. A cell shows
+// only what is stored: an edit that is refused, or whose store fails, shows the stored value
+// again, with the reason.
 static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
 {
     const int col = item->column();
@@ -97,33 +139,51 @@ static void componentCellChanged(MainWindow& w, QTableWidgetItem* item)
 
     core::ComponentEdit edit;
     edit.idSkl = id->text().toInt();
-    edit.szczegoly = detail->text();
+    edit.szczegoly = detail->data(Qt::UserRole).toString();
     edit.wartosc = heldAmount(value);
+    const auto showStored = [&] {
+        const QSignalBlocker block(grid);
+        value->setText(gridAmount(heldAmount(value)));
+        detail->setText(detail->data(Qt::UserRole).toString());
+    };
     if (col == cWartosc) {
-        const NumericEdit::Typed typed = NumericEdit::read(NumericEdit::Kind::Decimal, value->text());
+        const QString typed = value->text();
+        const NumericEdit::Typed read = NumericEdit::read(NumericEdit::Kind::Currency, typed);
         using Reading = NumericEdit::Reading;
-        if (typed.reading == Reading::NotNumber || typed.reading == Reading::TooBig
-            || typed.reading == Reading::TooSmall) {
-            {
-                const QSignalBlocker block(grid);
-                value->setText(gridAmount(edit.wartosc)); // the cell keeps its value
-            }
-            // A number the column cannot hold is said so; a text that is no number is just undone.
-            if (typed.reading != Reading::NotNumber)
-                w.prompter().warning(NumericEdit::rangeWarning(NumericEdit::Kind::Decimal, typed.reading),
-                                     NumericEdit::kRangeCaption);
+        if (read.reading != Reading::Number && read.reading != Reading::Empty) {
+            showStored();
+            grid->setCurrentItem(value);
+            w.prompter().warning(
+                NumericEdit::refusal(NumericEdit::Kind::Currency, read.reading, cellLabel(grid, row, col), typed),
+                NumericEdit::kRangeCaption);
             return;
         }
         // The column holds two decimals.
-        edit.wartosc = typed.value ? std::optional<core::Money>(typed.value->roundedTo(2)) : std::nullopt;
+        edit.wartosc = read.value ? std::optional<core::Money>(read.value->roundedTo(2)) : std::nullopt;
+        std::optional<core::Money> sum;
+        try {
+            sum = period::componentValueChanged(w.session(), w.shown(), edit);
+        } catch (...) {
+            showStored();
+            throw;
+        }
         {
             const QSignalBlocker block(grid);
             value->setData(Qt::UserRole, edit.wartosc ? QVariant(edit.wartosc->raw()) : QVariant());
             value->setText(gridAmount(edit.wartosc));
         }
-        showGroupSum(w, period::componentValueChanged(w.session(), w.shown(), edit));
+        showGroupSum(w, sum);
     } else {
-        period::componentDetailChanged(w.session(), w.shown(), edit);
+        edit.szczegoly = detail->text();
+        try {
+            period::componentDetailChanged(w.session(), w.shown(), edit, cellLabel(grid, row, col));
+        } catch (...) {
+            showStored();
+            grid->setCurrentItem(detail);
+            throw;
+        }
+        const QSignalBlocker block(grid);
+        detail->setData(Qt::UserRole, edit.szczegoly);
     }
 }
 
@@ -133,6 +193,10 @@ void MainWindow::onGrupaPicked(int index)
     const QString name = index >= 0 ? grupa->itemText(index) : grupa->currentText();
     if (!grid1_->property(kEditsWatched).toBool()) {
         grid1_->setProperty(kEditsWatched, true);
+        grid1_->setItemDelegateForColumn(cSzczegoly,
+                                         new DetailEditors(grid1_, [this](const QString& text, const QString& caption) {
+                                             prompter().warning(text, caption);
+                                         }));
         connect(grid1_, &QTableWidget::itemChanged, this,
                 [this](QTableWidgetItem* item) { guard([this, item] { componentCellChanged(*this, item); }); });
     }

@@ -7,6 +7,7 @@
 #include "data/DictionaryLoad.h"
 #include "data/History.h"
 #include "data/Movement.h"
+#include "data/ReadSnapshot.h"
 #include "data/Upgrade.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
@@ -18,11 +19,30 @@ namespace ui {
 // next time a period is shown.
 void MainWindow::onWczytClicked()
 {
-    // The dialog opens where the update check keeps the downloaded Slownik.txt.
-    data::loadDictionaryInteractive(session_, prompter(), [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
-                                            session_.folders.dataDir);
-    });
+    data::loadDictionaryInteractive(
+        session_, prompter(),
+        [this] {
+            // The dialog opens where the update check keeps the downloaded Slownik.txt.
+            return QFileDialog::getOpenFileName(this, QStringLiteral("Wczytanie słownika składników"),
+                                                session_.folders.dataDir);
+        },
+        [this](const QString& path) {
+            // Read and stored on the worker thread: a large file leaves the window responsive.
+            bool loaded = false;
+            setBusy(true);
+            try {
+                runOffUiThread(
+                    [&](core::Progress& progress, core::Prompter& boxes) {
+                        loaded = data::loadDictionary(session_, boxes, path, &progress);
+                    },
+                    false);
+            } catch (...) {
+                setBusy(false);
+                throw;
+            }
+            setBusy(false);
+            return loaded;
+        });
 }
 
 // Figures of a period already shown are not reloaded; the user opens the period again.
@@ -41,7 +61,11 @@ void MainWindow::onHistoriaClicked()
                            QStringLiteral("Historia portfela"));
         return;
     }
-    std::vector<data::PeriodHistory> periods = data::readHistory(session().db.reporting());
+    std::vector<data::PeriodHistory> periods;
+    {
+        const data::ReadSnapshot snapshot(session().db); // every table from one committed state
+        periods = data::readHistory(session().db.reporting());
+    }
     auto* window = findChild<HistoryWindow*>(QStringLiteral("HistoriaPortfela"), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new HistoryWindow(prompter(), session().folders.exportDir, this);
@@ -62,17 +86,24 @@ void MainWindow::onPrzeplywyClicked()
                            QStringLiteral("Przepływy między okresami"));
         return;
     }
-    fb::Transaction& tr = session().db.reporting();
-    const std::vector<int> withRegister = data::periodsWithRegister(tr);
     std::vector<MovementPeriod> periods;
-    for (const data::PeriodHistory& p : data::readHistory(tr))
-        if (std::find(withRegister.begin(), withRegister.end(), p.idOk) != withRegister.end())
-            periods.push_back({p.idOk, p.label()});
+    {
+        const data::ReadSnapshot snapshot(session().db);
+        fb::Transaction& tr = session().db.reporting();
+        const std::vector<int> withRegister = data::periodsWithRegister(tr);
+        for (const data::PeriodHistory& p : data::readHistory(tr))
+            if (std::find(withRegister.begin(), withRegister.end(), p.idOk) != withRegister.end())
+                periods.push_back({p.idOk, p.label()});
+    }
     auto* window = findChild<MovementWindow*>(QStringLiteral("PrzeplywyOkresow"), Qt::FindDirectChildrenOnly);
     if (!window) {
         window = new MovementWindow(
             prompter(), session().folders.exportDir,
-            [this](int a, int b) { return data::readMovement(session().db.reporting(), a, b); }, this);
+            [this](int a, int b) {
+                const data::ReadSnapshot snapshot(session().db); // both registers from one committed state
+                return data::readMovement(session().db.reporting(), a, b);
+            },
+            this);
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->setPeriods(std::move(periods));

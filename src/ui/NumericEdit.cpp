@@ -3,8 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QRegularExpression>
-#include <QValidator>
+#include <QTimer>
 
 #include "core/Formats.h"
 #include "ui/QtPrompter.h"
@@ -12,42 +11,6 @@
 namespace ui {
 
 namespace {
-
-// Accepts what can still become a number of the field's kind, with or without its suffix.
-class NumberValidator : public QValidator {
-public:
-    NumberValidator(NumericEdit::Kind kind, QObject* parent) : QValidator(parent), kind_(kind) {}
-    void setSuffix(const QString& s) { suffix_ = s; }
-
-    State validate(QString& input, int&) const override
-    {
-        QString t = input;
-        const QString bare = suffix_.trimmed();
-        if (!bare.isEmpty() && t.endsWith(bare))
-            t = t.left(t.size() - bare.size());
-        t = t.trimmed();
-        static const QRegularExpression whole(QStringLiteral("^-?\\d*$"));
-        if (kind_ == NumericEdit::Kind::Whole)
-            return whole.match(t).hasMatch() ? Acceptable : Invalid;
-        // Amounts may keep the grouping they are shown with (blanks, or the locale's own
-        // character, as in "1,500.00"), so that editing a shown amount is accepted.
-        const QLocale locale;
-        QString extra;
-        for (QChar c : locale.groupSeparator() + locale.decimalPoint())
-            extra += QStringLiteral("\\x{%1}").arg(c.unicode(), 0, 16);
-        const QRegularExpression decimal(QStringLiteral("^-?[\\d\\s%1]*([.,%1]\\d{0,4})?$").arg(extra));
-        return decimal.match(t).hasMatch() ? Acceptable : Invalid;
-    }
-
-private:
-    NumericEdit::Kind kind_;
-    QString suffix_;
-};
-
-// The columns behind the fields: INTEGER for whole numbers, DECIMAL(15,2) for the others.
-constexpr qint64 kWholeMax = 2147483647;
-constexpr qint64 kWholeMin = -2147483648LL;
-constexpr qint64 kDecimalBound = 10000000000000LL * core::Money::Scale; // 10^13, excluded
 
 // Digits in groups of three with no-break spaces, as a Polish reader writes a large number.
 QString grouped(qint64 n)
@@ -64,6 +27,29 @@ QString decimalLimit(bool negative)
            + QStringLiteral("99");
 }
 
+core::NumberKind numberKind(NumericEdit::Kind kind)
+{
+    switch (kind) {
+    case NumericEdit::Kind::Whole: return core::NumberKind::Count;
+    case NumericEdit::Kind::Ratio: return core::NumberKind::Ratio;
+    case NumericEdit::Kind::Decimal:
+    case NumericEdit::Kind::Currency: break;
+    }
+    return core::NumberKind::Amount;
+}
+
+// The refused text as a warning quotes it: on one line, long ones shortened.
+QString quoted(const QString& typed)
+{
+    QString t = typed;
+    for (QChar& c : t)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    if (t.size() > 40)
+        t = t.left(39) + QChar(0x2026);
+    return QStringLiteral("\u201E") + t + QStringLiteral("\u201D");
+}
+
 } // namespace
 
 const QString NumericEdit::kRangeCaption = QStringLiteral("Błąd!");
@@ -71,14 +57,12 @@ const QString NumericEdit::kRangeCaption = QStringLiteral("Błąd!");
 NumericEdit::NumericEdit(Kind kind, QWidget* parent) : QLineEdit(parent), kind_(kind)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new NumberValidator(kind, this));
     connect(this, &QLineEdit::textEdited, this, &NumericEdit::onTextEdited);
 }
 
 void NumericEdit::setSuffix(const QString& suffix)
 {
     suffix_ = suffix;
-    static_cast<NumberValidator*>(const_cast<QValidator*>(validator()))->setSuffix(suffix);
     showFormatted();
 }
 
@@ -123,49 +107,47 @@ QString NumericEdit::format(Kind kind, std::optional<core::Money> v, const QStri
 
 NumericEdit::Typed NumericEdit::read(Kind kind, const QString& text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    // What the number looks like without any grouping (blanks, or the locale's character as in
-    // "1,500.00"), to tell a number too long for any type from a text that is no number.
-    t.removeIf([](QChar c) { return c.isSpace(); });
-    QString shape = t;
-    const QString group = QLocale().groupSeparator();
-    if (kind != Kind::Whole && !group.isEmpty() && group != QLocale().decimalPoint())
-        shape.remove(group);
-    static const QRegularExpression numberShape(QStringLiteral("^([+-]?)(\\d+)([.,]\\d*)?$"));
-    const QRegularExpressionMatch m = numberShape.match(kind == Kind::Whole ? t : shape);
-    const Reading outside = t.startsWith(QLatin1Char('-')) ? Reading::TooSmall : Reading::TooBig;
-    if (kind == Kind::Whole) {
-        if (!m.hasMatch() || m.hasCaptured(3))
-            return {Reading::NotNumber, std::nullopt};
-        QString digits = m.captured(2);
-        while (digits.size() > 1 && digits.startsWith(QLatin1Char('0')))
-            digits.remove(0, 1);
-        if (digits.size() > 10)
-            return {outside, std::nullopt};
-        const qint64 n = (outside == Reading::TooSmall ? -1 : 1) * digits.toLongLong();
-        if (n > kWholeMax || n < kWholeMin)
-            return {outside, std::nullopt};
-        return {Reading::Number, core::Money::fromInt(n)};
-    }
-    const std::optional<core::Money> v = core::readAmount(text);
-    if (!v)
-        return {m.hasMatch() ? outside : Reading::NotNumber, std::nullopt};
-    // The column keeps two decimals, and 9999999999999.995 rounds past its largest value.
-    const qint64 rounded = v->roundedTo(2).raw();
-    if (rounded >= kDecimalBound || rounded <= -kDecimalBound)
-        return {outside, std::nullopt};
-    return {Reading::Number, v};
+    return core::readTypedNumber(text, numberKind(kind));
 }
 
-QString NumericEdit::rangeWarning(Kind kind, Reading reading)
+QString NumericEdit::refusal(Kind kind, Reading reading, const QString& label, const QString& typed)
 {
-    const bool small = reading == Reading::TooSmall;
-    const QString limit = kind == Kind::Whole ? grouped(small ? kWholeMin : kWholeMax) : decimalLimit(small);
-    return (small ? QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ")
-                  : QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to "))
-           + limit + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+    const QString field = label.isEmpty() ? QString() : QStringLiteral(" w polu \u201E%1\u201D").arg(label);
+    const QString point = core::localeDecimalSeparator();
+    QString text;
+    switch (reading) {
+    case Reading::TooBig:
+    case Reading::TooSmall: {
+        const bool small = reading == Reading::TooSmall;
+        const QString limit =
+            kind == Kind::Whole ? grouped(small ? core::kCountMin : core::kCountMax) : decimalLimit(small);
+        text = QStringLiteral("Liczba") + field
+               + (small ? QStringLiteral(" jest za mała. Najmniejsza dopuszczalna wartość to ")
+                        : QStringLiteral(" jest za duża. Największa dopuszczalna wartość to "))
+               + limit + QLatin1Char('.');
+        break;
+    }
+    case Reading::Empty:
+    case Reading::Number:
+    case Reading::NotNumber:
+        text = QStringLiteral("Tekst ") + quoted(typed) + field;
+        switch (kind) {
+        case Kind::Whole:
+            text += QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1\u00a0500.");
+            break;
+        case Kind::Ratio:
+            text += QStringLiteral(" nie jest jedną liczbą. Wpisz ją cyframi, na przykład 12") + point
+                    + QStringLiteral("5.");
+            break;
+        case Kind::Decimal:
+        case Kind::Currency:
+            text += QStringLiteral(" nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500") + point
+                    + QStringLiteral("50 albo 1\u00a0500") + point + QStringLiteral("50.");
+            break;
+        }
+        break;
+    }
+    return text + QStringLiteral("\rPrzywrócono poprzednią wartość.");
 }
 
 void NumericEdit::showFormatted()
@@ -186,6 +168,7 @@ QString NumericEdit::bareText() const
 
 void NumericEdit::onTextEdited(const QString&)
 {
+    refusedJustNow_ = false;
     if (!typing_) {
         typing_ = true;
         beforeEntry_ = value_;
@@ -193,9 +176,9 @@ void NumericEdit::onTextEdited(const QString&)
     const Typed typed = read(kind_, bareText());
     switch (typed.reading) {
     case Reading::Number: value_ = typed.value; break;
-    case Reading::Empty:
-    case Reading::NotNumber: value_.reset(); break;
+    case Reading::Empty: value_.reset(); break;
     // Until the entry ends the field holds what it held before, so a save meanwhile stores that.
+    case Reading::NotNumber:
     case Reading::TooBig:
     case Reading::TooSmall: value_ = beforeEntry_; break;
     }
@@ -208,16 +191,19 @@ bool NumericEdit::commitEntry()
     if (!typing_)
         return true;
     typing_ = false;
-    const Reading reading = read(kind_, bareText()).reading;
-    if (reading != Reading::TooBig && reading != Reading::TooSmall)
+    const QString typed = bareText();
+    const Reading reading = read(kind_, typed).reading;
+    if (reading == Reading::Number || reading == Reading::Empty)
         return true;
     // The previous value is back on screen before the box appears.
     setMoney(beforeEntry_);
-    const QString text = rangeWarning(kind_, reading);
+    const QString text = refusal(kind_, reading, label_, typed);
     if (warn_)
         warn_(text, kRangeCaption);
     else
         QtPrompter(window()).warning(text, kRangeCaption);
+    refusedJustNow_ = true;
+    QTimer::singleShot(0, this, [this] { refusedJustNow_ = false; });
     return false;
 }
 
@@ -227,20 +213,27 @@ void NumericEdit::focusOutEvent(QFocusEvent* e)
     // Leaving for another window or a popup is not leaving the field.
     if (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason)
         return;
-    commitEntry();
+    const bool taken = commitEntry();
     showFormatted();
     emit left();
+    // A refused entry keeps the field for the next one, as the tax number check does.
+    if (!taken && isVisible() && isEnabled()) {
+        setFocus(Qt::OtherFocusReason);
+        selectAll();
+    }
 }
 
 void NumericEdit::keyPressEvent(QKeyEvent* e)
 {
-    // Enter ends the entry; a number that does not fit keeps the Enter from reaching a dialog.
+    // Enter ends the entry; a refused one keeps the Enter from reaching a dialog.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !commitEntry()) {
         e->accept();
         return;
     }
-    // A separator key types the locale's separator, whichever of '.' and ',' was pressed.
-    if (kind_ != Kind::Whole && !isReadOnly() && (e->text() == QLatin1String(".") || e->text() == QLatin1String(","))) {
+    // The keypad's separator key types the locale's decimal separator, whichever character its
+    // layout gives. The main keyboard's '.' and ',' type themselves: "1.500,50" groups thousands.
+    if (kind_ != Kind::Whole && !isReadOnly() && (e->modifiers() & Qt::KeypadModifier)
+        && (e->text() == QLatin1String(".") || e->text() == QLatin1String(","))) {
         insert(QString(core::localeDecimalSeparator()));
         return;
     }

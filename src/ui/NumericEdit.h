@@ -1,13 +1,14 @@
-// A numeric edit field: whole number, decimal or currency; may be empty (reads as 0). Amounts
-// are held with four decimals and shown with two; a suffix such as " %" is shown, never held.
+// A numeric edit field: whole number, decimal, ratio or currency; may be empty (reads as 0).
+// Amounts are held with four decimals and shown with two; a suffix such as " %" is shown, never
+// held.
 //
-// A typed number must fit the database column behind the field: a whole number an INTEGER
-// (-2147483648 to 2147483647), any other number a DECIMAL(15,2) (at most 13 digits before the
-// point, after rounding to two decimals). While the typed text does not fit, the field goes on
+// What is typed is read by core::readTypedNumber ("1.500,50" and "1 500,50" are 1500.50 in a
+// Polish locale) and must fit the database column behind the field: a whole number an INTEGER,
+// any other number a DECIMAL(15,2). While the typed text is not such a number, the field goes on
 // holding the value it had before the entry began. When the entry ends (the field is left, Enter
-// is pressed, or commitEntry() is called before a save) a warning box says why and the field
-// shows that previous value again; the focus goes where the user sent it. So the value read from
-// the field always fits its column.
+// is pressed, or commitEntry() is called before a save) a warning that names the field says why,
+// the field shows that previous value again and keeps the focus for a new entry. So the value
+// read from the field is never one the user did not type, and always fits its column.
 #pragma once
 
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "core/Money.h"
+#include "core/TypedNumber.h"
 
 namespace ui {
 
@@ -22,13 +24,16 @@ class NumericEdit : public QLineEdit {
     Q_OBJECT
 
 public:
-    enum class Kind { Whole, Decimal, Currency };
+    enum class Kind { Whole, Decimal, Ratio, Currency };
 
     explicit NumericEdit(Kind kind, QWidget* parent = nullptr);
 
     Kind kind() const { return kind_; }
     void setSuffix(const QString& suffix);
     QString suffix() const { return suffix_; }
+    // What the warnings call the field: its label as the window shows it.
+    void setLabel(const QString& label) { label_ = label; }
+    QString label() const { return label_; }
 
     // The held value; nullopt when the field is empty.
     std::optional<core::Money> money() const { return value_; }
@@ -40,11 +45,14 @@ public:
     void setCount(std::optional<qint64> v);
     void clearValue() { setMoney(std::nullopt); }
 
-    // Ends the entry being typed: false when the typed number did not fit (warned, previous value
+    // Ends the entry being typed: false when the typed text was refused (warned, previous value
     // shown again). True when there was nothing to end.
     bool commitEntry();
+    // True from a refusal until the event loop runs again: a button pressed with a refused entry
+    // in this field (the press took the focus from it) does not go on with the previous value.
+    bool refusedJustNow() const { return refusedJustNow_; }
 
-    // Shows the warning about a number that does not fit; by default a warning box of this window.
+    // Shows the warning about a refused entry; by default a warning box of this window.
     using Warn = std::function<void(const QString& text, const QString& caption)>;
     void setWarn(Warn warn) { warn_ = std::move(warn); }
 
@@ -52,15 +60,13 @@ public:
     static QString format(Kind kind, std::optional<core::Money> v, const QString& suffix);
 
     // What a typed text (without suffix) amounts to for a field of `kind`.
-    enum class Reading { Empty, Number, NotNumber, TooBig, TooSmall };
-    struct Typed {
-        Reading reading = Reading::Empty;
-        std::optional<core::Money> value; // Number only
-    };
+    using Reading = core::NumberReading;
+    using Typed = core::TypedNumber;
     static Typed read(Kind kind, const QString& text);
-    // The warning for TooBig or TooSmall, and its caption.
-    static QString rangeWarning(Kind kind, Reading reading);
-    static const QString kRangeCaption;
+    // The warning for a refused entry (NotNumber, TooBig or TooSmall) of the field called `label`
+    // that held `typed`, and its caption.
+    static QString refusal(Kind kind, Reading reading, const QString& label, const QString& typed);
+    static const QString kRangeCaption; // the caption of every refusal
 
 signals:
     void valueEdited(); // the user changed the value
@@ -78,9 +84,11 @@ private:
 
     Kind kind_;
     QString suffix_;
+    QString label_;
     std::optional<core::Money> value_;
     std::optional<core::Money> beforeEntry_; // the value when the user began typing
     bool typing_ = false; // an entry is under way: text typed, not yet ended
+    bool refusedJustNow_ = false;
     Warn warn_;
 };
 

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <utility>
 
 #include "ui/NumericEdit.h"
+#include "ui/QtPrompter.h"
 #include "ui/TypingLimit.h"
 #include "ui/XmlSafeInput.h"
 
@@ -38,7 +40,8 @@ void SourceDialog::build(bool editing)
     auto* lName = new QLabel(QStringLiteral("Nazwa źródła"));
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("e_nazwa_zrodla"));
-    limitTyping(name_, 100); // DANE_KAP.NAZWA
+    limitTyping(name_, 100, lName->text(),
+                [this](const QString& text, const QString& caption) { warn(text, caption); }); // DANE_KAP.NAZWA
     lName->setBuddy(name_);
     grid->addWidget(lName, 0, 0);
     grid->addWidget(name_, 1, 0);
@@ -46,6 +49,8 @@ void SourceDialog::build(bool editing)
     auto* lAmount = new QLabel(QStringLiteral("Kwota źrodła"));
     amount_ = new NumericEdit(NumericEdit::Kind::Decimal);
     amount_->setObjectName(QStringLiteral("e_kwota_zrodla"));
+    amount_->setLabel(lAmount->text());
+    amount_->setWarn([this](const QString& text, const QString& caption) { warn(text, caption); });
     lAmount->setBuddy(amount_);
     grid->addWidget(lAmount, 2, 0);
     grid->addWidget(amount_, 3, 0, Qt::AlignLeft);
@@ -60,7 +65,14 @@ void SourceDialog::build(bool editing)
     buttons->addWidget(save);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 5, 0);
-    connect(save, &QPushButton::clicked, this, &QDialog::accept);
+    // A press that took the focus from an amount it refused leaves the dialog open, so that the
+    // source is not stored with the previous amount; so does Enter on a refused amount.
+    connect(save, &QPushButton::pressed, this, [this] { saveRefused_ = amount_->refusedJustNow(); });
+    connect(save, &QPushButton::clicked, this, [this] {
+        if (std::exchange(saveRefused_, false) || !amount_->commitEntry())
+            return;
+        accept();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     refuseXmlForbiddenCharactersIn(this);
 
@@ -70,11 +82,15 @@ void SourceDialog::build(bool editing)
 
 void SourceDialog::setPrompter(core::Prompter* prompter)
 {
-    if (!prompter) {
-        amount_->setWarn({});
-        return;
-    }
-    amount_->setWarn([prompter](const QString& text, const QString& caption) { prompter->warning(text, caption); });
+    prompter_ = prompter;
+}
+
+void SourceDialog::warn(const QString& text, const QString& caption)
+{
+    if (prompter_)
+        prompter_->warning(text, caption);
+    else
+        QtPrompter(this).warning(text, caption);
 }
 
 QString SourceDialog::name() const

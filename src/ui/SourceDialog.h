@@ -22,7 +22,8 @@ public:
     explicit SourceDialog(QWidget* parent = nullptr);
     SourceDialog(const QString& name, core::Money amount, QWidget* parent = nullptr);
 
-    // Where the warning about an amount that does not fit goes.
+    // Where the warnings about a refused amount or a cut paste go (not owned); by default boxes
+    // of the dialog.
     void setPrompter(core::Prompter* prompter);
 
     QString name() const;
@@ -30,9 +31,12 @@ public:
 
 private:
     void build(bool editing);
+    void warn(const QString& text, const QString& caption);
 
     QLineEdit* name_ = nullptr;
     NumericEdit* amount_ = nullptr;
+    core::Prompter* prompter_ = nullptr;
+    bool saveRefused_ = false;
 };
 
 } // namespace ui

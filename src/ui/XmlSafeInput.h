@@ -1,6 +1,7 @@
 // Text fields whose content goes into the report file take no character that XML cannot hold
 // (core::isXmlForbidden): typed, pasted, dropped or sent by an input method, such characters are
-// left out and the rest of the text comes in.
+// left out and the rest of the text comes in. A stored text that holds one is shown and saved as
+// it is; the report file replaces it and the report check names the field.
 #pragma once
 
 class QLineEdit;

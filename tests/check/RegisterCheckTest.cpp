@@ -132,7 +132,9 @@ TEST(RegisterCheck, APeriodWithoutItsRegisterSaysSo)
 {
     CheckEnv env;
     env.s.db.reporting().commitRetaining();
+    // As an older version left it: no rows, and no note that a register was stored.
     env.s.db.ksu.executeImmediate(QStringLiteral("delete from REJESTR_UMOW"));
+    env.s.db.ksu.executeImmediate(QStringLiteral("delete from REJESTR_UMOW_OKRESY"));
     const auto found = env.findings();
     bool said = false;
     for (const check::Finding& f : found)
@@ -141,6 +143,25 @@ TEST(RegisterCheck, APeriodWithoutItsRegisterSaysSo)
     const check::Finding* purpose = byField(found, "Jvl_poz");
     ASSERT_TRUE(purpose);
     EXPECT_TRUE(purpose->text.contains(QStringLiteral("okres nie ma rejestru umów, który wyjaśniłby różnicę")));
+}
+
+// A contract whose client has no name is named by its number and reason alone.
+TEST(RegisterCheck, AContractWithoutAClientNameReadsWithoutAnEmptyPart)
+{
+    CheckEnv env;
+    env.s.db.reporting().commitRetaining();
+    env.s.db.ksu.executeImmediate(QStringLiteral("update REJESTR_UMOW set KLIENT=NULL where IDUMOWY=1"));
+    env.s.db.ksu.executeImmediate(QStringLiteral("update REJESTR_UMOW set KLIENT='' where IDUMOWY=2"));
+    const auto found = env.figureFindings();
+    const check::Finding* purpose = byField(found, "Jvl_poz");
+    const check::Finding* sector = byField(found, "sw_dzial");
+    ASSERT_TRUE(purpose && sector) << describe(found).toStdString();
+    EXPECT_TRUE(purpose->text.contains(QStringLiteral("w tym bloku: 1 (Brak przeznaczenia).")))
+        << purpose->text.toStdString();
+    EXPECT_TRUE(sector->text.contains(QStringLiteral("w tym bloku: 2 (Brak numeru PKD).")))
+        << sector->text.toStdString();
+    for (const check::Finding& f : found)
+        EXPECT_FALSE(f.text.contains(QStringLiteral("(, "))) << f.text.toStdString();
 }
 
 } // namespace

@@ -67,6 +67,15 @@ const FaultCase kCases[] = {
         [](auto& db) { setText(db, "cb_et_zaw", "Nie dotyczy"); }, kError, "cb_et_zaw", "w pliku byłoby nie_dotyczy"},
     {"TwoStateRuleNotApplicable", [](auto& db) { setText(db, "cb_kwal", "Nie dotyczy"); },
         [](auto& db) { setText(db, "cb_kwal", "Tak"); }, kError, "cb_kwal", "nie należy do listy"},
+    // The file takes only the exact answer: "Tak " and " Tak" are written false, as "tak" is.
+    {"YesWithATrailingBlank", [](auto& db) { setText(db, "cb_fundusz", "Tak "); },
+        [](auto& db) { setText(db, "cb_fundusz", "Tak"); }, kError, "cb_fundusz", "odpowiedź „Tak ” ma odstęp na początku albo na końcu, a plik przyjmuje tylko odpowiedź z listy bez zmian; w pliku byłoby false"},
+    {"YesWithALeadingBlank", [](auto& db) { setText(db, "cb_fundusz", " Tak"); },
+        [](auto& db) { setText(db, "cb_fundusz", "Tak"); }, kError, "cb_fundusz", "„ Tak” ma odstęp"},
+    {"YesInLowerCase", [](auto& db) { setText(db, "cb_fundusz", "tak"); },
+        [](auto& db) { setText(db, "cb_fundusz", "Tak"); }, kError, "cb_fundusz", "„tak” nie należy do listy; w pliku byłoby false"},
+    {"RequirementWithATrailingBlank", [](auto& db) { setText(db, "cb_et_zaw", "Tak\t"); },
+        [](auto& db) { setText(db, "cb_et_zaw", "Nie"); }, kError, "cb_et_zaw", "ma odstęp na początku albo na końcu, a plik przyjmuje tylko odpowiedź z listy bez zmian; w pliku byłoby nie_dotyczy"},
     {"MaximumLoanEmpty", [](auto& db) { db.shown.sheet.setValue("jv_max", std::nullopt); },
         [](auto& db) { db.shown.sheet.setValue("jv_max", money("1")); }, kError, "jv_max", "brak wartości"},
     {"RepaymentPeriodZero", [](auto& db) { db.shown.sheet.setCount("Okres_spl", 0); },
@@ -83,6 +92,10 @@ const FaultCase kCases[] = {
         [](auto& db) { db.shown.sheet.setCount("Jvl_inw", 1); }, kError, "Jvl_poz", "razem 2, a blok „Według wielkości udzielonej pożyczki” 3 (różnica 1); rejestr umów nie wyjaśnia różnicy"},
     {"SectorValueShort", [](auto& db) { db.shown.sheet.setValue("w_gor", money("14999.99")); },
         [](auto& db) { db.shown.sheet.setValue("w_gor", money("15000")); }, kError, "sw_dzial", "(różnica 0,01); rejestr umów nie wyjaśnia"},
+    // The type block's total leaves "w tym" out (it is part of "Inne") and says so: the window's sum shows 5.
+    {"TypeBlockTotalSaysWhatItAdds", [](auto& db) { db.shown.sheet.setCount("Jvl_in", 1); db.shown.sheet.setCount("Jvl_ek", 1); },
+        [](auto& db) { db.shown.sheet.setCount("Jvl_in", 0); db.shown.sheet.setCount("Jvl_ek", 0); }, kError, "Jvl_r",
+        ": pola bloku bez „w tym inst ekon i społ” (zawiera się w „Inne”) dają razem 4, a blok „Według wielkości udzielonej pożyczki” 3 (różnica -1)"},
     {"SocialEconomyAboveOther", [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 1); },
         [](auto& db) { db.shown.sheet.setCount("Jvl_ek", 0); }, kError, "Jvl_ek", "większa niż „Inne”"},
     {"CountFieldEmpty", [](auto& db) { db.shown.sheet.setCount("l_tran", std::nullopt); },
@@ -148,6 +161,7 @@ TEST(ReportCheck, WithoutARegisterTheLossRatioComesFromItsFields)
 {
     testsupport::CheckedPeriodDb db;
     db.exec("delete from REJESTR_UMOW");
+    db.exec("delete from REJESTR_UMOW_OKRESY");
     auto found = db.findings();
     ASSERT_EQ(found.size(), 1u) << describe(found).toStdString();
     EXPECT_TRUE(found[0].text.startsWith(QStringLiteral("Okres nie ma rejestru umów")))

@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadAmount, ::testing::Values(
     ReadCase{"pl_PL", "1 500,5", "1500.5"},
     ReadCase{"pl_PL", "1500.5", "1500.5"},
     ReadCase{"pl_PL", "1,500", "1.5"},
-    ReadCase{"pl_PL", "1.500,00", nullptr},
+    ReadCase{"pl_PL", "1.500,00", "1500"},
+    ReadCase{"pl_PL", "1,234.56", nullptr},
     ReadCase{"pl_PL", "abc", nullptr},
     ReadCase{"pl_PL", "", nullptr}));
 // clang-format on
@@ -198,3 +199,46 @@ TEST(GeneralNumberLocale, SameUnderAPolishCLocale)
     EXPECT_EQ(got, QStringLiteral("19000,5"));
     EXPECT_EQ(amount, QStringLiteral("12.35"));
 }
+
+namespace {
+
+// The one JSON string writer: every control character escaped (C0, DEL, C1), also the two
+// characters JavaScript takes for line ends and those no text may hold; a pair kept as it is.
+TEST(JsonString, EscapesEveryControlCharacter)
+{
+    const std::vector<std::pair<QString, const char*>> cases{
+        {QStringLiteral("Łódź \"A\" \\"), "\"Łódź \\\"A\\\" \\\\\""},
+        {QStringLiteral("a\r\nb\tc"), "\"a\\r\\nb\\tc\""},
+        {QString(QChar(0)) + QChar(7) + QChar(0x1F), "\"\\u0000\\u0007\\u001f\""},
+        {QString(QChar(0x7F)) + QChar(0x85) + QChar(0x9F), "\"\\u007f\\u0085\\u009f\""},
+        {QString(QChar(0x2028)) + QChar(0x2029), "\"\\u2028\\u2029\""},
+        {QString(QChar(0xFFFE)) + QChar(0xFFFF), "\"\\ufffe\\uffff\""},
+        {QString(QChar(0xD800)) + QStringLiteral("x") + QChar(0xDC00), "\"\\ud800x\\udc00\""},
+        {QString::fromUcs4(U"\U0001F600"), "\"\U0001F600\""},
+    };
+    for (const auto& [text, json] : cases)
+        EXPECT_EQ(core::jsonString(text), QString::fromUtf8(json)) << json;
+}
+
+// A CSV text cell that a spreadsheet would run as a formula gets an apostrophe; quoting as before,
+// and also for a semicolon (the list separator of a Polish spreadsheet).
+TEST(CsvCell, FormulaLikeTextsGetAnApostrophe)
+{
+    const std::vector<std::pair<QString, const char*>> cases{
+        {QStringLiteral("=1+1"), "'=1+1"},
+        {QStringLiteral("+48"), "'+48"},
+        {QStringLiteral("-2"), "'-2"},
+        {QStringLiteral("@A1"), "'@A1"},
+        {QStringLiteral("\tx"), "'\tx"},
+        {QStringLiteral("\rx"), "\"'\rx\""},
+        {QStringLiteral("=HYPERLINK(\"a\",\"b\")"), "\"'=HYPERLINK(\"\"a\"\",\"\"b\"\")\""},
+        {QStringLiteral("a;b"), "\"a;b\""},
+        {QStringLiteral(" =1"), " =1"},
+        {QStringLiteral("a=1"), "a=1"},
+        {QString(), ""},
+    };
+    for (const auto& [text, csv] : cases)
+        EXPECT_EQ(core::csvCell(text), QString::fromUtf8(csv)) << csv;
+}
+
+} // namespace

@@ -112,6 +112,10 @@ TEST(PeriodSheet, SetFromTextTakesWhatTheWindowWouldAccept)
     EXPECT_EQ(s.value("w_gor"), m("1234.56"));
     s.setFromText("w_gor", "1 234.56");
     EXPECT_EQ(s.value("w_gor"), m("1234.56"));
+    s.setFromText("w_gor", "1.500,50"); // a Polish grouping, as the window reads it
+    EXPECT_EQ(s.value("w_gor"), m("1500.5"));
+    s.setFromText("Jvl_mik", "1.500");
+    EXPECT_EQ(s.count("Jvl_mik"), 1500);
     s.setFromText("w_gor", "abc");
     EXPECT_FALSE(s.value("w_gor").has_value());
     s.setFromText("jv_min_opr", "12,355 %"); // the shown suffix is not part of the value

@@ -282,6 +282,55 @@ TEST_P(ConnectionStepTest, NoSettingsFileUsesTheBuiltInPlaces)
     EXPECT_EQ(updateChecks_, 0);
 }
 
+// TR.ini as Windows editors save it: both databases open, whatever the encoding and line ends.
+TEST_P(ConnectionStepTest, TrIniInEveryEncodingAndLineEnd)
+{
+    const QString lines = "[Settings]\nHost=" + host() + "\nPath_ksu=\"" + ksuPath_ + "\"\nPath=" + tarvoPath_
+                          + "\nuser=" + base_.user + "\npassword='" + base_.password + "'\n";
+    struct Form {
+        const char* name;
+        QByteArray bytes;
+    };
+    QString cr = lines;
+    cr.replace('\n', '\r');
+    QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+    for (QChar c : QString(cr)) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    for (const Form& f : {Form{"utf16LittleEndianCr", le}, Form{"utf16BigEndianCr", be},
+                          Form{"utf8WithMarkCr", "\xEF\xBB\xBF" + cr.toUtf8()}}) {
+        SCOPED_TRACE(f.name);
+        QFile ini(dir_.filePath("TR.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(f.bytes);
+        ini.close();
+        prompter_.clear();
+        const auto out = run();
+        EXPECT_FALSE(out.reportingFailed);
+        EXPECT_FALSE(out.loanAccountingFailed);
+        EXPECT_TRUE(prompter_.shown().empty()) << prompter_.shown().front().text.toStdString();
+        session_.db.disconnectAll();
+    }
+}
+
+// A TR.ini that yields nothing is named before the errors its defaults then give.
+TEST_P(ConnectionStepTest, ASettingsFileThatYieldsNothingIsSaidFirst)
+{
+    QFile ini(dir_.filePath("TR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Ustawienia]\r\nHost=serwer\r\n");
+    ini.close();
+    run();
+    const auto& shown = prompter_.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0].kind, Kind::Warning);
+    EXPECT_EQ(shown[0].caption, "Plik ustawień");
+    EXPECT_TRUE(shown[0].text.contains(dir_.filePath("TR.ini"))) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains("nie znaleziono w nim żadnego ustawienia")) << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[1].text.startsWith(errorText("localhost", "c:\\TarvoRS\\BazaDanych\\baza.fdb")));
+}
+
 TEST_P(ConnectionStepTest, SameVersionAsLastStartGivesNoNotice)
 {
     seedLog("Prog 1.16.5");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "data/DataModule.h"
+#include "data/ReadSnapshot.h"
+#include "data/WriteScope.h"
 #include "support/ReportingDb.h"
 
 namespace {
@@ -48,6 +50,49 @@ TEST(DataModule, ReportingWritesAreVisibleToOthersAfterCommitReporting)
     dm.disconnectAll();
     EXPECT_FALSE(dm.ksuConnected());
     ksu.db().attach(p); // for the drop
+}
+
+// While a ReadSnapshot lives, every read of reporting() sees the database as it was when it began
+// (another connection's commit meanwhile is not seen) and nothing can be written through it; an
+// inner snapshot or one inside a write changes nothing. Afterwards reporting() reads as before.
+TEST(DataModule, ReadSnapshotReadsOneCommittedState)
+{
+    testsupport::ReportingDb ksu;
+    const fb::ConnectParams p = ksu.params();
+    ksu.db().detach();
+    data::DataModule dm;
+    dm.attachKsu(p);
+    fb::Database other;
+    other.attach(p);
+    auto logged = [&dm] {
+        fb::Query q(dm.reporting(), "select count(*) from logowanie");
+        q.execute();
+        const qint64 n = q.next() ? q.integer(0) : -1;
+        q.close();
+        return n;
+    };
+
+    {
+        const data::ReadSnapshot snapshot(dm);
+        EXPECT_EQ(logged(), 0);
+        other.executeImmediate("insert into LOGOWANIE (Wersja) values ('inny')");
+        EXPECT_EQ(logged(), 0);
+        {
+            const data::ReadSnapshot inner(dm);
+            EXPECT_EQ(logged(), 0);
+        }
+        EXPECT_EQ(logged(), 0);
+        fb::Query write(dm.reporting(), "insert into LOGOWANIE (Wersja) values ('odczyt')");
+        EXPECT_THROW(write.execute(), fb::Error);
+    }
+    EXPECT_EQ(logged(), 1);
+    {
+        // A write's own transaction is already one state: the snapshot inside it is that one.
+        data::WriteScope scope(dm);
+        const data::ReadSnapshot snapshot(dm);
+        EXPECT_EQ(&dm.reporting(), &scope.transaction());
+    }
+    other.detach();
 }
 
 TEST(DataModule, ReconnectTarvoKeepsItsParametersAndQueriesWork)

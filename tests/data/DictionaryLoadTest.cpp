@@ -2,9 +2,12 @@
 // Windows-1250 by the test (raw bytes, so the decoding under test is not also the encoder).
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "core/Codepage.h"
@@ -82,6 +85,11 @@ struct LoadCase {
     std::vector<Row> rows; // the dictionary afterwards
 };
 
+void PrintTo(const LoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class DictionaryLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(DictionaryLoadTest, ReplacesTheDictionaryAllOrNothing)
@@ -107,24 +115,33 @@ TEST_P(DictionaryLoadTest, ReplacesTheDictionaryAllOrNothing)
 
 const QByteArray kTwoRecords = "Fundusz\r\n10\r\n0\r\n0\r\n" + kPolishName1250 + "\r\n11\r\n10\r\n3\r\n";
 
+const std::vector<Row> kTwoRows = {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}};
+const QByteArray kBom = "\xef\xbb\xbf";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryLoadTest,
-    ::testing::Values(
-        LoadCase{"eightLines", kTwoRecords, true, {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
-        LoadCase{"tenLinesLastTwoIgnored",
-                 kTwoRecords + "Reszta\r\n12\r\n",
-                 true,
-                 {{QStringLiteral("Fundusz"), 10, 0, 0}, {kPolishName, 11, 10, 3}}},
-        LoadCase{"lineFeedsAndNoFinalLineEnd",
-                 "A\n5\n0\n1\n" + kPolishUpper1250 + "\n6\n5\n2",
-                 true,
-                 {{QStringLiteral("A"), 5, 0, 1}, {kPolishUpper, 6, 5, 2}}},
-        LoadCase{"emptyLinesAreFields", "\n7\n0\n1\n", true, {{QString(), 7, 0, 1}}},
-        LoadCase{"emptyFile", QByteArray(), true, {}},
-        LoadCase{"lettersInTheSecondCode", "Fundusz\r\n10\r\n0\r\n0\r\nZle\r\n1x\r\n10\r\n3\r\n", false,
-                 kOldDictionary},
-        LoadCase{"failureInTheFirstRecordThenValidLines", "A\r\nB\r\n0\r\n1\r\nC\r\n2\r\n0\r\n1\r\n", false,
-                 kOldDictionary}),
+    ::testing::Values(LoadCase{"eightLines", kTwoRecords, true, kTwoRows},
+                      LoadCase{"lineFeedsAndNoFinalLineEnd",
+                               "A\n5\n0\n1\n" + kPolishUpper1250 + "\n6\n5\n2",
+                               true,
+                               {{QStringLiteral("A"), 5, 0, 1}, {kPolishUpper, 6, 5, 2}}},
+                      // A file saved with the line ends of an old Mac editor.
+                      LoadCase{"carriageReturnsOnly",
+                               "A\r5\r0\r1\r" + kPolishUpper1250 + "\r6\r5\r2\r",
+                               true,
+                               {{QStringLiteral("A"), 5, 0, 1}, {kPolishUpper, 6, 5, 2}}},
+                      LoadCase{"mixedLineEnds",
+                               "A\r\n5\n0\r1\r\n\r6\n5\r\n2",
+                               true,
+                               {{QStringLiteral("A"), 5, 0, 1}, {QString(), 6, 5, 2}}},
+                      // A byte-order mark that an editor put before the Windows-1250 text is no part of the name.
+                      LoadCase{"byteOrderMarkBeforeWindows1250", kBom + kTwoRecords, true, kTwoRows},
+                      LoadCase{"byteOrderMarkBeforePlainLetters",
+                               kBom + "Fundusz\r\n10\r\n0\r\n0\r\n",
+                               true,
+                               {{QStringLiteral("Fundusz"), 10, 0, 0}}},
+                      LoadCase{"emptyLinesAreFields", "\n7\n0\n1\n", true, {{QString(), 7, 0, 1}}},
+                      LoadCase{"emptyLinesAfterTheLastRecord", kTwoRecords + "\r\n \r\n", true, kTwoRows}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Files refused before anything changes: the warning of a failed load with the reason on a second
@@ -159,6 +176,14 @@ TEST_P(DictionaryRefusedTest, OldDictionaryStaysAndTheReasonIsShown)
 
 const QString kUtf8Reason =
     QStringLiteral("Plik słownika jest zapisany w kodowaniu UTF-8, a musi być zapisany w kodowaniu Windows-1250.");
+const QString kNoRecordReason = QStringLiteral(
+    "Plik nie zawiera żadnej pozycji słownika (pozycja to cztery wiersze: nazwa, kod, kod nadrzędny, rodzaj).");
+QString cutReason(const char* lines)
+{
+    return QStringLiteral("Plik kończy się niepełną pozycją (%1): pozycja ma cztery wiersze (nazwa, kod, kod "
+                          "nadrzędny, rodzaj). Plik mógł zostać ucięty.")
+        .arg(QString::fromUtf8(lines));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DictionaryRefusedTest,
@@ -173,22 +198,136 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Kapita\xc5\x82 w\xc5\x82"
                                   "asny\r\n10\r\n0\r\n0\r\n",
                                   kUtf8Reason},
-                      RefusedCase{"utf8ByteOrderMark",
+                      RefusedCase{"utf8ByteOrderMarkAndPolishLetters",
                                   "\xef\xbb\xbf"
-                                  "Fundusz\r\n10\r\n0\r\n0\r\n",
-                                  kUtf8Reason}),
+                                  "Kapita\xc5\x82\r\n10\r\n0\r\n0\r\n",
+                                  kUtf8Reason},
+                      // Nothing to load: the dictionary would be emptied by a file that names nothing.
+                      RefusedCase{"emptyFile", QByteArray(), kNoRecordReason},
+                      RefusedCase{"emptyLinesOnly", "\r\n\r\n\r\n", kNoRecordReason},
+                      RefusedCase{"byteOrderMarkOnly", "\xef\xbb\xbf", kNoRecordReason},
+                      // A cut last record (a download or a copy cut short) is not dropped silently.
+                      RefusedCase{"twoLinesAfterTheLastRecord", kTwoRecords + "Reszta\r\n12\r\n",
+                                  cutReason("wiersze 9–10 z 10")},
+                      RefusedCase{"cutInTheNameOfTheLastRecord", kTwoRecords + "Po\xBFy", cutReason("wiersz 9 z 9")},
+                      RefusedCase{"carriageReturnsCutInTheThirdRecord", "A\r1\r0\r0\rB\r2\r0\r0\rC\r3\r0",
+                                  cutReason("wiersze 9–11 z 11")},
+                      // The first record the database refuses ends the load and is named.
+                      RefusedCase{"lettersInTheSecondCode", "Fundusz\r\n10\r\n0\r\n0\r\nZle\r\n1x\r\n10\r\n3\r\n",
+                                  QStringLiteral("Pozycja z wierszy 5–8 pliku nie została wczytana: w wierszu 6 kod "
+                                                 "„1x” nie jest liczbą całkowitą.")},
+                      RefusedCase{"failureInTheFirstRecordThenValidLines", "A\r\nB\r\n0\r\n1\r\nC\r\n2\r\n0\r\n1\r\n",
+                                  QStringLiteral("Pozycja z wierszy 1–4 pliku nie została wczytana: w wierszu 2 kod "
+                                                 "„B” nie jest liczbą całkowitą.")},
+                      RefusedCase{"lettersInTheKind", "A\n1\n0\ntak\n",
+                                  QStringLiteral("Pozycja z wierszy 1–4 pliku nie została wczytana: w wierszu 4 rodzaj "
+                                                 "„tak” nie jest liczbą całkowitą.")}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// Only whole records count: a code repeated in the leftover lines, or the same number as a name
-// or a group, is no repeat.
-TEST(DictionaryLoadTest, CodesRepeatOnlyBetweenWholeRecords)
+// Only codes repeat: the same number as a name or a group is no repeat.
+TEST(DictionaryLoadTest, CodesRepeatOnlyAsCodes)
 {
     DictionaryFixture f;
-    EXPECT_TRUE(data::loadDictionary(f.session, f.prompter,
-                                     f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n"
-                                             "Reszta\r\n10\r\n")));
+    EXPECT_TRUE(
+        data::loadDictionary(f.session, f.prompter, f.write("10\r\n10\r\n0\r\n0\r\nSkladnik\r\n11\r\n10\r\n1\r\n")));
     EXPECT_EQ(f.committedRows(),
               (std::vector<Row>{{QStringLiteral("10"), 10, 0, 0}, {QStringLiteral("Skladnik"), 11, 10, 1}}));
+}
+
+// A prompter that runs `onBox` while a box is "open" (before it returns), as a user who leaves a
+// message on screen gives every other station that time.
+struct WhileOpenPrompter : testsupport::RecordingPrompter {
+    std::function<void()> onBox;
+    void information(const QString& text, const QString& caption = {}) override
+    {
+        RecordingPrompter::information(text, caption);
+        if (onBox)
+            onBox();
+    }
+    void warning(const QString& text, const QString& caption) override
+    {
+        RecordingPrompter::warning(text, caption);
+        if (onBox)
+            onBox();
+    }
+};
+
+// What the box says is stored before it opens, and while it stays open nothing is held: another
+// station that replaces the dictionary at that moment (its write lock and every row taken
+// without waiting) gets through at once.
+TEST(DictionaryLoadTest, OutcomeIsStoredBeforeItIsToldAndNothingIsHeldMeanwhile)
+{
+    struct Case {
+        const char* name;
+        QByteArray file;
+        std::vector<Row> rowsWhileOpen;
+    };
+    const std::vector<Case> cases{{"loaded", kTwoRecords, kTwoRows},
+                                  {"refusedByTheDatabase", "A\r\n1\r\n0\r\n0\r\nB\r\nx\r\n0\r\n0\r\n", kOldDictionary}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DictionaryFixture f;
+        WhileOpenPrompter boxes;
+        fb::Database station;
+        station.attach(f.params());
+        int seen = 0;
+        boxes.onBox = [&] {
+            ++seen;
+            EXPECT_EQ(f.committedRows(), c.rowsWhileOpen);
+            EXPECT_FALSE(f.session.db.inWriteScope());
+            // No waiting at all: a lock or a row still held fails at once.
+            fb::Transaction other(station, fb::Isolation::ReadCommitted, 0);
+            try {
+                fb::Query(other, QStringLiteral("update BLOKADA set DATAW = current_timestamp where ID = 1")).execute();
+                fb::Query(other, QStringLiteral("delete from Slowniki")).execute();
+                fb::Query(other, QStringLiteral("insert into Slowniki (Nazwa,Kod,Grupa,Rodzaj) values ('Inny',1,0,0)"))
+                    .execute();
+            } catch (const fb::Error& e) {
+                ADD_FAILURE() << "another station has to wait: " << e.what();
+            }
+            other.rollback();
+        };
+        data::loadDictionary(f.session, boxes, f.write(c.file));
+        EXPECT_EQ(seen, 1);
+        EXPECT_EQ(f.committedRows(), c.rowsWhileOpen);
+        station.detach();
+    }
+}
+
+// A large malformed file is refused at its first bad record, at once, whatever follows it; a
+// large good one loads whole. The times are printed, not judged.
+TEST(DictionaryLoadTest, LargeFilesStopAtTheFirstBadRecord)
+{
+    const int lines = 1000000;
+    QByteArray bad = "Fundusz\r\n1\r\n0\r\n0\r\n";
+    QByteArray good;
+    for (int i = 4; i < lines; ++i)
+        bad += "zle\r\n";
+    for (int r = 0; r < lines / 4; ++r)
+        good += "Pozycja " + QByteArray::number(r) + "\r\n" + QByteArray::number(r + 1) + "\r\n" + (r == 0 ? "0" : "1")
+                + "\r\n1\r\n";
+
+    DictionaryFixture f;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(data::loadDictionary(f.session, f.prompter, f.write(bad)));
+    const qint64 refusedMs = t.elapsed();
+    EXPECT_EQ(f.committedRows(), kOldDictionary);
+    ASSERT_EQ(f.prompter.shown().size(), 1u);
+    EXPECT_EQ(f.prompter.shown()[0].text,
+              QStringLiteral("Wystąpiły błędy podczas wczytywania nowego składnika\rPozycja z wierszy 5–8 pliku nie "
+                             "została wczytana: w wierszu 6 kod „zle” nie jest liczbą całkowitą."));
+    // The other way, record by record to the end (before: 54 s for such a file), takes minutes.
+    EXPECT_LT(refusedMs, 20000);
+
+    t.restart();
+    EXPECT_TRUE(data::loadDictionary(f.session, f.prompter, f.write(good)));
+    const qint64 loadedMs = t.elapsed();
+    EXPECT_EQ(f.scalar(QStringLiteral("select count(*) from Slowniki")), lines / 4);
+    EXPECT_EQ(f.text(QStringLiteral("select Nazwa from Slowniki where Kod = 250000")),
+              QStringLiteral("Pozycja 249999"));
+    std::printf("1,000,000 lines: refused at record 2 in %lld ms, 250,000 records loaded in %lld ms\n",
+                static_cast<long long>(refusedMs), static_cast<long long>(loadedMs));
 }
 
 TEST(DictionaryLoadTest, FailedLoadLeavesUnrelatedReportingWorkAlone)

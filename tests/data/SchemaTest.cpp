@@ -70,6 +70,7 @@ std::map<QString, Table> expectedTables()
         {"OBSZAR", "VARCHAR", 20, 20}, {"PKD", "VARCHAR", 20, 20}, {"SALDO", "DECIMAL(18,4)"}, {"AKTYWNA", "SMALLINT"},
         {"DNI_ZALEGLOSCI", "INTEGER"}, {"WYPOWIEDZIANA", "SMALLINT"}, {"STRACONA", "SMALLINT"},
         {"BLEDY", "VARCHAR", 200, 200}};
+    t["REJESTR_UMOW_OKRESY"] = {{"ID_OK", "INTEGER"}};
     // clang-format on
     return t;
 }
@@ -290,7 +291,7 @@ TEST(CreateReportingDatabase, CreatesAFileThatAFreshConnectionCanUse)
     fb::Query q(tr, "select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0");
     q.execute();
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(q.integer(0), 11);
+    EXPECT_EQ(q.integer(0), 12);
 
     // A second creation over an existing file fails and leaves it alone.
     EXPECT_THROW(data::createReportingDatabase(p), fb::Error);
@@ -331,9 +332,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, SplitTest, ::testing::Values(
 TEST(SchemaScript, SplitsIntoTheExpectedStatements)
 {
     const QStringList s = data::splitSqlScript(data::reportingSchemaScript());
-    EXPECT_EQ(s.size(), 14);
+    EXPECT_EQ(s.size(), 15);
     EXPECT_TRUE(s.filter("CREATE TRIGGER DANE_KAP_BI0").size() == 1);
-    EXPECT_EQ(s.filter("REJESTR_UMOW").size(), 2) << "the register's table and its index";
+    EXPECT_EQ(s.filter("REJESTR_UMOW").size(), 3) << "the register's table, its index and the list of stored registers";
 }
 
 } // namespace

@@ -52,7 +52,21 @@ struct IniCase {
     const char* name;
     std::optional<QByteArray> ini; // nullopt: no file
     QString host, tarvoHost, pathKsu, path, user, password, updateUrl;
+    const char* notice = nullptr; // a piece of what the user is told; nullptr: nothing
 };
+
+// The text as a Windows editor saves it as "Unicode": UTF-16 with its byte-order mark.
+QByteArray utf16(const char* utf8, bool bigEndian = false)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QByteArray out = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (QChar c : text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(bigEndian ? hi : lo);
+        out.append(bigEndian ? lo : hi);
+    }
+    return out;
+}
 
 class SettingsRead : public ::testing::TestWithParam<IniCase> {};
 
@@ -71,15 +85,22 @@ TEST_P(SettingsRead, AppliesDefaultsAndEmptyKeyRules)
     EXPECT_EQ(s.user, c.user);
     EXPECT_EQ(s.password, c.password);
     EXPECT_EQ(s.updateBaseUrl, c.updateUrl);
+    if (c.notice) {
+        EXPECT_TRUE(s.notice.contains(QString::fromUtf8(c.notice))) << s.notice.toStdString();
+        EXPECT_TRUE(s.notice.contains(path)) << "names the file it read";
+    } else {
+        EXPECT_TRUE(s.notice.isEmpty()) << s.notice.toStdString();
+    }
 }
 
 const QString kKsu = "c:\\TarvoRS\\BazaDanych\\baza.fdb";
 const QString kTarvo = "c:\\fundacja\\bazadanych\\fundacja.fdb";
+const char* const kNothingFound = "nie znaleziono w nim żadnego ustawienia programu";
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Files, SettingsRead, ::testing::Values(
     IniCase{"noFile", std::nullopt, "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", ""},
-    IniCase{"emptySection", QByteArray("[Settings]\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", ""},
+    IniCase{"emptySection", QByteArray("[Settings]\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "", kNothingFound},
     IniCase{"emptyUserAndPassword", QByteArray("[Settings]\nuser=\npassword=\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", ""},
     IniCase{"everything", QByteArray("[Settings]\r\nHost=serwer\r\nPath_ksu=d:\\Baza,1\\ksu.fdb\r\nPath=e:\\f\\tarvo.fdb\r\nuser=jan\r\npassword=tajne;x\r\nUpdateUrl=http://example.invalid/\r\n"),
             "serwer", "serwer", "d:\\Baza,1\\ksu.fdb", "e:\\f\\tarvo.fdb", "jan", "tajne;x", "http://example.invalid/"},
@@ -90,9 +111,34 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsRead, ::testing::Values(
     IniCase{"windows1250Path", QByteArray("[Settings]\nPath=c:\\Po\xBFyczki\\\xB3\xF3" "d\x9F.fdb\n"), "localhost", "", kKsu,
             QString::fromUtf8("c:\\Pożyczki\\łódź.fdb"), "DEFUSER", "DEFPASS", ""},
     IniCase{"utf8WithBom", QByteArray("\xEF\xBB\xBF[Settings]\nPath=/dane/łódź.fdb\n"), "localhost", "", kKsu, QString::fromUtf8("/dane/łódź.fdb"), "DEFUSER", "DEFPASS", ""},
-    IniCase{"updateUrlGetsSlash", QByteArray("[Settings]\nUpdateUrl=http://h/x\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "http://h/x/"}
+    IniCase{"updateUrlGetsSlash", QByteArray("[Settings]\nUpdateUrl=http://h/x\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "http://h/x/"},
+    IniCase{"utf16LittleEndian", utf16("[Settings]\r\nHost=serwer\r\nPath=c:\\Pożyczki\\łódź.fdb\r\npassword=tajne\r\n"),
+            "serwer", "serwer", kKsu, QString::fromUtf8("c:\\Pożyczki\\łódź.fdb"), "DEFUSER", "tajne", ""},
+    IniCase{"utf16BigEndian", utf16("[Settings]\r\nHost=serwer\r\nPath=c:\\Pożyczki\\łódź.fdb\r\n", true),
+            "serwer", "serwer", kKsu, QString::fromUtf8("c:\\Pożyczki\\łódź.fdb"), "DEFUSER", "DEFPASS", ""},
+    IniCase{"crLineEnds", QByteArray("[Settings]\rHost=h\rPath_ksu=/k.fdb\ruser=u\r"), "h", "h", "/k.fdb", kTarvo, "u", "DEFPASS", ""},
+    IniCase{"crLineEndsWindows1250", QByteArray("[Settings]\rPath=c:\\\xB3\xF3" "d\x9F.fdb\rHost=\r"), "", "", kKsu,
+            QString::fromUtf8("c:\\łódź.fdb"), "DEFUSER", "DEFPASS", ""},
+    IniCase{"mixedLineEnds", QByteArray("[Settings]\r\nHost=h\nPath=/t.fdb\ruser=u\r\npassword=p"), "h", "h", kKsu, "/t.fdb", "u", "p", ""},
+    IniCase{"quotedValues", QByteArray("[Settings]\nHost=\"serwer\"\nPath='/dane/t t.fdb'\nuser=\"\"\npassword=\"tajne'\n"),
+            "serwer", "serwer", kKsu, "/dane/t t.fdb", "DEFUSER", "\"tajne'", ""},
+    IniCase{"noKnownKey", QByteArray("[Ustawienia]\nHost=serwer\n"), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "", kNothingFound},
+    IniCase{"emptyFile", QByteArray(""), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "", kNothingFound},
+    IniCase{"utf16WithoutItsMark", utf16("[Settings]\r\nHost=serwer\r\n").mid(2), "localhost", "", kKsu, kTarvo, "DEFUSER", "DEFPASS", "", kNothingFound}
 ), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
+
+// A TR.ini that is there but cannot be read (here a folder of that name) is said to be so.
+TEST(SettingsRead, AFileThatCannotBeReadIsNamed)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath("TR.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    const data::Settings s = data::Settings::read(path, {"DEFUSER", "DEFPASS"});
+    EXPECT_EQ(s.pathKsu, kKsu);
+    EXPECT_TRUE(s.notice.startsWith(QStringLiteral("Nie można odczytać pliku ustawień ") + path))
+        << s.notice.toStdString();
+}
 
 TEST(DeploymentDefaults, ReadFromTheConfFileNamedByTheEnvironment)
 {

@@ -121,7 +121,7 @@ TEST(UpgradeStatementsTest, DropOfTheLoanSizeBreakdownIsOneStatementPrefixOuterm
     EXPECT_EQ(dropped, loanSizeColumns());
 
     const auto& list = data::upgradeStatements();
-    ASSERT_EQ(list.size(), 29u);
+    ASSERT_EQ(list.size(), 30u);
     for (size_t i = 0; i < list.size(); ++i)
         EXPECT_EQ(list[i].target,
                   i < 21 || i >= 23 ? UpgradeStatement::Target::Reporting : UpgradeStatement::Target::LoanAccounting)

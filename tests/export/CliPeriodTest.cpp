@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CliProcess.h"
+#include "support/NoDisplay.h"
 #include "support/Snapshot.h"
 
 #include <QFile>
@@ -211,6 +212,40 @@ TEST_F(CliPeriod, PrintWritesTheSummaryAsPdf)
     QFile pdf(home.filePath("druk.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
+}
+
+// Where no display can be reached (cron, a stale ssh environment) the commands that paint and
+// write run as anywhere else, the PDF in the reports' font.
+TEST_F(CliPeriod, PrintAndExportWithoutADisplay)
+{
+    int n = 0;
+    for (const testsupport::NoDisplay& c : testsupport::noDisplayCases()) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = testsupport::environmentOf(c);
+        env.insert("TARVORS_HOME", home.path());
+        const auto run = [&](const QStringList& args) {
+            return testsupport::runProgram(QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), args, env);
+        };
+        const QString pdf = home.filePath(QStringLiteral("druk-%1.pdf").arg(++n));
+        testsupport::ProgramRun r = run({"print", "01/2013", "12/2013", "--pdf", pdf});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QProcess fonts;
+        fonts.start("pdffonts", {pdf});
+        ASSERT_TRUE(fonts.waitForFinished(30000));
+        const QString used = QString::fromUtf8(fonts.readAllStandardOutput());
+        EXPECT_TRUE(used.contains("LiberationSans")) << used.toStdString();
+
+        const QString xml = home.filePath(QStringLiteral("plik-%1.xml").arg(n));
+        r = run({"export-xml", "01/2013", "12/2013", "-o", xml});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QFile written(xml);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(written.readAll().contains("<opis>Bank</opis>"));
+
+        r = run({"show", "01/2013", "12/2013", "--format", "json"});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("\"Jvl_mik\": 2")) << r.out.toStdString();
+    }
 }
 
 // On a full disk the command fails with the reason and the earlier file stays byte for byte;

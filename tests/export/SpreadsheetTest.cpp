@@ -6,10 +6,15 @@
 #include <cstdio>
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "export/ContractTables.h"
 #include "export/Spreadsheet.h"
+#include "support/HostileTexts.h"
 
 using core::Money;
 using spreadsheet::Cell;
@@ -92,6 +97,55 @@ TEST(Xlsx, NumbersKeepThePointUnderAPolishLocale)
     ASSERT_TRUE(unzip.waitForFinished(60000));
     const QByteArray xml = unzip.readAllStandardOutput();
     EXPECT_TRUE(xml.contains("<v>1234.5</v>")) << xml.toStdString();
+}
+
+// Texts a client's name or a fund's field may hold, through the CSV, XLSX and JSON writers, each
+// file read back by a real parser: CSV by Python's csv, XLSX by openpyxl, JSON by Python's json.
+// CSV and JSON give every text back whole (a formula-like CSV text behind an apostrophe); XLSX
+// has the characters XML cannot hold as spaces, and every text as a text cell.
+TEST(HostileTexts, EveryWriterGivesThemBackAsTextThatParses)
+{
+    QTemporaryDir dir;
+    spreadsheet::KeyedTable t;
+    t.table.title = QStringLiteral("Teksty");
+    t.table.header = {QStringLiteral("Lp"), QStringLiteral("Tekst"), QStringLiteral("Kwota")};
+    t.keys = {QStringLiteral("lp"), QStringLiteral("tekst"), QStringLiteral("kwota")};
+    const std::vector<testsupport::HostileText>& texts = testsupport::hostileTexts();
+    for (size_t i = 0; i < texts.size(); ++i)
+        t.table.rows.push_back({Cell::of(qint64(i)), Cell::of(texts[i].text), Cell::of(Money::fromRaw(-123400))});
+    const QString csv = dir.filePath(QStringLiteral("t.csv"));
+    const QString xlsx = dir.filePath(QStringLiteral("t.xlsx"));
+    const QString json = dir.filePath(QStringLiteral("t.json"));
+    spreadsheet::write(csv, t.table, spreadsheet::Format::Csv);
+    spreadsheet::write(xlsx, t.table, spreadsheet::Format::Xlsx);
+    QFile jf(json);
+    ASSERT_TRUE(jf.open(QIODevice::WriteOnly));
+    jf.write(spreadsheet::jsonBytes(t));
+    jf.close();
+
+    const QJsonObject read = testsupport::readBackWithPython(
+        {{QStringLiteral("csv"), csv}, {QStringLiteral("xlsx"), xlsx}, {QStringLiteral("json"), json}});
+    const QJsonArray csvRows = read.value("csv").toArray();
+    const QJsonArray xlsxRows = read.value("xlsx").toArray();
+    const QJsonArray jsonRows = read.value("json").toArray();
+    ASSERT_EQ(csvRows.size(), qsizetype(texts.size()) + 1) << "a line per row, whatever line breaks the texts hold";
+    ASSERT_EQ(xlsxRows.size(), qsizetype(texts.size()) + 1);
+    ASSERT_EQ(jsonRows.size(), qsizetype(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].name);
+        const QString& text = texts[i].text;
+        const QJsonArray c = csvRows[qsizetype(i) + 1].toArray();
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_EQ(c[1].toString(), texts[i].csv);
+        EXPECT_EQ(c[2].toString(), QStringLiteral("-12.34")) << "a negative amount stays a number";
+        const QJsonArray x = xlsxRows[qsizetype(i) + 1].toArray();
+        ASSERT_EQ(x.size(), 3);
+        EXPECT_EQ(x[1].toString(), texts[i].xlsx);
+        EXPECT_EQ(x[2].toString(), QStringLiteral("n:-12.34"));
+        const QJsonObject j = jsonRows[qsizetype(i)].toObject();
+        EXPECT_EQ(j.value("tekst").toString(), text);
+        EXPECT_EQ(j.value("kwota").toDouble(), -12.34);
+    }
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
-#include "ui/HistoryChart.h"
+#include "print/HistoryChart.h"
 
 namespace historytest {
 
@@ -35,24 +35,21 @@ inline int pixelsOf(const QImage& image, QColor color)
     return n;
 }
 
-// The lines of a label as they are drawn: its rich text's line breaks and tags gone.
+// The lines of a label as they are drawn.
 inline QStringList plainLines(const QString& label)
 {
-    QStringList lines = label.split(QStringLiteral("<br>"));
-    for (QString& l : lines)
-        l.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-    return lines;
+    return label.split(QLatin1Char('\n'));
 }
 
 // The texts every chart carries, whatever its periods.
 inline QStringList fixedChartTexts()
 {
-    return ui::historySeriesNames()
+    return print::historySeriesNames()
            + QStringList{QStringLiteral("Koniec okresu"), QStringLiteral("Wartość ["), QStringLiteral("Procent [%]")};
 }
 
 // `texts`: what the chart must show besides fixedChartTexts() (its period labels).
-inline void expectChartFile(const QString& path, ui::ChartFormat format, const QStringList& texts = {})
+inline void expectChartFile(const QString& path, print::ChartFormat format, const QStringList& texts = {})
 {
     SCOPED_TRACE(path.toStdString());
     QFile file(path);
@@ -60,21 +57,21 @@ inline void expectChartFile(const QString& path, ui::ChartFormat format, const Q
     const QByteArray bytes = file.readAll();
     const QStringList wanted = fixedChartTexts() + texts;
     switch (format) {
-    case ui::ChartFormat::Png: {
+    case print::ChartFormat::Png: {
         ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n"));
         QImage image;
         ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
-        EXPECT_EQ(image.size(), ui::kChartLayoutSize * ui::kPngScale);
+        EXPECT_EQ(image.size(), print::kChartLayoutSize * print::kPngScale);
         EXPECT_GT(pixelsOf(image, QColor(88, 160, 92)), 2000) << "no bar of loans repaid on time";
         break;
     }
-    case ui::ChartFormat::Svg: {
+    case print::ChartFormat::Svg: {
         QSvgRenderer svg(bytes);
         ASSERT_TRUE(svg.isValid());
-        EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), ui::kChartLayoutSize));
+        EXPECT_EQ(svg.viewBox(), QRect(QPoint(0, 0), print::kChartLayoutSize));
         // Its size on paper is given in millimetres; the shape is the chart's.
         EXPECT_NEAR(double(svg.defaultSize().width()) / svg.defaultSize().height(),
-                    double(ui::kChartLayoutSize.width()) / ui::kChartLayoutSize.height(), 0.01);
+                    double(print::kChartLayoutSize.width()) / print::kChartLayoutSize.height(), 0.01);
         // A label of two lines is two texts.
         const QString text = QString::fromUtf8(bytes);
         for (const QString& t : wanted)
@@ -82,7 +79,7 @@ inline void expectChartFile(const QString& path, ui::ChartFormat format, const Q
                 EXPECT_TRUE(text.contains(line.toHtmlEscaped())) << line.toStdString();
         break;
     }
-    case ui::ChartFormat::Pdf: {
+    case print::ChartFormat::Pdf: {
         ASSERT_TRUE(bytes.startsWith("%PDF-"));
         const QString info = runTool(QStringLiteral("pdfinfo"), {path});
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/CliProcess.h"
+#include "support/NoDisplay.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,11 +161,11 @@ TEST_F(CliHistory, ChartInTheFormatItsEndingNames)
 {
     struct Case {
         const char* file;
-        ui::ChartFormat format;
+        print::ChartFormat format;
     };
-    const Case cases[] = {{"wykres.png", ui::ChartFormat::Png},
-                          {"wykresy/historia.svg", ui::ChartFormat::Svg},
-                          {"wykres.PDF", ui::ChartFormat::Pdf}};
+    const Case cases[] = {{"wykres.png", print::ChartFormat::Png},
+                          {"wykresy/historia.svg", print::ChartFormat::Svg},
+                          {"wykres.PDF", print::ChartFormat::Pdf}};
     // The folder of a file named in an option must exist (CliOutputTest); here it does.
     ASSERT_TRUE(QDir().mkpath(home->filePath("wykresy")));
     for (const Case& c : cases) {
@@ -174,7 +175,28 @@ TEST_F(CliHistory, ChartInTheFormatItsEndingNames)
         EXPECT_EQ(r.out.count('\n'), 7) << "the history is printed too";
         EXPECT_EQ(r.err, "Wykres zapisany w pliku " + file + "\n");
         historytest::expectChartFile(file, c.format,
-                                     {"2012-12-31", "2013-12-31<br>od 01/2013", "2013-12-31<br>od 07/2013"});
+                                     {"2012-12-31", "2013-12-31\nod 01/2013", "2013-12-31\nod 07/2013"});
+    }
+}
+
+// Where no display can be reached (cron, a stale ssh environment) the chart is painted all the
+// same, in every format.
+TEST_F(CliHistory, ChartWithoutADisplay)
+{
+    const QStringList labels{"2012-12-31", "2013-12-31\nod 01/2013", "2013-12-31\nod 07/2013"};
+    int n = 0;
+    for (const testsupport::NoDisplay& c : testsupport::noDisplayCases()) {
+        for (print::ChartFormat format : {print::ChartFormat::Png, print::ChartFormat::Svg, print::ChartFormat::Pdf}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + print::chartSuffix(format).toStdString());
+            const QString file = home->filePath(QStringLiteral("bez-ekranu-%1.").arg(++n) + print::chartSuffix(format));
+            QProcessEnvironment env = testsupport::environmentOf(c);
+            env.insert("TARVORS_HOME", home->path());
+            const testsupport::ProgramRun r = testsupport::runProgram(
+                QStringLiteral(TARVORS_BINARY_DIR "/src/cli/tarvors-cli"), {"history", "--chart", file}, env);
+            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.err, "Wykres zapisany w pliku " + file + "\n");
+            historytest::expectChartFile(file, format, labels);
+        }
     }
 }
 

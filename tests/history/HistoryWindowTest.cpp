@@ -3,22 +3,15 @@
 // screenshots of the window and of the chart of a fund's ten half-years, to be looked at.
 #include <QAction>
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QValueAxis>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -28,6 +21,7 @@
 #include "history/ChartFiles.h"
 #include "history/HistoryFixture.h"
 #include "support/RecordingPrompter.h"
+#include "ui/HistoryChartView.h"
 #include "ui/HistoryWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/UiTestSupport.h"
@@ -107,12 +101,11 @@ TEST_F(HistoryFromMenu, ShowsARowPerStoredPeriodWithItsFigures)
     }
     EXPECT_EQ(columnOf(table, QString::fromUtf8("Wsp. strat\nwartościowy")), -1) << "only in the files";
 
-    auto* view = history->findChild<QChartView*>("ch_historia");
+    auto* view = history->findChild<ui::HistoryChartView*>("ch_historia");
     ASSERT_TRUE(view);
-    auto* x = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
-    ASSERT_TRUE(x);
-    EXPECT_EQ(x->categories(), ui::historyCategories(history->periods()));
-    EXPECT_EQ(x->count(), 6) << "periods ending on the same day keep a bar each";
+    EXPECT_EQ(view->chart().categories(), print::historyCategories(history->periods()));
+    EXPECT_EQ(view->chart().categories().size(), 6) << "periods ending on the same day keep a bar each";
+    EXPECT_EQ(view->chart().size(), QSizeF(view->size())) << "laid out at the view's size";
 }
 
 // A period imported after the window was opened is there when the menu item is chosen again;
@@ -138,12 +131,12 @@ TEST_F(HistoryFromMenu, ExportButtonsAskForAFileAndAddItsEnding)
         const char* button;
         const char* typed;
         const char* written;
-        ui::ChartFormat format;
+        print::ChartFormat format;
     };
     const Case cases[] = {
-        {"bb_png", "wykres", "wykres.png", ui::ChartFormat::Png},
-        {"bb_svg", "wykres.svg", "wykres.svg", ui::ChartFormat::Svg},
-        {"bb_pdf", "historia.png", "historia.png.pdf", ui::ChartFormat::Pdf},
+        {"bb_png", "wykres", "wykres.png", print::ChartFormat::Png},
+        {"bb_svg", "wykres.svg", "wykres.svg", print::ChartFormat::Svg},
+        {"bb_pdf", "historia.png", "historia.png.pdf", print::ChartFormat::Pdf},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -238,59 +231,52 @@ std::vector<PeriodHistory> fundHalfYears()
 TEST(HistoryChart, BarsPerPeriodAndLinesBrokenWhereAFigureIsMissing)
 {
     const std::vector<PeriodHistory> periods = fundHalfYears();
-    std::unique_ptr<QChart> chart(ui::buildHistoryChart(periods));
-    QStackedBarSeries* bars = nullptr;
-    std::vector<QLineSeries*> lines;
-    for (QAbstractSeries* s : chart->series()) {
-        if (auto* b = qobject_cast<QStackedBarSeries*>(s))
-            bars = b;
-        else if (auto* l = qobject_cast<QLineSeries*>(s))
-            lines.push_back(l);
-    }
-    ASSERT_TRUE(bars);
-    ASSERT_EQ(bars->count(), 4);
-    EXPECT_EQ(bars->barSets()[0]->label(), ui::historySeriesNames()[0]);
-    EXPECT_EQ(bars->barSets()[0]->count(), int(periods.size()));
-    EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(3), 0.21) << "31-90 days of the 4th period, in millions";
-    EXPECT_DOUBLE_EQ(bars->barSets()[3]->at(11), 0.0) << "no row: no bar";
+    const print::HistoryChart chart(periods, QSizeF(print::kChartLayoutSize));
+    ASSERT_EQ(chart.bands().size(), 4u);
+    EXPECT_EQ(chart.bands()[0].name, print::historySeriesNames()[0]);
+    EXPECT_EQ(chart.bands()[0].values.size(), periods.size());
+    EXPECT_DOUBLE_EQ(chart.bands()[1].values[3], 0.21) << "31-90 days of the 4th period, in millions";
+    EXPECT_DOUBLE_EQ(chart.bands()[3].values[11], 0.0) << "no row: no bar";
+    EXPECT_EQ(chart.categories().size(), qsizetype(periods.size()));
 
     // The year 2013 and the empty period interrupt nothing but the last point.
-    ASSERT_EQ(lines.size(), 2u);
-    for (QLineSeries* l : lines) {
-        SCOPED_TRACE(l->name().toStdString());
-        EXPECT_EQ(l->count(), 11);
-        EXPECT_EQ(l->at(10).x(), 10.0);
+    ASSERT_EQ(chart.lines().size(), 2u);
+    for (const print::HistoryChart::Line& l : chart.lines()) {
+        SCOPED_TRACE(l.name.toStdString());
+        ASSERT_EQ(l.pieces.size(), 1u);
+        EXPECT_EQ(l.pieces[0].size(), 11u);
+        EXPECT_EQ(l.pieces[0].back().x(), 10.0);
     }
-    EXPECT_DOUBLE_EQ(lines[0]->at(1).y(), 0.35);
+    EXPECT_EQ(chart.lines()[0].name, print::historySeriesNames()[4]);
+    EXPECT_DOUBLE_EQ(chart.lines()[0].pieces[0][1].y(), 0.35);
 
-    // Gaps: a line is split, and only its first piece is in the legend.
+    // Gaps: a line is split into pieces (the legend names each line once, whatever its pieces).
     std::vector<PeriodHistory> gap = periods;
     gap[4].lossRatioByCount.reset();
-    std::unique_ptr<QChart> broken(ui::buildHistoryChart(gap));
-    int lossPieces = 0;
-    for (QAbstractSeries* s : broken->series())
-        lossPieces += s->name() == ui::historySeriesNames()[4];
-    EXPECT_EQ(lossPieces, 2);
+    const print::HistoryChart broken(gap, QSizeF(print::kChartLayoutSize));
+    ASSERT_EQ(broken.lines()[0].pieces.size(), 2u);
+    EXPECT_EQ(broken.lines()[0].pieces[0].size(), 4u);
+    EXPECT_EQ(broken.lines()[0].pieces[1].front().x(), 5.0);
 
-    const auto axisTitles = [&](Qt::Orientation o) {
-        QStringList t;
-        for (QAbstractAxis* a : chart->axes(o))
-            t << a->titleText();
-        return t;
-    };
-    EXPECT_EQ(axisTitles(Qt::Horizontal), QStringList{"Koniec okresu"});
-    EXPECT_EQ(axisTitles(Qt::Vertical), (QStringList{QString::fromUtf8("Wartość [mln zł]"), "Procent [%]"}));
+    EXPECT_EQ(chart.categoryTitle(), "Koniec okresu");
+    EXPECT_EQ(chart.valueAxis().title, QString::fromUtf8("Wartość [mln zł]"));
+    EXPECT_EQ(chart.percentAxis().title, "Procent [%]");
+    // The axes reach a little past the highest bar (11.2 + 0.33 + 0.24 + 0.301 million) and line
+    // (the arrears share of 2013's first half, 7.49 %) in round steps, the marks written as the
+    // locale writes numbers.
+    EXPECT_EQ(chart.valueAxis().labels(), (QStringList{"0,0", "2,0", "4,0", "6,0", "8,0", "10,0", "12,0", "14,0"}));
+    EXPECT_EQ(chart.percentAxis().labels(), (QStringList{"0,0", "2,0", "4,0", "6,0", "8,0", "10,0"}));
 }
 
-// Qt cuts a text short where it has no room: a narrow chart turns its labels upright and moves
-// its legend beside the plot instead.
+// A text cut short cannot be read: a narrow chart turns its labels upright and moves its legend
+// beside the plot instead.
 TEST(HistoryChart, TextsMakeRoomForThemselvesOnANarrowChart)
 {
     struct Case {
         double width;
         size_t periods;
         Qt::Alignment legend;
-        qreal angle;
+        int angle;
     };
     const Case cases[] = {
         {1600, 12, Qt::AlignBottom, 0}, {1200, 12, Qt::AlignBottom, 0}, {1200, 30, Qt::AlignBottom, -90},
@@ -304,10 +290,13 @@ TEST(HistoryChart, TextsMakeRoomForThemselvesOnANarrowChart)
         periods.resize(c.periods);
         for (size_t i = 0; i < periods.size(); ++i)
             periods[i].last = QDate(2000, 1, 31).addMonths(int(i));
-        std::unique_ptr<QChart> chart(ui::buildHistoryChart(periods));
-        ui::fitChartToWidth(chart.get(), c.width);
-        EXPECT_EQ(chart->legend()->alignment(), c.legend);
-        EXPECT_EQ(chart->axes(Qt::Horizontal).value(0)->labelsAngle(), c.angle);
+        const print::HistoryChart chart(periods, QSizeF(c.width, 600));
+        EXPECT_EQ(chart.legendAlignment(), c.legend);
+        EXPECT_EQ(chart.labelsAngle(), c.angle);
+        // Whatever the width, the plot keeps to the chart and leaves room for the texts around it.
+        EXPECT_GT(chart.plotArea().left(), 40);
+        EXPECT_LT(chart.plotArea().right(), c.width - 40);
+        EXPECT_GT(chart.plotArea().height(), 300);
     }
 }
 
@@ -315,18 +304,21 @@ TEST(HistoryChart, EndingsOfTheFileNames)
 {
     struct Case {
         const char* name;
-        std::optional<ui::ChartFormat> format;
+        std::optional<print::ChartFormat> format;
         const char* asPdf;
     };
     const Case cases[] = {
-        {"wykres.png", ui::ChartFormat::Png, "wykres.png.pdf"}, {"w.SVG", ui::ChartFormat::Svg, "w.SVG.pdf"},
-        {"a/b.Pdf", ui::ChartFormat::Pdf, "a/b.Pdf"},           {"wykres", std::nullopt, "wykres.pdf"},
-        {"wykres.jpg", std::nullopt, "wykres.jpg.pdf"},         {"kropka.", std::nullopt, "kropka..pdf"},
+        {"wykres.png", print::ChartFormat::Png, "wykres.png.pdf"},
+        {"w.SVG", print::ChartFormat::Svg, "w.SVG.pdf"},
+        {"a/b.Pdf", print::ChartFormat::Pdf, "a/b.Pdf"},
+        {"wykres", std::nullopt, "wykres.pdf"},
+        {"wykres.jpg", std::nullopt, "wykres.jpg.pdf"},
+        {"kropka.", std::nullopt, "kropka..pdf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ui::chartFormatOf(c.name), c.format);
-        EXPECT_EQ(ui::withChartSuffix(c.name, ui::ChartFormat::Pdf), c.asPdf);
+        EXPECT_EQ(print::chartFormatOf(c.name), c.format);
+        EXPECT_EQ(print::withChartSuffix(c.name, print::ChartFormat::Pdf), c.asPdf);
     }
 }
 
@@ -348,10 +340,10 @@ TEST(HistoryScreenshots, WindowAndChart)
     QApplication::processEvents();
     EXPECT_TRUE(window.grab().save(kShots + "/historia_portfela_waskie.png"));
 
-    const QStringList labels = ui::historyCategories(window.periods());
-    for (ui::ChartFormat f : {ui::ChartFormat::Png, ui::ChartFormat::Svg, ui::ChartFormat::Pdf}) {
-        const QString file = kShots + "/historia_wykres." + ui::chartSuffix(f);
-        ui::writeHistoryChart(window.periods(), file, f);
+    const QStringList labels = print::historyCategories(window.periods());
+    for (print::ChartFormat f : {print::ChartFormat::Png, print::ChartFormat::Svg, print::ChartFormat::Pdf}) {
+        const QString file = kShots + "/historia_wykres." + print::chartSuffix(f);
+        print::writeHistoryChart(window.periods(), file, f);
         historytest::expectChartFile(file, f, labels);
     }
 }

@@ -129,8 +129,8 @@ TEST(Movement, StatesOfContractsByCase)
     EXPECT_EQ(m.multiRow2[1].rows, QStringLiteral("wypowiedziana, stracona"));
 }
 
-// A generated fund with the years 2012 and 2013 imported (periods 1 and 2), and 2011 stored as a
-// period without a register.
+// A generated fund with the years 2012 and 2013 imported (periods 1 and 2), 2005 imported with no
+// loan at all (an empty register), and 2011 stored as a period without a register.
 class MovementDb : public ::testing::Test {
 public:
     static void SetUpTestSuite()
@@ -156,6 +156,12 @@ public:
             ASSERT_EQ(out.result, import::ImportResult::New) << year;
             ids.push_back(env->shown.period.currentId);
         }
+        // 2005, before the fund's first loan: imported, every figure 0, an empty register.
+        env->shown.period = {};
+        const auto empty =
+            import::runImport(env->s, env->shown, core::Period::fromMonths(1, 2005, 12, 2005), env->services());
+        ASSERT_EQ(empty.result, import::ImportResult::New);
+        emptyId = env->shown.period.currentId;
         env->ksu(
             QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (99,'2011-01-01','2011-12-31',1)"));
         for (int id : ids) {
@@ -176,6 +182,7 @@ public:
     static inline QString fund;
     static inline std::unique_ptr<importtest::Env> env;
     static inline std::vector<int> ids;
+    static inline int emptyId = 0;
     static inline std::vector<std::vector<data::RegisterRow>> registers;
     static inline std::vector<core::PeriodSheet> figures;
     static inline data::Movement movement;
@@ -288,6 +295,28 @@ TEST_F(MovementDb, EveryCellListsItsContracts)
             }
 }
 
+// A period without loans has a register with nothing in it: stored as such, listed among the
+// periods with a register, and an older period's missing register is still told from it.
+TEST_F(MovementDb, APeriodWithoutLoansHasAnEmptyRegister)
+{
+    fb::Transaction& tr = env->s.db.reporting();
+    const std::optional<std::vector<data::RegisterRow>> empty = data::storedRegister(tr, emptyId);
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+    EXPECT_FALSE(data::storedRegister(tr, 99).has_value()) << "2011: stored by an older version";
+    const std::vector<int> withRegister = data::periodsWithRegister(tr);
+    EXPECT_EQ(withRegister, (std::vector<int>{ids[0], ids[1], emptyId}));
+
+    // Every contract in a row of 2013 is new against 2005, and gone the other way.
+    const data::Movement from = data::readMovement(tr, emptyId, ids[1]);
+    const data::Movement to = data::readMovement(tr, ids[1], emptyId);
+    ASSERT_GT(movement.columnCount(MoveState::OnTime), 0);
+    EXPECT_EQ(from.totalCount(), from.rowCount(MoveState::Outside));
+    EXPECT_EQ(to.totalCount(), to.columnCount(MoveState::Outside));
+    EXPECT_EQ(from.totalCount(), movement.totalCount() - movement.columnCount(MoveState::Outside));
+    EXPECT_EQ(to.totalCount(), from.totalCount());
+}
+
 using testsupport::CliResult;
 
 CliResult runCli(const QString& home, const QStringList& args)
@@ -361,6 +390,64 @@ TEST_F(MovementDb, CommandLine)
     EXPECT_TRUE(noRegister.err.contains(QStringLiteral("nie ma rejestru umów"))) << noRegister.err.toStdString();
     EXPECT_EQ(runCli(home, {"01/2012", "12/2012"}).exitCode, 2);
     EXPECT_EQ(runCli(home, periods + QStringList{"--format", "xlsx"}).exitCode, 2);
+}
+
+struct EmptyPeriodCase {
+    const char* name;
+    QStringList args;
+    int exitCode;
+    const char* out; // the whole standard output, or a piece of it when it starts with '~'
+    const char* err = ""; // a piece of standard error
+};
+
+// clang-format off
+const EmptyPeriodCase kEmptyPeriodCases[] = {
+    {"ContractsJson", {"contracts", "01/2005", "12/2005", "--format", "json"}, 0, "[]\n"},
+    {"ContractsCsv", {"contracts", "01/2005", "12/2005", "--format", "csv"}, 0, "~Id umowy,Klient,Wypłata w okresie,"},
+    {"ContractsText", {"contracts", "01/2005", "12/2005"}, 0, "~Razem: 0 umów, wypłaty w okresie 0,00"},
+    {"ContractsOfAField", {"contracts", "01/2005", "12/2005", "--field", "Jvl_poz_akt", "--format", "json"}, 0, "[]\n"},
+    {"ErrorsJson", {"errors", "01/2005", "12/2005", "--format", "json"}, 0, "[]\n"},
+    {"ErrorsText", {"errors", "01/2005", "12/2005"}, 0, "~Błędów: 0"},
+    {"MovementFromIt", {"movement", "01/2005", "12/2005", "01/2013", "12/2013", "--format", "csv"}, 0, "~\nnowe,terminowe,"},
+    {"MovementToIt", {"movement", "01/2013", "12/2013", "01/2005", "12/2005", "--format", "csv"}, 0, "~\nterminowe,splacone_lub_nieaktywne,"},
+    {"OlderPeriodContracts", {"contracts", "01/2011", "12/2011"}, 1, "", "Zaimportuj okres ponownie"},
+    {"OlderPeriodErrors", {"errors", "01/2011", "12/2011"}, 1, "", "Zaimportuj okres ponownie"},
+    {"OlderPeriodMovement", {"movement", "01/2011", "12/2011", "01/2005", "12/2005"}, 1, "", "Zaimportuj okres ponownie"},
+};
+// clang-format on
+
+// The commands on the period without loans and on the older one, as processes.
+TEST_F(MovementDb, CommandLineOnAnEmptyRegister)
+{
+    env->s.db.disconnectAll();
+    const QString home = env->dirPath();
+    QFile ini(home + QStringLiteral("/TR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[Settings]\nHost=\nPath_ksu=%1\nPath=%2\nuser=SYSDBA\npassword=x\n")
+                  .arg(env->dirFilePath(QStringLiteral("ksu.fdb")), fund)
+                  .toUtf8());
+    ini.close();
+    for (const EmptyPeriodCase& c : kEmptyPeriodCases) {
+        SCOPED_TRACE(c.name);
+        const CliResult r = testsupport::runCli(home, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        const QString out = QString::fromUtf8(c.out);
+        if (out.startsWith(QLatin1Char('~'))) {
+            EXPECT_TRUE(r.out.contains(out.mid(1))) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(r.out, out);
+        }
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.err))) << r.err.toStdString();
+        // Only the row "nowe" (from 2005) or the column "spłacone lub nieaktywne" (to 2005) has contracts.
+        if (c.args.first() == QLatin1String("movement") && c.exitCode == 0) {
+            const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_GT(lines.size(), 1);
+            for (const QString& line : lines.mid(1))
+                EXPECT_TRUE(line.startsWith(QStringLiteral("nowe,"))
+                            || line.contains(QStringLiteral(",splacone_lub_nieaktywne,")))
+                    << line.toStdString();
+        }
+    }
 }
 
 } // namespace

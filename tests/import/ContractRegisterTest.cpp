@@ -12,6 +12,7 @@
 #include "core/Document.h"
 #include "core/PeriodSheet.h"
 #include "data/ContractRegister.h"
+#include "data/Movement.h"
 #include "data/PeriodRows.h"
 #include "import/ImportTestEnv.h"
 
@@ -271,6 +272,46 @@ TEST(ContractRegister, ImportIntoADatabaseWithoutTheTableMakesIt)
     reg[0].client = QString(300, QChar(u'Ż'));
     data::storeRegister(env.s.db.reporting(), env.shown.period.currentId, reg);
     EXPECT_EQ(env.reg()[0].client, QString(250, QChar(u'Ż')));
+}
+
+// A period without loans gets an empty register, told from none: on a current database, on one
+// from before the register and on one whose register table comes from before the list of stored
+// registers. Imported again, it keeps one.
+TEST(ContractRegister, APeriodWithoutLoansHasAnEmptyRegisterOnEveryDatabase)
+{
+    struct Shape {
+        const char* name;
+        std::vector<const char*> drop;
+    };
+    for (const Shape& shape :
+         {Shape{"current", {}}, Shape{"beforeTheRegister", {"REJESTR_UMOW_OKRESY", "REJESTR_UMOW"}},
+          Shape{"beforeTheList", {"REJESTR_UMOW_OKRESY"}}}) {
+        SCOPED_TRACE(shape.name);
+        RunEnv env;
+        env.s.db.reporting().commit();
+        for (const char* table : shape.drop)
+            env.s.db.ksu.executeImmediate(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+        env.s.db.reporting().start();
+        ContractSpec later; // the fund's only loan comes after the period
+        later.payoutDate = QDate(2014, 3, 1);
+        env.loan.addContract(later);
+        ASSERT_EQ(env.import("01/2013", "06/2013").result, import::ImportResult::New);
+        fb::Transaction& tr = env.s.db.reporting();
+        std::optional<std::vector<data::RegisterRow>> reg = data::storedRegister(tr, env.shown.period.currentId);
+        ASSERT_TRUE(reg.has_value());
+        EXPECT_TRUE(reg->empty());
+        EXPECT_EQ(data::periodsWithRegister(tr), std::vector<int>{env.shown.period.currentId});
+        env.prompter.setAnswers({true});
+        ASSERT_EQ(env.import("01/2013", "06/2013").result, import::ImportResult::Overwritten);
+        reg = data::storedRegister(tr, env.shown.period.currentId);
+        ASSERT_TRUE(reg.has_value());
+        EXPECT_TRUE(reg->empty());
+        EXPECT_EQ(env.rows(QStringLiteral("select ID_OK from REJESTR_UMOW_OKRESY")),
+                  QStringList{QString::number(env.shown.period.currentId)});
+        // A period of an older version, with neither rows nor the note, still has none.
+        env.ksu(QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,WPROWADZIL) values (99,'2011-01-01','2011-12-31',1)"));
+        EXPECT_FALSE(data::storedRegister(tr, 99).has_value());
+    }
 }
 
 // Generated funds of thousands of contracts, several periods each.

@@ -7,12 +7,16 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "data/Schema.h"
 #include "data/Session.h"
@@ -29,6 +33,9 @@ using testsupport::HttpTestServer;
 const QString kNewer = QStringLiteral("Nowsza wersja programu");
 const QString kStale = QStringLiteral("Niaktualny słownik");
 const QString kOffline = QStringLiteral("Brak połączenia z internetem");
+const QString kFileFailed = QStringLiteral("Sprawdzenie aktualizacji");
+const QString kFileFailedText =
+    QStringLiteral("Sprawdzenie aktualizacji przerwano; poprzednia kopia pliku została bez zmian.");
 
 // Published dictionary: three records, one with Polish letters (Windows-1250 bytes).
 const QByteArray kPublished = "Fundusz\r\n1\r\n0\r\n0\r\n"
@@ -250,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {kNewer, kOffline}}),
     [](const auto& p) { return std::string(p.param.name); });
 
-TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
+// A folder of the program that cannot be written is no fault of the internet: the message says
+// which folder.
+TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailureThatNamesIt)
 {
     CheckFixture f;
     f.storeNames(kPublishedNames);
@@ -260,7 +269,63 @@ TEST(UpdateCheckFailureTest, FolderThatCannotBeWrittenIsAFailure)
     blocker.close();
     f.session.folders = data::ProgramFolders::portableIn(f.home.filePath(QStringLiteral("plik/folder")));
     online::runUpdateCheck(f.session, f.prompter);
-    EXPECT_EQ(f.captions(), std::vector<QString>{kOffline});
+    ASSERT_EQ(f.captions(), std::vector<QString>{kFileFailed});
+    EXPECT_EQ(f.prompter.shown()[0].text, QStringLiteral("Nie można utworzyć folderu ")
+                                              + f.home.filePath(QStringLiteral("plik/folder")) + QStringLiteral("\r")
+                                              + kFileFailedText);
+}
+
+// A full disk while the dictionary is saved, short of root: the file size limit of this process
+// below the new file's size (SIGXFSZ ignored, so the write fails instead of killing it; no
+// database is attached, the check ends before it reads one). The good earlier copy stays byte
+// for byte and nothing else is left in the folder; the message names the file, not the internet.
+TEST(UpdateCheckFailureTest, FullDiskKeepsTheEarlierCopiesWholeAndSaysWhatFailed)
+{
+    QTemporaryDir home;
+    HttpTestServer server;
+    testsupport::RecordingPrompter prompter;
+    data::Session session;
+    session.folders = data::ProgramFolders::portableIn(home.path());
+    session.settings.updateBaseUrl = server.baseUrl();
+    QByteArray published;
+    for (int r = 0; published.size() < 60000; ++r)
+        published += "Sk\xB3"
+                     "adnik "
+                     + QByteArray::number(r) + "\r\n" + QByteArray::number(r + 1) + "\r\n0\r\n1\r\n";
+    server.set("/pliki/test/Wersja.txt", {200, "1.16.5\r\n", {}});
+    server.set("/pliki/test/Slownik.txt", {200, published, {}});
+    const QByteArray earlier = QByteArray(40960, 'x');
+    const QString dictionary = home.filePath(QStringLiteral("Slownik.txt"));
+    {
+        QFile f(dictionary);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+
+    struct sigaction ignore {
+    }, before{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t soft = limit.rlim_cur;
+    limit.rlim_cur = 12288;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    online::runUpdateCheck(session, prompter);
+    limit.rlim_cur = soft;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    sigaction(SIGXFSZ, &before, nullptr);
+
+    EXPECT_EQ(fileBytes(dictionary), earlier);
+    EXPECT_EQ(fileBytes(home.filePath(QStringLiteral("Wersja.txt"))), QByteArray("1.16.5\r\n"));
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{QStringLiteral("Slownik.txt"), QStringLiteral("Wersja.txt")}));
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].caption, kFileFailed);
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Nie można zapisać pliku ") + dictionary + ": "))
+        << prompter.shown()[0].text.toStdString();
+    EXPECT_TRUE(prompter.shown()[0].text.endsWith(QStringLiteral("\r") + kFileFailedText))
+        << prompter.shown()[0].text.toStdString();
 }
 
 TEST(UpdateCheckFailureTest, DatabaseErrorAfterTheDownloadsIsAFailure)
@@ -275,6 +340,42 @@ TEST(UpdateCheckFailureTest, DatabaseErrorAfterTheDownloadsIsAFailure)
     online::runUpdateCheck(f.session, f.prompter);
     EXPECT_EQ(f.captions(), (std::vector<QString>{kNewer, kOffline}));
     EXPECT_TRUE(f.server.requested("/pliki/test/Slownik.txt"));
+}
+
+// Whoever may write the program folder may plant Wersja.txt and Slownik.txt as links to another
+// file, or to a name where none is yet: the check replaces the links with the files it saved and
+// never writes (or creates) what they point at.
+TEST(UpdateCheckTest, LinksInTheProgramFolderAreReplacedNeverWrittenThrough)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath(QStringLiteral("cudzy.txt"));
+    {
+        QFile o(other);
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write("cudzy plik");
+    }
+    const QString missing = elsewhere.filePath(QStringLiteral("nowy.txt"));
+    const struct {
+        const char* name;
+        QString target;
+        QByteArray published;
+    } links[] = {{"Wersja.txt", other, "1.16.5\r\n"}, {"Slownik.txt", missing, kPublished}};
+    for (const auto& l : links)
+        ASSERT_TRUE(QFile::link(l.target, f.home.filePath(QString::fromLatin1(l.name))));
+
+    online::runUpdateCheck(f.session, f.prompter);
+
+    EXPECT_TRUE(f.prompter.shown().empty());
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const QFileInfo saved(f.home.filePath(QString::fromLatin1(l.name)));
+        EXPECT_FALSE(saved.isSymLink());
+        EXPECT_EQ(fileBytes(saved.filePath()), l.published);
+    }
+    EXPECT_EQ(fileBytes(other), QByteArray("cudzy plik"));
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)

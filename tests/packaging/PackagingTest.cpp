@@ -176,10 +176,9 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
     QStringList depends;
     for (const QString& d : field("Depends").split(','))
         depends << d.trimmed().section(' ', 0, 0);
-    for (const char* needed :
-         {"libfbclient2", "firebird3.0-server-core", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-          "libqt6printsupport6", "libqt6network6", "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-liberation2",
-          "libc6", "libstdc++6", "libqt6charts6", "libqt6svg6", "libxlsxwriter4"})
+    for (const char* needed : {"libfbclient2", "firebird3.0-server-core", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+                               "libqt6printsupport6", "libqt6network6", "qt6-qpa-plugins", "qt6-translations-l10n",
+                               "fonts-liberation2", "libc6", "libstdc++6", "libqt6svg6", "libxlsxwriter4"})
         EXPECT_TRUE(depends.contains(QString::fromLatin1(needed)))
             << needed << " not in: " << field("Depends").toStdString();
 
@@ -190,7 +189,7 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
                      "./usr/share/man/man1/tarvors.1.gz", "./usr/share/man/man1/tarvors-cli.1.gz",
                      "./usr/share/man/man1/portreg.1.gz", "./usr/share/doc/tarvors/copyright",
                      "./usr/share/doc/tarvors/changelog.gz", "./usr/share/bash-completion/completions/tarvors-cli",
-                     "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png"})
+                     "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png", "./usr/share/tarvors/guide/index.html"})
         EXPECT_TRUE(contents.contains(" " + path + "\n")) << path.toStdString() << "\n" << contents.toStdString();
 
     // lintian: no error, and none of what a packager's check found before.

@@ -21,8 +21,14 @@ namespace {
 
 class RecordingProgress : public core::Progress {
 public:
-    void setValue(int percent) override { values.push_back(percent); }
+    void setValue(int percent) override
+    {
+        values.push_back(percent);
+        if (at)
+            at(percent);
+    }
     std::vector<int> values;
+    std::function<void(int percent)> at; // runs at each value, before the work goes on
 };
 
 class PeriodData : public ::testing::Test, public testsupport::ReportingSession {
@@ -365,6 +371,140 @@ TEST_F(PeriodData, FailedSaveStoresNothingAndSaysSo)
         EXPECT_EQ(scalar("select PA_L from AKT_STR where ID_OK=2"), 12);
         EXPECT_EQ(text("select first 1 NAZWA from DANE_INST"), nameBefore);
         shown.sheet = sheetBefore;
+    }
+}
+
+// Another station commits a change of every table of the period while it is being opened (after
+// the active and lost loans are read, before the rules and the statistics): the sheet holds the
+// period as it was before, every table of it; the next opening holds the new state.
+TEST_F(PeriodData, OpeningReadsEveryTableFromOneCommittedState)
+{
+    importedYear2013();
+    fb::Database station;
+    station.attach(params());
+    int commits = 0;
+    progress.at = [&](int percent) {
+        if (percent != 40 || commits++ > 0)
+            return;
+        fb::Transaction tr(station);
+        for (const char* sql :
+             {"update DANE_INST set NAZWA = 'Nowa nazwa'", "update AKT_STR set PA_L = 99 where ID_OK = 2",
+              "update ZASADY set FUN_NIE_ZYS = 'Nie', OKRES_SPL = 12 where ID_OK = 2",
+              "update POZYCZKI set MIKRO_LS = 99, MIKRO_WS = 9999 where ID_OK = 2",
+              "update DANE_KAP set NAZWA = 'Nowa', KWOTA = 1 where ID_OK = 2 and ZRODLO = 0"})
+            fb::Query(tr, QString::fromUtf8(sql)).execute();
+        tr.commit();
+    };
+    auto figures = [this] {
+        const core::PeriodSheet& s = shown.sheet;
+        return QStringList{s.text("e_nazwa_inst"),
+                           QString::number(s.count("Jvl_poz_akt").value_or(-1)),
+                           s.text("cb_fundusz"),
+                           QString::number(s.count("Okres_spl").value_or(-1)),
+                           QString::number(s.count("Jvl_mik").value_or(-1)),
+                           s.text("Przyr_spad")}
+            .join('|');
+    };
+
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    ASSERT_EQ(commits, 1);
+    EXPECT_EQ(figures(), QStringLiteral("Fundacja Rozwoju Przedsiębiorczości|12|Tak|84|2|Dotacja"));
+
+    ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+    EXPECT_EQ(figures(), QStringLiteral("Nowa nazwa|99|Nie|12|99|Nowa"));
+    station.detach();
+}
+
+// Every row of the period tables, as text: what a refused save may not have changed.
+QString periodTables(fb::Database& db)
+{
+    QString out;
+    fb::Transaction tr(db);
+    for (const char* sql : {"select * from OKRES order by ID_OK", "select * from POZYCZKI order by ID_OK",
+                            "select * from AKT_STR order by ID_OK", "select * from ZASADY order by ID_OK",
+                            "select * from DANE_INST order by ID_OK", "select * from DANE_KAP order by ID"}) {
+        fb::Query q(tr, QString::fromUtf8(sql));
+        q.execute();
+        out += QString::fromUtf8(sql) + QLatin1Char('\n');
+        while (q.next()) {
+            for (int i = 0; i < q.columnCount(); ++i)
+                out += q.text(i) + QLatin1Char('|');
+            out += QLatin1Char('\n');
+        }
+    }
+    return out;
+}
+
+// Between the opening and "Zapisz zmiany" another station stores the period again (under its id,
+// or under a new one, the old id gone) or deletes it: nothing is stored, the message says why,
+// and what that station stored stays. A save of another station that left the import as it was
+// does not stop this one.
+TEST_F(PeriodData, SaveRefusesAPeriodImportedAgainOrGone)
+{
+    const std::vector<const char*> deleted2013{
+        "delete from POZYCZKI where ID_OK = 2",  "delete from AKT_STR where ID_OK = 2",
+        "delete from ZASADY where ID_OK = 2",    "delete from DANE_KAP where ID_OK = 2",
+        "delete from DANE_INST where ID_OK = 2", "delete from OKRES where ID_OK = 2"};
+    auto importedAgainAs = [&](int id) {
+        std::vector<QString> sql;
+        for (const char* d : deleted2013)
+            sql.push_back(QString::fromUtf8(d));
+        sql.push_back(QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values "
+                                     "(%1,'2013-01-01','2013-12-31','2030-01-02 10:00:00.123',1)")
+                          .arg(id));
+        sql.push_back(QStringLiteral("insert into POZYCZKI (ID_OK,MIKRO_LS,MIKRO_WS) values (%1,5,500)").arg(id));
+        sql.push_back(QStringLiteral("insert into AKT_STR (ID_OK,PA_L) values (%1,5)").arg(id));
+        sql.push_back(QStringLiteral("insert into DANE_INST (ID_OK,NAZWA) values (%1,'Nowy import')").arg(id));
+        return sql;
+    };
+    struct Case {
+        const char* name;
+        std::vector<QString> elsewhere; // committed between the opening and the save
+        bool saved;
+    };
+    std::vector<QString> gone;
+    for (const char* d : deleted2013)
+        gone.push_back(QString::fromUtf8(d));
+    const std::vector<Case> cases{
+        {"importedAgainUnderItsId", importedAgainAs(2), false},
+        {"importedAgainUnderANewId", importedAgainAs(3), false},
+        {"deleted", gone, false},
+        {"savedElsewhere", {QStringLiteral("update POZYCZKI set MIKRO_LS = 3 where ID_OK = 2")}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* table : {"OKRES", "DANE_INST", "AKT_STR", "ZASADY", "POZYCZKI", "DANE_KAP", "SLOWNIKI"})
+            exec(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+        importedYear2013();
+        ASSERT_EQ(open2013(), period::OpenOutcome::Opened);
+        prompter.clear();
+        shown.sheet.setCount("Jvl_mik", 77);
+        shown.sheet.setCount("Jvl_poz_akt", 88);
+        shown.sheet.setText("e_nazwa_inst", QStringLiteral("Po edycji"));
+        for (const QString& sql : c.elsewhere)
+            exec(sql);
+        const QString before = periodTables(session.db.ksu);
+
+        if (c.saved) {
+            period::saveAll(session, shown, prompter);
+            EXPECT_EQ(scalar("select MIKRO_LS from POZYCZKI where ID_OK = 2"), 77);
+            continue;
+        }
+        try {
+            period::saveAll(session, shown, prompter);
+            ADD_FAILURE() << "saved";
+        } catch (const period::SaveFailed& e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("Okres 2013-01-01 – 2013-12-31 został w międzyczasie "
+                                                                  "zaimportowany ponownie albo usunięty (na innym "
+                                                                  "stanowisku lub w innym oknie programu), więc zmian "
+                                                                  "nie można w nim zapisać.\rOtwórz okres ponownie "
+                                                                  "(„Edycja okresu”) i wprowadź zmiany jeszcze raz.\r")
+                                                       + period::kNothingSavedText);
+        }
+        EXPECT_TRUE(prompter.shown().empty());
+        EXPECT_EQ(periodTables(session.db.ksu), before);
+        EXPECT_EQ(scalar("select count(*) from POZYCZKI where ID_OK = 2"),
+                  c.name == std::string("importedAgainUnderItsId") ? 1 : 0);
     }
 }
 

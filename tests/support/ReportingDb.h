@@ -175,6 +175,19 @@ public:
         return v;
     }
 
+    // DATAW of the OKRES row `id` (null when it has none or there is no row).
+    QDateTime importTime(int id)
+    {
+        fb::Transaction tr(*conn_);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("select DATAW from OKRES where ID_OK=:d0"));
+        q.bindInt(0, id);
+        q.execute();
+        const QDateTime at = q.next() && !q.isNull(0) ? q.timestamp(0) : QDateTime();
+        q.close();
+        return at;
+    }
+
     void period(int id, const QDate& from, const QDate& to)
     {
         run(QStringLiteral("insert into OKRES (ID_OK,ODK,DOK,DATAW,WPROWADZIL) values (:d0,:d1,:d2,:d3,1)"),
@@ -242,13 +255,15 @@ public:
         holdAsTheProgramDoes();
     }
 
-    // Makes `id` the shown period (as an opening leaves it).
+    // Makes `id` the shown period (as an opening leaves it, with the import time of its OKRES row
+    // when it has one).
     void show(int id, const QString& startText, const QString& endText)
     {
         shown.period.currentId = id;
         shown.period.period =
             core::Period::ofDays(QDate::fromString(startText, Qt::ISODate), QDate::fromString(endText, Qt::ISODate));
         shown.period.loaded = true;
+        shown.period.importedAt = importTime(id);
     }
 
     RecordingPrompter prompter;

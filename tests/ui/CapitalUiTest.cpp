@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -91,6 +92,26 @@ protected:
     }
 
     QTableWidget* grid() { return window->componentGrid(); }
+    // The cell's editor, opened with F2 as the user does, its text selected.
+    QLineEdit* editCell(int row, int col)
+    {
+        window->tabs()->setCurrentWidget(window->widget("Ts_kap_poz"));
+        grid()->setFocus(Qt::MouseFocusReason);
+        grid()->setCurrentCell(row, col);
+        QTest::keyClick(grid(), Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (editor)
+            editor->selectAll();
+        return editor;
+    }
+    // Ends the cell's edit with Enter; the delegate commits it once the key has been handled.
+    void commitCell(QLineEdit* editor)
+    {
+        QPointer<QLineEdit> alive(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !alive || !alive->isVisible(); })) << "the cell editor closes";
+        QApplication::processEvents();
+    }
     QString cell(QTableWidget* g, int row, int col) { return g->item(row, col) ? g->item(row, col)->text() : "<none>"; }
     QString sumText() { return window->numeric("JvValidateEdit7")->text(); }
     ui::AddComponentDialog* dialog() { return window->findChild<ui::AddComponentDialog*>("Tdodaj_s"); }
@@ -145,10 +166,13 @@ TEST_F(CapitalUi, PickedGroupFillsTheGridAndGridEditsGoToTheDatabase)
     EXPECT_EQ(text("select WARTOSC || '|' || (select SZCZEGOLY from KAPITAL_FUND where ID_SKL=2) from KAPITAL_FUND "
                    "where ID_SKL=1"),
               QStringLiteral("2000.25|nowy opis"));
-    grid()->item(0, 1)->setText("abc"); // no number: the cell keeps its value
+    EXPECT_TRUE(prompter.shown().empty());
+    grid()->item(0, 1)->setText("abc"); // no number: the cell keeps its value, and says why
+    EXPECT_EQ(cell(grid(), 0, 1), QStringLiteral("2\u00a0000,25"));
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("2250.75"));
     EXPECT_EQ(window->shown().pendingComponentEdits.size(), 2u);
-    EXPECT_TRUE(prompter.shown().empty());
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
 }
 
 TEST_F(CapitalUi, AddDialogOffersTheDetailOfTheChosenKindAndAddsTheComponent)
@@ -383,7 +407,8 @@ TEST_F(CapitalUi, GridValueTooBigForItsColumnIsRefusedWithAWarning)
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
     EXPECT_EQ(prompter.shown()[0].caption, QStringLiteral("Błąd!"));
-    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za duża. ")))
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(
+        QStringLiteral("Liczba w polu \u201EWartość (Dotacja)\u201D jest za duża. ")))
         << prompter.shown()[0].text.toStdString();
     EXPECT_EQ(cell(grid(), 0, 1), shownText);
     EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
@@ -457,8 +482,8 @@ TEST_F(CapitalUi, GridEditOutlivesTheProgram)
     other.detach();
 }
 
-// The add dialog's free-text detail holds back typing at its column's 100 characters and refuses
-// a paste that does not fit, rather than cutting it.
+// The add dialog's free-text detail holds back typing at its column's 100 characters and cuts a
+// paste that does not fit to what fits, saying so.
 TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
 {
     pickGroup(QStringLiteral("Kapitał własny"));
@@ -481,7 +506,11 @@ TEST_F(CapitalUi, AddDialogDetailKeepsToItsColumn)
     QTest::keyClick(uw, Qt::Key_Delete);
     QApplication::clipboard()->setText(QString(120, QLatin1Char('p')));
     QTest::keyClick(uw, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(uw->text(), "");
+    EXPECT_EQ(uw->text(), QString(100, QLatin1Char('p')));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.shown().empty(); }));
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Pole \u201ESzczegóły\u201D mieści najwyżej 100 znaków: "
+                                                       "wklejono tylko początek tekstu (100 z 120 znaków), reszta "
+                                                       "została obcięta."));
 }
 
 // The add dialog's value refuses an amount its column cannot hold, keeps the one before, and
@@ -503,9 +532,279 @@ TEST_F(CapitalUi, AddDialogValueTooBigForItsColumnIsRefused)
     QTest::keyClick(kap, Qt::Key_Return);
     ASSERT_EQ(prompter.shown().size(), 1u);
     EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
-    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba jest za mała. ")));
+    EXPECT_TRUE(prompter.shown()[0].text.startsWith(QStringLiteral("Liczba w polu \u201EWartość\u201D jest za mała. ")))
+        << prompter.shown()[0].text.toStdString();
     EXPECT_EQ(kap->money(), money("250"));
     EXPECT_TRUE(d->isVisible());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed amounts, the grid's columns, stored texts
+
+QString storedValue(testsupport::ReportingDb& db, int idSkl)
+{
+    return db.text(QStringLiteral("select WARTOSC || '' from KAPITAL_FUND where ID_SKL=%1").arg(idSkl));
+}
+
+QString refusedAmount(const QString& typed, const QString& label)
+{
+    return QStringLiteral("Tekst \u201E") + typed + QStringLiteral("\u201D w polu \u201E") + label
+           + QStringLiteral("\u201D nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500,50 albo 1\u00a0500,50."
+                            "\rPrzywrócono poprzednią wartość.");
+}
+
+struct TypedAmount {
+    const char* typed;
+    const char* stored; // nullptr: refused, the value before stays
+    const char* shown; // in the grid
+};
+
+// clang-format off
+const TypedAmount kTypedAmounts[] = {
+    {"1.500,50", "1500.50", "1\u00a0500,50"},
+    {"1 500,50", "1500.50", "1\u00a0500,50"},
+    {"2.000,00", "2000.00", "2\u00a0000,00"},
+    {"1,234.56", nullptr, nullptr},
+    {"12a", nullptr, nullptr},
+};
+// clang-format on
+
+// Typed into the grid's value cell (which held 1 000,00 of a group summing 1 250,50): a Polish
+// grouping is stored as meant; a text that is not one number is refused with a warning naming the
+// cell, and the cell, the sum and the database keep the value before.
+TEST_F(CapitalUi, GridValueTypedWithGroupingIsStoredAndNoNumberIsRefused)
+{
+    testsupport::DefaultLocale polish("pl_PL");
+    for (const TypedAmount& c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        exec("update KAPITAL_FUND set WARTOSC=1000 where ID_SKL=1");
+        pickGroup(QStringLiteral("Kapitał własny"));
+        prompter.clear();
+        QLineEdit* editor = editCell(0, 1);
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        commitCell(editor);
+        if (c.stored) {
+            EXPECT_TRUE(prompter.shown().empty()) << prompter.shown()[0].text.toStdString();
+            EXPECT_EQ(storedValue(*this, 1), QString::fromLatin1(c.stored));
+            EXPECT_EQ(cell(grid(), 0, 1), QString::fromUtf8(c.shown));
+            EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money(c.stored) + money("250.5"));
+        } else {
+            ASSERT_EQ(prompter.shown().size(), 1u);
+            EXPECT_EQ(prompter.shown()[0].kind, Kind::Warning);
+            EXPECT_EQ(prompter.shown()[0].text,
+                      refusedAmount(QString::fromLatin1(c.typed), QStringLiteral("Wartość (Dotacja)")));
+            EXPECT_EQ(storedValue(*this, 1), "1000.00");
+            EXPECT_EQ(cell(grid(), 0, 1), QStringLiteral("1\u00a0000,00"));
+            EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
+        }
+    }
+}
+
+// Typed into the source dialog's amount and saved with a click on "Zapisz": a Polish grouping is
+// stored as meant; a text that is not one number is refused with a warning naming the field, and
+// the dialog stays open, so nothing is stored with another amount.
+TEST_F(CapitalUi, SourceAmountTypedWithGroupingIsStoredAndNoNumberIsRefused)
+{
+    testsupport::DefaultLocale polish("pl_PL");
+    for (const TypedAmount& c : kTypedAmounts) {
+        SCOPED_TRACE(c.typed);
+        prompter.clear();
+        bool openAfterSave = false;
+        uitest::whenModal<ui::SourceDialog>([&](ui::SourceDialog* d) {
+            auto* name = d->findChild<QLineEdit*>("e_nazwa_zrodla");
+            auto* amount = d->findChild<ui::NumericEdit*>("e_kwota_zrodla");
+            QApplication::setActiveWindow(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            name->setFocus(Qt::MouseFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([name] { return name->hasFocus(); }));
+            QTest::keyClicks(name, QStringLiteral("Gmina ") + QString::fromLatin1(c.typed));
+            QTest::keyClick(name, Qt::Key_Tab);
+            EXPECT_TRUE(amount->hasFocus());
+            QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+            QTest::mouseClick(d->findChild<QPushButton*>("bb_zapisz_zrodlo"), Qt::LeftButton);
+            openAfterSave = d->isVisible();
+            if (openAfterSave)
+                QTest::mouseClick(d->findChild<QPushButton*>("bb_anuluj_zrodlo"), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->button("bb_Dzrod"), Qt::LeftButton);
+
+        const QString nazwa = QStringLiteral("Gmina ") + QString::fromLatin1(c.typed);
+        const QString stored =
+            text(QStringLiteral("select KWOTA || '' from DANE_KAP where ZRODLO=1 and NAZWA='%1'").arg(nazwa));
+        if (c.stored) {
+            EXPECT_FALSE(openAfterSave);
+            EXPECT_TRUE(prompter.shown().empty()) << prompter.shown()[0].text.toStdString();
+            EXPECT_EQ(stored, QString::fromLatin1(c.stored));
+            const int last = window->sourcesGrid()->rowCount() - 1;
+            EXPECT_EQ(cell(window->sourcesGrid(), last, 1), nazwa);
+            EXPECT_EQ(cell(window->sourcesGrid(), last, 2), QString::fromUtf8(c.shown));
+        } else {
+            EXPECT_TRUE(openAfterSave) << "Zapisz after a refused amount leaves the dialog open";
+            ASSERT_EQ(prompter.shown().size(), 1u);
+            EXPECT_EQ(prompter.shown()[0].text, refusedAmount(QString::fromLatin1(c.typed), "Kwota źrodła"));
+            EXPECT_EQ(stored, "<no row>");
+        }
+    }
+    EXPECT_EQ(scalar("select count(*) from DANE_KAP where ZRODLO=1"), 4); // "Bank" and the three stored
+}
+
+// The add dialog's value: a Polish grouping is added as meant; a text that is not one number is
+// refused, the dialog stays open and nothing is added.
+TEST_F(CapitalUi, AddDialogValueTypedWithGroupingIsAddedAndNoNumberIsRefused)
+{
+    testsupport::DefaultLocale polish("pl_PL");
+    pickGroup(QStringLiteral("Kapitał własny"));
+    for (const char* typed : {"12a", "1.500,50"}) {
+        SCOPED_TRACE(typed);
+        prompter.clear();
+        window->button("bb_dskl")->click();
+        ui::AddComponentDialog* d = dialog();
+        ASSERT_TRUE(d);
+        QApplication::setActiveWindow(d);
+        auto* skl = d->findChild<QComboBox*>("cb_skl");
+        skl->setFocus(Qt::MouseFocusReason);
+        while (skl->currentText() != QStringLiteral("Dotacja") && skl->currentIndex() < skl->count() - 1)
+            QTest::keyClick(skl, Qt::Key_Down);
+        emit skl->activated(skl->currentIndex());
+        auto* kap = d->findChild<ui::NumericEdit*>("Jvw_kap");
+        kap->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([kap] { return kap->hasFocus(); }));
+        QTest::keyClicks(kap, QString::fromLatin1(typed));
+        QTest::mouseClick(d->findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+        if (QString::fromLatin1(typed) == QLatin1String("12a")) {
+            ASSERT_EQ(prompter.shown().size(), 1u);
+            EXPECT_EQ(prompter.shown()[0].text, refusedAmount("12a", QStringLiteral("Wartość")));
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(scalar("select count(*) from KAPITAL_FUND"), 2);
+            QTest::keyClick(d, Qt::Key_Escape);
+        } else {
+            EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Składnik dodany pomyślnie"));
+            EXPECT_EQ(storedValue(*this, 3), "1500.50");
+            EXPECT_EQ(cell(grid(), 2, 1), QStringLiteral("1\u00a0500,50"));
+        }
+    }
+}
+
+// The detail cell keeps to its column's 100 characters: typing stops there, a paste of 110 is cut
+// with a warning naming the cell, control characters are left out as the window's fields leave
+// them out, and what is stored is what is shown, after "Zapisz zmiany" and after reading it back.
+TEST_F(CapitalUi, GridDetailKeepsToItsColumnAndTakesNoControlCharacters)
+{
+    pickGroup(QStringLiteral("Kapitał własny"));
+    QLineEdit* editor = editCell(1, 3);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QString(105, QLatin1Char('t')));
+    EXPECT_EQ(editor->text(), QString(100, QLatin1Char('t')));
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.shown().empty());
+
+    editor->selectAll();
+    QString pasted = QStringLiteral("Umowa\u0001 dotacji\u001F nr ");
+    while (pasted.size() < 110)
+        pasted += QStringLiteral("ż");
+    ASSERT_EQ(pasted.size(), 110);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QString expected = pasted;
+    expected.remove(QChar(0x01)).remove(QChar(0x1F));
+    expected.truncate(100);
+    EXPECT_EQ(editor->text(), expected);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.shown().empty(); }));
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Pole \u201ESzczegóły (Inne)\u201D mieści najwyżej 100 znaków: "
+                                                       "wklejono tylko początek tekstu (100 z 108 znaków), reszta "
+                                                       "została obcięta."));
+    commitCell(editor);
+    EXPECT_EQ(cell(grid(), 1, 3), expected);
+    EXPECT_EQ(text("select SZCZEGOLY from KAPITAL_FUND where ID_SKL=2"), expected);
+
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(text("select SZCZEGOLY from KAPITAL_FUND where ID_SKL=2"), expected);
+    pickGroup(QStringLiteral("Kapitał własny"));
+    EXPECT_EQ(cell(grid(), 1, 3), expected);
+}
+
+// A grid edit the database refuses (here a trigger of the fund's own) is not shown: the cell shows
+// the stored value again, the error says why, and "Zapisz zmiany" then stores nothing of it.
+TEST_F(CapitalUi, GridEditWhoseStoreFailsShowsTheStoredValueAgain)
+{
+    exec("create exception E_ODMOWA 'Zmiana zablokowana'");
+    exec("create trigger KAPITAL_FUND_ODMOWA for KAPITAL_FUND before update as begin "
+         "if (new.SZCZEGOLY = 'zablokowane' or new.WARTOSC = 666) then exception E_ODMOWA; end");
+    pickGroup(QStringLiteral("Kapitał własny"));
+
+    QLineEdit* detail = editCell(1, 3);
+    ASSERT_TRUE(detail);
+    QTest::keyClicks(detail, "zablokowane");
+    commitCell(detail);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].kind, Kind::Error);
+    EXPECT_TRUE(prompter.shown()[0].text.contains("Zmiana zablokowana")) << prompter.shown()[0].text.toStdString();
+    EXPECT_EQ(cell(grid(), 1, 3), "opis");
+
+    QLineEdit* value = editCell(0, 1);
+    ASSERT_TRUE(value);
+    QTest::keyClicks(value, "666");
+    commitCell(value);
+    ASSERT_EQ(prompter.shown().size(), 2u);
+    EXPECT_EQ(prompter.shown()[1].kind, Kind::Error);
+    EXPECT_EQ(cell(grid(), 0, 1), QStringLiteral("1\u00a0000,00"));
+    EXPECT_EQ(window->numeric("JvValidateEdit7")->money(), money("1250.5"));
+
+    // Another cell of the same row still stores its own edit, with the stored detail.
+    value = editCell(1, 1);
+    ASSERT_TRUE(value);
+    QTest::keyClicks(value, "300");
+    commitCell(value);
+    EXPECT_EQ(text("select WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=2"), "300.00|opis");
+
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    ASSERT_EQ(prompter.shown().size(), 1u);
+    EXPECT_EQ(prompter.shown()[0].text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(text("select WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=1"), "1000.00|");
+    EXPECT_EQ(text("select WARTOSC || '|' || SZCZEGOLY from KAPITAL_FUND where ID_SKL=2"), "300.00|opis");
+}
+
+// Texts stored with characters the report file cannot hold (a control character, U+FFFE) open and
+// save as they were, byte for byte; only what is typed is filtered, and an edit around them keeps
+// them.
+TEST_F(CapitalUi, SavingKeepsStoredTextsWithControlCharactersByteForByte)
+{
+    const QString nazwa = QStringLiteral("Fundusz\u0001 Pożyczkowy\u001F \u000BŁódź\uFFFE\u0002\u0003");
+    const QString inne = QStringLiteral("Zasady\u0007 inne\u0008 \u0010niż\u0011 w regulaminie\u001F");
+    run(QStringLiteral("update DANE_INST set NAZWA=:d0"), {nazwa});
+    run(QStringLiteral("insert into ZASADY (ID_ZAS,ID_OK,FUN_NIE_ZYS,INNE) values (1,2,'Tak',:d0)"), {inne});
+    const qint64 nazwaBytes = scalar("select octet_length(NAZWA) from DANE_INST");
+    const qint64 inneBytes = scalar("select octet_length(INNE) from ZASADY");
+    ASSERT_EQ(nazwaBytes, QByteArray(nazwa.toUtf8()).size());
+    open("01", "2013", "12", "2013");
+    EXPECT_EQ(window->widget<QLineEdit>("e_nazwa_inst")->text(), nazwa);
+    EXPECT_EQ(window->widget<QLineEdit>("e_zinne")->text(), inne);
+
+    prompter.clear();
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    ASSERT_FALSE(prompter.shown().empty());
+    EXPECT_EQ(prompter.shown().back().text, QStringLiteral("Dane zaktualizowane"));
+    EXPECT_EQ(scalar("select octet_length(NAZWA) from DANE_INST"), nazwaBytes);
+    EXPECT_EQ(scalar("select octet_length(INNE) from ZASADY"), inneBytes);
+    EXPECT_EQ(text("select NAZWA from DANE_INST"), nazwa);
+    EXPECT_EQ(text("select INNE from ZASADY"), inne);
+
+    // Typed after them: the stored characters stay, a pasted one does not come in.
+    auto* name = window->widget<QLineEdit>("e_nazwa_inst");
+    window->tabs()->setCurrentWidget(window->widget("Ts_dane_inst"));
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral(" SA\u0001"));
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(name->text(), nazwa + QStringLiteral(" SA"));
+    QTest::mouseClick(window->button("bb_zapisw"), Qt::LeftButton);
+    EXPECT_EQ(text("select NAZWA from DANE_INST"), nazwa + QStringLiteral(" SA"));
 }
 
 TEST_F(CapitalUi, DialogImagesForReview)

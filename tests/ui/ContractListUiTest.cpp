@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,6 +25,7 @@
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "import/ImportTestEnv.h"
+#include "support/HostileTexts.h"
 #include "ui/ContractListWindow.h"
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
@@ -249,6 +252,7 @@ TEST_F(ContractLists, APeriodWithoutARegisterSaysSo)
 {
     s.db.commitReporting();
     s.db.ksu.executeImmediate("delete from REJESTR_UMOW");
+    s.db.ksu.executeImmediate("delete from REJESTR_UMOW_OKRESY");
     doubleClick("Jvl_obr");
     window->findChild<QAction*>("Raportbledow1")->trigger();
     EXPECT_FALSE(list("UmowyPola"));
@@ -256,6 +260,73 @@ TEST_F(ContractLists, APeriodWithoutARegisterSaysSo)
     ASSERT_EQ(prompter.shown().size(), 2u);
     for (const auto& box : prompter.shown())
         EXPECT_TRUE(box.text.startsWith("Okres nie ma rejestru umów")) << box.text.toStdString();
+}
+
+// Clients' names that would break a file or run as a formula, saved from the window as CSV and
+// XLSX and read back by Python's csv and openpyxl.
+TEST_F(ContractLists, HostileClientNamesSavedAsCsvAndXlsx)
+{
+    const auto& texts = testsupport::hostileTexts();
+    {
+        fb::Query ins(s.db.reporting(),
+                      "insert into REJESTR_UMOW (ID_OK, IDUMOWY, KLIENT, BLEDY) values (:d0, :d1, :d2, 'Brak typu')");
+        for (size_t i = 0; i < texts.size(); ++i)
+            ins.bindInt(0, shown.period.currentId).bindInt(1, qint64(100 + i)).bindText(2, texts[i].text).execute();
+    }
+    s.db.commitReporting();
+    window->findChild<QAction*>("Raportbledow1")->trigger();
+    ui::ContractListWindow* w = list("RaportBledow");
+    ASSERT_TRUE(w);
+    const QString csv = QDir(s.folders.exportDir).filePath("bledy.csv");
+    const QString xlsx = QDir(s.folders.exportDir).filePath("bledy.xlsx");
+    typeFileName(csv);
+    QTest::mouseClick(w->findChild<QPushButton*>("bb_csv"), Qt::LeftButton);
+    typeFileName(xlsx);
+    QTest::mouseClick(w->findChild<QPushButton*>("bb_xlsx"), Qt::LeftButton);
+    const QJsonObject read = testsupport::readBackWithPython({{"csv", csv}, {"xlsx", xlsx}});
+    const QJsonArray csvRows = read.value("csv").toArray();
+    const QJsonArray xlsxRows = read.value("xlsx").toArray();
+    ASSERT_EQ(csvRows.size(), qsizetype(texts.size()) + 3) << "the header, the hostile rows, the fixture's two";
+    ASSERT_EQ(xlsxRows.size(), csvRows.size());
+    const int name = columnOf(w->table(), "Nazwa");
+    ASSERT_GE(name, 0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].name);
+        EXPECT_EQ(csvRows[qsizetype(i) + 1].toArray()[name].toString(), texts[i].csv);
+        EXPECT_EQ(xlsxRows[qsizetype(i) + 1].toArray()[name].toString(), texts[i].xlsx);
+    }
+}
+
+// A period imported without any loan: its lists are empty, not missing.
+TEST_F(ContractLists, APeriodWithoutLoansHasEmptyLists)
+{
+    window.reset();
+    shown.period = {};
+    ASSERT_EQ(import::runImport(s, shown, core::Period::fromMonths(1, 2005, 12, 2005), services()).result,
+              import::ImportResult::New);
+    window = std::make_unique<ui::MainWindow>(s, &prompter);
+    window->setConnectionStep({});
+    window->show();
+    window->setButtonEnabled("bb_edycja", true);
+    window->combo("cb_odmc")->setCurrentText("01");
+    window->combo("cb_odrok")->setCurrentText("2005");
+    window->combo("cb_domc")->setCurrentText("12");
+    window->combo("cb_dorok")->setCurrentText("2005");
+    window->button("bb_edycja")->click();
+    prompter.clear();
+
+    doubleClick("Jvl_obr");
+    ui::ContractListWindow* w = list("UmowyPola");
+    ASSERT_TRUE(w) << (prompter.shown().empty() ? std::string() : prompter.shown().front().text.toStdString());
+    EXPECT_EQ(w->table()->rowCount(), 0);
+    EXPECT_TRUE(w->findChild<QLabel*>("l_suma")->text().startsWith("Na liście: 0 umów"))
+        << w->findChild<QLabel*>("l_suma")->text().toStdString();
+    window->findChild<QAction*>("Raportbledow1")->trigger();
+    ui::ContractListWindow* errors = list("RaportBledow");
+    ASSERT_TRUE(errors);
+    EXPECT_EQ(errors->table()->rowCount(), 0);
+    EXPECT_EQ(errors->findChild<QLabel*>("l_suma")->text(), "Import okresu nie znalazł braków danych w umowach.");
+    EXPECT_TRUE(prompter.shown().empty());
 }
 
 } // namespace

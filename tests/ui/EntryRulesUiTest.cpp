@@ -150,16 +150,29 @@ TEST_F(EntryRules, SectorSumsCannotBeTyped)
     }
 }
 
-TEST_F(EntryRules, NumericFieldsTakeOnlyNumbers)
+// While what is typed is not yet one number, a field holds the figure it had before the entry
+// (never 0, never a part of the text), and so does the sheet a save would store.
+TEST_F(EntryRules, NumericFieldsHoldOnlyNumbers)
 {
+    window->shown().sheet.setCount("Jvl_mik", 3);
+    window->shown().sheet.setValue("Jvw_mik", core::Money::parse("7.5"));
+    window->sheetToWidgets();
     ui::NumericEdit* count = field("Jvl_mik");
     focus(count);
-    QTest::keyClicks(count, "1a2.5");
-    EXPECT_EQ(count->text(), "125");
+    count->selectAll();
+    QTest::keyClicks(count, "1a2");
+    EXPECT_EQ(count->text(), "1a2");
+    EXPECT_EQ(count->count(), 3);
+    EXPECT_EQ(window->shown().sheet.count("Jvl_mik"), 3);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    EXPECT_EQ(count->count(), 1);
     ui::NumericEdit* value = field("Jvw_mik");
     focus(value);
+    value->selectAll();
     QTest::keyClicks(value, "12x,5");
-    EXPECT_EQ(value->money(), core::Money::parse("12.5"));
+    EXPECT_EQ(value->money(), core::Money::parse("7.5"));
+    EXPECT_EQ(window->shown().sheet.value("Jvw_mik"), core::Money::parse("7.5"));
 }
 
 struct NipCase {

@@ -1,7 +1,9 @@
 // What the user entered or the program loaded stays as it is: a stored text is never cut by a
-// field's length limit (the limit only holds back typing), a period list never completes what was
-// typed, and a number its database column cannot hold is refused when the entry ends, with the
-// field's previous value kept.
+// field's length limit (the limit only holds back typing, and a paste is cut to what fits with a
+// warning), a period list never completes what was typed, and a typed amount is read as a Polish
+// bookkeeper writes it, or refused when the entry ends (not one number, or one its database column
+// cannot hold) with a warning naming the field, the field's previous value kept and the focus
+// left in it.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,14 +16,16 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
+#include <tuple>
 
 #include "core/Catalogue.h"
 #include "core/Formats.h"
 #include "ui/MainWindow.h"
 #include "ui/NumericEdit.h"
 #include "ui/SourceDialog.h"
+#include "support/DefaultLocale.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -43,16 +47,35 @@ QString grouped(const char* digits)
     return QString::fromLatin1(digits).replace(QLatin1Char(' '), kNbsp);
 }
 
-// The warnings, as the user reads them.
-QString tooBig(const QString& limit)
+// The warnings, as the user reads them: the field called by its label.
+QString quotedLabel(const QString& label)
 {
-    return QStringLiteral("Liczba jest za duża. Największa dopuszczalna wartość to ") + limit
+    return QStringLiteral("\u201E") + label + QStringLiteral("\u201D");
+}
+QString tooBig(const char* field, const QString& limit)
+{
+    return QStringLiteral("Liczba w polu ") + quotedLabel(core::fieldLabel(QString::fromLatin1(field)))
+           + QStringLiteral(" jest za duża. Największa dopuszczalna wartość to ") + limit
            + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
 }
-QString tooSmall(const QString& limit)
+QString tooSmall(const char* field, const QString& limit)
 {
-    return QStringLiteral("Liczba jest za mała. Najmniejsza dopuszczalna wartość to ") + limit
+    return QStringLiteral("Liczba w polu ") + quotedLabel(core::fieldLabel(QString::fromLatin1(field)))
+           + QStringLiteral(" jest za mała. Najmniejsza dopuszczalna wartość to ") + limit
            + QStringLiteral(".\rPrzywrócono poprzednią wartość.");
+}
+QString notAmount(const QString& label, const QString& typed)
+{
+    const QChar point = core::localeDecimalSeparator();
+    return QStringLiteral("Tekst ") + quotedLabel(typed) + QStringLiteral(" w polu ") + quotedLabel(label)
+           + QStringLiteral(" nie jest jedną liczbą. Kwotę wpisz cyframi, na przykład 1500") + point
+           + QStringLiteral("50 albo 1\u00a0500") + point + QStringLiteral("50.\rPrzywrócono poprzednią wartość.");
+}
+QString notCount(const QString& label, const QString& typed)
+{
+    return QStringLiteral("Tekst ") + quotedLabel(typed) + QStringLiteral(" w polu ") + quotedLabel(label)
+           + QStringLiteral(" nie jest liczbą całkowitą. Wpisz samą liczbę, na przykład 1500 albo 1\u00a0500."
+                            "\rPrzywrócono poprzednią wartość.");
 }
 QString decimalLimit(const char* sign)
 {
@@ -225,23 +248,53 @@ TEST_F(FieldEntry, TypingIntoAnOverlongTextCannotLengthenItButDeletingWorks)
     EXPECT_EQ(window->shown().sheet.text("e_mail_inst"), mail->text());
 }
 
-// The limit holds back typing and pasting in an empty field too, and a paste that does not fit
-// is refused whole rather than cut to what fits.
-TEST_F(FieldEntry, TypingStopsAtTheLimitAndAPasteThatDoesNotFitIsRefusedWhole)
+// The limit holds back typing and pasting in an empty field too: a paste that does not fit is cut
+// to what fits, and a warning naming the field says that the rest was left out.
+TEST_F(FieldEntry, TypingStopsAtTheLimitAndAPasteIsCutToWhatFitsWithAWarning)
 {
     QLineEdit* krs = lineOf("e_krs_inst");
     retype(krs, QString(35, '7'));
     EXPECT_EQ(krs->text(), QString(30, '7'));
+    QApplication::processEvents();
+    EXPECT_TRUE(prompter.boxes().empty()) << "typing at the limit is just held back";
 
     QTest::keyClick(krs, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(krs, Qt::Key_Delete);
-    QApplication::clipboard()->setText(QStringLiteral("0000123456 Sąd Rejonowy w Kielcach"));
+    const QString pasted = QStringLiteral("0000123456 Sąd Rejonowy w Kielcach, wydział XI"); // 46
+    QApplication::clipboard()->setText(pasted);
     QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(krs->text(), "");
-    QApplication::clipboard()->setText(QStringLiteral("0000123456"));
+    EXPECT_EQ(krs->text(), pasted.left(30));
+    EXPECT_EQ(window->shown().sheet.text("e_krs_inst"), pasted.left(30));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.boxes().empty(); }));
+    EXPECT_EQ(prompter.boxes(),
+              (std::vector<uitest::Box>{{"warning",
+                                         QStringLiteral("Pole \u201EKRS\u201D mieści najwyżej 30 znaków: wklejono "
+                                                        "tylko początek tekstu (30 z 46 znaków), reszta została "
+                                                        "obcięta."),
+                                         "Uwaga !"}}));
+    EXPECT_TRUE(krs->hasFocus());
+
+    // In the middle of a text, the paste is cut at its end and what followed stays.
+    prompter.clear();
+    retype(krs, QStringLiteral("0000123456 KRS"));
+    krs->setCursorPosition(10);
+    QApplication::clipboard()->setText(QStringLiteral(" Sąd Rejonowy w Kielcach"));
     QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(krs->text(), "0000123456");
-    EXPECT_EQ(window->shown().sheet.text("e_krs_inst"), "0000123456");
+    EXPECT_EQ(krs->text(), QStringLiteral("0000123456 Sąd Rejonowy w  KRS"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.boxes().empty(); }));
+    EXPECT_TRUE(prompter.boxes()[0].text.contains(QStringLiteral("(16 z 24 znaków)")))
+        << prompter.boxes()[0].text.toStdString();
+
+    // A full field takes nothing, and says so.
+    prompter.clear();
+    QTest::keyClick(krs, Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral("XI"));
+    QTest::keyClick(krs, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(krs->text(), QStringLiteral("0000123456 Sąd Rejonowy w  KRS"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompter.boxes().empty(); }));
+    EXPECT_EQ(prompter.boxes()[0].text,
+              QStringLiteral("Pole \u201EKRS\u201D mieści najwyżej 30 znaków i jest już pełne: nie wklejono nic z 2 "
+                             "znaków."));
 }
 
 TEST_F(FieldEntry, SourceNameOfTheColumnsLengthIsShownWholeAndCannotGrow)
@@ -329,7 +382,8 @@ void PrintTo(const RangeCase& c, std::ostream* os)
 class NumberRange : public FieldEntry, public ::testing::WithParamInterface<RangeCase> {};
 
 // A previous value loaded as the program does; the typed number either replaces it or is refused
-// with the warning when the field is left, and the previous value stays, on screen and in the sheet.
+// with the warning when the field is left, and the previous value stays, on screen and in the
+// sheet, with the focus in the field for a new entry.
 TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
 {
     const RangeCase c = GetParam();
@@ -346,7 +400,7 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
     const QString typed = QString::fromLatin1(c.typed).replace('.', core::localeDecimalSeparator());
     retype(edit, typed);
     QTest::keyClick(edit, Qt::Key_Tab);
-    EXPECT_FALSE(edit->hasFocus()) << "the focus goes where the user sent it";
+    EXPECT_EQ(edit->hasFocus(), !c.warning.isEmpty()) << "a refused number keeps the focus, one taken lets it go";
 
     const std::optional<core::Money> typedValue = core::Money::parse(QString::fromLatin1(c.typed));
     const std::optional<core::Money> held = whole ? std::optional<core::Money>(core::Money::fromInt(
@@ -367,23 +421,126 @@ TEST_P(NumberRange, TypedNumberFitsItsColumnOrIsRefusedOnLeaving)
 INSTANTIATE_TEST_SUITE_P(Cases, NumberRange, ::testing::Values(
     RangeCase{"Jvl_mik", "2147483647", {}},
     RangeCase{"Jvl_mik", "-2147483648", {}},
-    RangeCase{"Jvl_mik", "2147483648", tooBig(grouped("2 147 483 647"))},
-    RangeCase{"Jvl_mik", "99999999999", tooBig(grouped("2 147 483 647"))},
-    RangeCase{"Jvl_mik", "-2147483649", tooSmall(grouped("-2 147 483 648"))},
-    RangeCase{"l_han", "123456789012345678901234567890", tooBig(grouped("2 147 483 647"))},
-    RangeCase{"Okres_spl", "3000000000", tooBig(grouped("2 147 483 647"))},
-    RangeCase{"Jvl_poz_akt", "99999999999", tooBig(grouped("2 147 483 647"))},
+    RangeCase{"Jvl_mik", "2147483648", tooBig("Jvl_mik", grouped("2 147 483 647"))},
+    RangeCase{"Jvl_mik", "99999999999", tooBig("Jvl_mik", grouped("2 147 483 647"))},
+    RangeCase{"Jvl_mik", "-2147483649", tooSmall("Jvl_mik", grouped("-2 147 483 648"))},
+    RangeCase{"l_han", "123456789012345678901234567890", tooBig("l_han", grouped("2 147 483 647"))},
+    RangeCase{"Okres_spl", "3000000000", tooBig("Okres_spl", grouped("2 147 483 647"))},
+    RangeCase{"Jvl_poz_akt", "99999999999", tooBig("Jvl_poz_akt", grouped("2 147 483 647"))},
     RangeCase{"Jvw_mik", "9999999999999.99", {}},
     RangeCase{"Jvw_mik", "-9999999999999.99", {}},
-    RangeCase{"Jvw_mik", "10000000000000", tooBig(decimalLimit(""))},
-    RangeCase{"Jvw_mik", "9999999999999.995", tooBig(decimalLimit(""))},
-    RangeCase{"w_han", "-10000000000000", tooSmall(decimalLimit("-"))},
-    RangeCase{"w_han", "123456789012345678", tooBig(decimalLimit(""))},
-    RangeCase{"jv_max", "10000000000000", tooBig(decimalLimit(""))},
-    RangeCase{"jv_min_opr", "10000000000000", tooBig(decimalLimit(""))},
-    RangeCase{"Jvw_wspol_strat", "10000000000000", tooBig(decimalLimit(""))},
-    RangeCase{"Prz_kw", "-10000000000000", tooSmall(decimalLimit("-"))}));
+    RangeCase{"Jvw_mik", "10000000000000", tooBig("Jvw_mik", decimalLimit(""))},
+    RangeCase{"Jvw_mik", "9999999999999.995", tooBig("Jvw_mik", decimalLimit(""))},
+    RangeCase{"w_han", "-10000000000000", tooSmall("w_han", decimalLimit("-"))},
+    RangeCase{"w_han", "123456789012345678", tooBig("w_han", decimalLimit(""))},
+    RangeCase{"jv_max", "10000000000000", tooBig("jv_max", decimalLimit(""))},
+    RangeCase{"jv_min_opr", "10000000000000", tooBig("jv_min_opr", decimalLimit(""))},
+    RangeCase{"Jvw_wspol_strat", "10000000000000", tooBig("Jvw_wspol_strat", decimalLimit(""))},
+    RangeCase{"Prz_kw", "-10000000000000", tooSmall("Prz_kw", decimalLimit("-"))}));
 // clang-format on
+
+// ---------------------------------------------------------------------------------------------
+// Typed amounts and counts
+
+struct TypedCase {
+    const char* field; // a member of the first block ("Według typu przedsiębiorstwa")
+    const char* typed; // key by key, replacing what the field showed
+    const char* shown; // after the field is left
+    const char* sum; // the block's sum after the field is left
+    const char* stored; // what Ctrl+S saves
+    bool refused;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os)
+{
+    *os << c.field << " <- \"" << c.typed << '"';
+}
+
+class TypedFigure : public FieldEntry, public ::testing::WithParamInterface<TypedCase> {};
+
+// "Jvw_mik" shows 47735,06 and the block's value sum 542735,08 (counts: 5 and 7). A Polish
+// grouping is read as the bookkeeper meant it; a text that is not one number is refused with a
+// warning that names the field, the figure before stays (shown, summed and saved), and the focus
+// stays in the field. Nothing becomes 0.
+TEST_P(TypedFigure, IsReadAsMeantOrRefusedWithTheFieldNamed)
+{
+    const TypedCase c = GetParam();
+    testsupport::DefaultLocale polish("pl_PL");
+    core::PeriodSheet& sheet = window->shown().sheet;
+    sheet.setValue("Jvw_mik", core::Money::parse("47735.06"));
+    sheet.setValue("Jvw_mal", core::Money::parse("495000.02"));
+    sheet.setCount("Jvl_mik", 5);
+    sheet.setCount("Jvl_mal", 2);
+    core::recomputeAllSums(sheet);
+    window->sheetToWidgets();
+    const QString field = QString::fromLatin1(c.field);
+    const bool count = core::findField(field)->kind == core::FieldKind::Count;
+    const QString sumField = count ? QStringLiteral("Jvl_r") : QStringLiteral("Jvw_r");
+    ASSERT_EQ(window->numeric(sumField)->text(), count ? "7" : "542735,08");
+
+    NumericEdit* edit = window->numeric(field);
+    focus(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+    QTest::keyClick(edit, Qt::Key_Tab);
+
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(window->numeric(sumField)->text(), QString::fromLatin1(c.sum));
+    if (c.refused) {
+        const QString label = core::fieldLabel(field);
+        const QString typed = QString::fromLatin1(c.typed);
+        EXPECT_EQ(
+            prompter.boxes(),
+            (std::vector<uitest::Box>{{"warning", count ? notCount(label, typed) : notAmount(label, typed), "Błąd!"}}));
+        EXPECT_TRUE(edit->hasFocus()) << "the field keeps the focus for a new entry";
+    } else {
+        EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
+        EXPECT_FALSE(edit->hasFocus());
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(window->saved.size(), 1u);
+    const core::Money stored = *core::Money::parse(QString::fromLatin1(c.stored));
+    if (count)
+        EXPECT_EQ(window->saved[0].count(field), stored.raw() / core::Money::Scale);
+    else
+        EXPECT_EQ(window->saved[0].value(field), stored);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, TypedFigure, ::testing::Values(
+    TypedCase{"Jvw_mik", "1.500,50", "1500,50", "496500,52", "1500.50", false},
+    TypedCase{"Jvw_mik", "1 500,50", "1500,50", "496500,52", "1500.50", false},
+    TypedCase{"Jvw_mik", "1500.5", "1500,50", "496500,52", "1500.50", false},
+    TypedCase{"Jvw_mik", "1.500", "1500,00", "496500,02", "1500", false},
+    TypedCase{"Jvw_mik", "1,234.56", "47735,06", "542735,08", "47735.06", true},
+    TypedCase{"Jvw_mik", "12a", "47735,06", "542735,08", "47735.06", true},
+    TypedCase{"Jvw_mik", "1.2.3,4", "47735,06", "542735,08", "47735.06", true},
+    TypedCase{"Jvw_mal", "-", "495000,02", "542735,08", "495000.02", true},
+    TypedCase{"Jvl_mik", "1.500", "1500", "1502", "1500", false},
+    TypedCase{"Jvl_mik", "1 500", "1500", "1502", "1500", false},
+    TypedCase{"Jvl_mik", "12a", "5", "7", "5", true},
+    TypedCase{"Jvl_mik", "1,5", "5", "7", "5", true}));
+// clang-format on
+
+// A currency field shows the amount grouped; a ratio never takes a dot as grouping.
+TEST_F(FieldEntry, TypedAmountInACurrencyFieldAndARateInARatioField)
+{
+    testsupport::DefaultLocale polish("pl_PL");
+    for (const auto& [field, typed, shown, held] :
+         {std::tuple{"jv_max", "2.000,00", "2\u00a0000,00", "2000"},
+          std::tuple{"jv_max", "1 500,5", "1\u00a0500,50", "1500.5"},
+          std::tuple{"jv_min_opr", "3.125", "3,12 %", "3.12"}, std::tuple{"jv_min_opr", "12,5", "12,50 %", "12.5"}}) {
+        SCOPED_TRACE(typed);
+        NumericEdit* edit = window->numeric(QString::fromLatin1(field));
+        retype(edit, QString::fromLatin1(typed));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(shown));
+        EXPECT_EQ(window->shown().sheet.value(QString::fromLatin1(field)),
+                  core::Money::parse(QString::fromLatin1(held)));
+    }
+    EXPECT_TRUE(prompter.boxes().empty()) << prompter.texts().join(" | ").toStdString();
+}
 
 TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
 {
@@ -392,7 +549,7 @@ TEST_F(FieldEntry, EnterRefusesANumberTooBigAndTheFieldTakesTheNextEntry)
     auto* pw = window->numeric("Jvl_pw");
     retype(pw, "99999999999");
     QTest::keyClick(pw, Qt::Key_Return);
-    ASSERT_EQ(prompter.texts(), QStringList{tooBig(grouped("2 147 483 647"))});
+    ASSERT_EQ(prompter.texts(), QStringList{tooBig("Jvl_pw", grouped("2 147 483 647"))});
     EXPECT_EQ(pw->text(), "7");
     EXPECT_TRUE(pw->hasFocus()) << "Enter keeps the field for a new entry";
 
@@ -411,7 +568,7 @@ TEST_F(FieldEntry, SavingRightAfterANumberTooBigSavesThePreviousValue)
     window->sheetToWidgets();
     retype(window->numeric("Jvl_mik"), "99999999999");
     clickSave();
-    EXPECT_EQ(prompter.texts(), QStringList{tooBig(grouped("2 147 483 647"))});
+    EXPECT_EQ(prompter.texts(), QStringList{tooBig("Jvl_mik", grouped("2 147 483 647"))});
     ASSERT_EQ(window->saved.size(), 1u);
     EXPECT_EQ(window->saved[0].count("Jvl_mik"), 5);
     EXPECT_EQ(window->numeric("Jvl_r")->count(), 6);
@@ -437,10 +594,11 @@ TEST_F(FieldEntry, SavingFromTheMenuWhileStillTypingRefusesTheNumberFirst)
     ASSERT_EQ(window->saved.size(), 1u);
     EXPECT_EQ(window->saved[0].count("Okres_spl"), 24);
     EXPECT_EQ(okres->text(), "24");
-    EXPECT_TRUE(prompter.texts().contains(tooBig(grouped("2 147 483 647"))));
+    EXPECT_TRUE(prompter.texts().contains(tooBig("Okres_spl", grouped("2 147 483 647"))));
 }
 
-// The window's own boxes: a real warning box, and the focus where the user sent it afterwards.
+// The window's own boxes: a real warning box naming the field, and the focus back in the field
+// afterwards.
 TEST(FieldEntryBox, NumberTooBigShowsAWarningBox)
 {
     data::Session session;
@@ -460,10 +618,12 @@ TEST(FieldEntryBox, NumberTooBigShowsAWarningBox)
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer.answered == 1; }));
     EXPECT_EQ(answerer.seen.icon, QMessageBox::Warning);
     EXPECT_EQ(answerer.seen.caption, "Błąd!");
-    EXPECT_EQ(answerer.seen.text, tooBig(grouped("2 147 483 647")).replace('\r', '\n'));
+    EXPECT_EQ(answerer.seen.text, tooBig("Jvl_mik", grouped("2 147 483 647")).replace('\r', '\n'));
     EXPECT_EQ(mik->text(), "");
-    // The field the Tab went to is the window's focus field again once the box is gone.
-    EXPECT_TRUE(window.focusWidget() && window.focusWidget() != mik && window.isAncestorOf(window.focusWidget()));
+    // The field is the window's focus field once the box is gone, not the one the Tab went to.
+    EXPECT_EQ(window.focusWidget(), mik);
+    QApplication::setActiveWindow(&window);
+    EXPECT_TRUE(QTest::qWaitFor([mik] { return mik->hasFocus(); })) << "the field keeps the focus for a new entry";
 }
 
 TEST_F(FieldEntry, SourceAmountTooBigIsRefusedAndTheDialogStaysOpen)
@@ -478,7 +638,10 @@ TEST_F(FieldEntry, SourceAmountTooBigIsRefusedAndTheDialogStaysOpen)
     QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(amount, "10000000000000");
     QTest::keyClick(amount, Qt::Key_Return);
-    EXPECT_EQ(prompter.texts(), QStringList{tooBig(decimalLimit(""))});
+    EXPECT_EQ(prompter.texts(),
+              QStringList{QStringLiteral("Liczba w polu \u201EKwota źrodła\u201D jest za duża. Największa dopuszczalna "
+                                         "wartość to ")
+                          + decimalLimit("") + QStringLiteral(".\rPrzywrócono poprzednią wartość.")});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.amount(), core::Money::fromInt(5));
 

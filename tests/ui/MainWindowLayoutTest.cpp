@@ -168,7 +168,10 @@ TEST_F(LayoutTest, EveryCatalogueFieldHasItsWidgetKindOnItsTab)
         case core::FieldKind::Ratio: {
             auto* e = qobject_cast<NumericEdit*>(w);
             ASSERT_TRUE(e);
-            EXPECT_EQ(e->kind(), f.currency ? NumericEdit::Kind::Currency : NumericEdit::Kind::Decimal);
+            EXPECT_EQ(e->kind(), f.kind == core::FieldKind::Ratio ? NumericEdit::Kind::Ratio
+                                 : f.currency                     ? NumericEdit::Kind::Currency
+                                                                  : NumericEdit::Kind::Decimal);
+            EXPECT_EQ(e->label(), f.label);
             EXPECT_EQ(e->suffix(), f.suffix);
             EXPECT_EQ(e->isReadOnly(), f.readOnly);
             EXPECT_EQ(e->text(), "");

@@ -180,8 +180,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reading, ::testing::Values(
     ReadCase{kDecimal, "12\u00a0345\u00a0678\u00a0901\u00a0234,00", R::TooBig, nullptr},
     ReadCase{kDecimal, "0,", R::Number, "0"},
     ReadCase{kDecimal, ",", R::NotNumber, nullptr},
-    ReadCase{kDecimal, "12a", R::NotNumber, nullptr}));
+    ReadCase{kDecimal, "12a", R::NotNumber, nullptr},
+    ReadCase{kDecimal, "1.500,50", R::Number, "1500.5"},
+    ReadCase{kDecimal, "1.500", R::Number, "1500"},
+    ReadCase{NumericEdit::Kind::Currency, "1,234.56", R::NotNumber, nullptr},
+    ReadCase{NumericEdit::Kind::Ratio, "1.500", R::Number, "1.5"},
+    ReadCase{kWhole, "1.500", R::Number, "1500"}));
 // clang-format on
+
+// The keypad's separator key types the decimal comma whatever its layout gives; the main
+// keyboard's dot types a dot, which groups thousands.
+TEST(NumericEdit, KeypadSeparatorTypesTheDecimalSeparator)
+{
+    testsupport::DefaultLocale polish("pl_PL");
+    NumericEdit e(NumericEdit::Kind::Decimal);
+    e.show();
+    e.setFocus();
+    QTest::keyClicks(&e, "12");
+    QTest::keyClick(&e, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(&e, "5");
+    EXPECT_EQ(e.text(), "12,5");
+    EXPECT_EQ(e.money(), core::Money::parse("12.5"));
+    e.clear();
+    QTest::keyClicks(&e, "1.500");
+    EXPECT_EQ(e.text(), "1.500");
+    EXPECT_EQ(e.money(), core::Money::parse("1500"));
+}
 
 // A value the program puts into the field ends the entry the user was typing: no warning about
 // the number that was typed before comes when the field is left afterwards.

@@ -160,6 +160,7 @@ public:
     }
     void command(const QByteArray& line) { process_.write(line + '\n'); }
     void signal(int signo) { ::kill(pid_t(process_.processId()), signo); }
+    qint64 pid() const { return process_.processId(); }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits up to `ms` for the end; true when it ended (by itself, not killed by the test).
     bool waitForEnd(int ms)
@@ -172,7 +173,9 @@ public:
     bool hasOpen(const QString& file) const
     {
         const QString fds = QStringLiteral("/proc/%1/fd").arg(process_.processId());
-        for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        // Every kind: a descriptor of a database file is a link to a regular file.
+        for (const QFileInfo& fd :
+             QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
             if (fd.symLinkTarget() == QFileInfo(file).absoluteFilePath())
                 return true;
         return false;
