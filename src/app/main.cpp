@@ -1,13 +1,17 @@
-// The GUI: no arguments; the main window owns the run's session and starts the connection step
-// when first shown.
+// The GUI: no arguments (--help and --version answer without a window); the main window owns the
+// run's session and starts the connection step when first shown.
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "app/TestControl.h"
 #include "core/Formats.h"
@@ -27,10 +31,55 @@ constexpr int kWorkerGraceMs = 2000;
 // After a termination signal the process ends by this time whatever it is doing.
 constexpr int kSignalDeadlineMs = 6000;
 
+// Lines of at most 80 columns: a terminal of any size shows them.
+const char* const kHelp = "Użycie: tarvors [--help | --version]\n"
+                          "\n"
+                          "Program TarvoRS z oknem: przygotowuje okresowe sprawozdanie funduszu\n"
+                          "pożyczkowego z danych programu Tarvo (import okresu, przegląd i poprawki\n"
+                          "na pięciu zakładkach, wydruk danych, plik XML sprawozdania). Nie przyjmuje\n"
+                          "argumentów; połączenia z bazami danych ustawia plik TR.ini. Te same prace\n"
+                          "bez okna wykonuje tarvors-cli.\n"
+                          "\n"
+                          "Opcje:\n"
+                          "  -h, --help       wyświetla tę pomoc i kończy program\n"
+                          "  -v, --version    wyświetla wersję programu i kończy program\n"
+                          "\n"
+                          "Sygnały SIGTERM i SIGINT zamykają okno bez pytań, kod wyjścia 0.\n"
+                          "Więcej: man tarvors\n";
+
+// "--help" or "--version" anywhere before "--" is answered on stdout without a window (and
+// without a display); the exit code, or -1 to start the program.
+int answerInformationOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg == "--")
+            break;
+        std::string text;
+        if (arg == "--help" || arg == "-h")
+            text = kHelp;
+        else if (arg == "--version" || arg == "-v")
+            text = std::string("tarvors ") + (std::strrchr(core::kAppTitle, ' ') + 1) + "\n";
+        else
+            continue;
+        errno = 0;
+        const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+        const bool closed = std::fclose(stdout) == 0;
+        if (written && closed)
+            return 0;
+        std::fprintf(stderr, "tarvors: Nie można zapisać na standardowe wyjście: %s\n",
+                     std::strerror(errno ? errno : EIO));
+        return 1;
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const int answered = answerInformationOptions(argc, argv); answered >= 0)
+        return answered;
     // Before TR.ini's password or the installation's defaults are read; and a runtime folder that
     // is the user's own, so that Qt never adopts one of its choosing.
     core::keepSecretsOutOfDumps();

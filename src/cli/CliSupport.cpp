@@ -1,18 +1,25 @@
-// Shared pieces of tarvors-cli: the command registry, message boxes and progress on stderr, and
-// the session opened from TR.ini the way the program's start opens it.
+// Shared pieces of tarvors-cli: the command registry, checked writes to stdout, message boxes and
+// progress on stderr, and the session opened from TR.ini the way the program's start opens it.
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 #include <unistd.h>
 
 #include "cli/Commands.h"
+#include "core/AtomicFile.h"
 #include "data/ConnectionStep.h"
 #include "data/ProgramFolders.h"
 #include "data/Settings.h"
+#include "period/PeriodData.h"
 
 namespace cli {
 
@@ -36,12 +43,32 @@ void endProgressLine()
     }
 }
 
-void write(std::FILE* to, const QString& text)
+// Set once standard output failed and that was said: the end of the program says it no more.
+bool outputFailed = false;
+
+[[noreturn]] void outputFailure(int err)
+{
+    outputFailed = true;
+    throw OutputFailed(core::cannotWriteFileText(QStringLiteral("-"), QString::fromLocal8Bit(std::strerror(err))));
+}
+
+void writeOut(const QByteArray& bytes)
 {
     endProgressLine();
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
-    std::fflush(to);
+    if (outputFailed)
+        throw OutputFailed(core::cannotWriteFileText(QStringLiteral("-"), QStringLiteral("zapis nie powiódł się")));
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+        || std::fflush(stdout) != 0)
+        outputFailure(errno != 0 ? errno : EIO);
+}
+
+// Standard error has no one to tell of its own failure.
+void writeErr(const QByteArray& bytes)
+{
+    endProgressLine();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
 }
 
 // Message texts break lines with '\r'; a terminal wants '\n'.
@@ -68,7 +95,8 @@ void attachWithRetry(const fb::ConnectParams& configured, const data::Deployment
         data::attachWithDefaultsRetry(configured, defaults, attach);
     } catch (const fb::Error& e) {
         throw std::runtime_error(
-            forTerminal(data::connectionErrorText(configured.host, configured.path, e.message())).toStdString());
+            forTerminal(data::connectionErrorText(configured.host, configured.path, data::engineErrorText(e)))
+                .toStdString());
     }
 }
 
@@ -94,14 +122,61 @@ const CliCommand* findCommand(const QString& name)
     return nullptr;
 }
 
+OutputFailed::OutputFailed(const QString& text) : std::runtime_error(text.toStdString()) {}
+
 void printOut(const QString& text)
 {
-    write(stdout, text);
+    writeOut(text.toUtf8());
+}
+
+void printOutBytes(const QByteArray& bytes)
+{
+    writeOut(bytes);
 }
 
 void printErr(const QString& text)
 {
-    write(stderr, text);
+    writeErr(text.toUtf8());
+}
+
+bool closeOutput()
+{
+    endProgressLine();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    const int flushError = errno;
+    errno = 0;
+    const bool closed = std::fclose(stdout) == 0;
+    const int closeError = errno;
+    if ((flushed && closed) || outputFailed)
+        return flushed && closed;
+    outputFailed = true;
+    const int err = !flushed ? flushError : closeError;
+    printErr(QStringLiteral("tarvors-cli: ")
+             + core::cannotWriteFileText(QStringLiteral("-"), QString::fromLocal8Bit(std::strerror(err ? err : EIO)))
+             + QLatin1Char('\n'));
+    return false;
+}
+
+QString outputName(const QString& name)
+{
+    if (core::AtomicFile::isStandardOutput(name))
+        return name;
+    // Only the program's own Eksport folder is made when missing; a folder the user names must be there.
+    const QString folder = QFileInfo(QFileInfo(name).absoluteFilePath()).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw std::runtime_error(
+            core::cannotWriteFileText(QFileInfo(name).absoluteFilePath(),
+                                      QStringLiteral("folder %1 nie istnieje").arg(QDir::toNativeSeparators(folder)))
+                .toStdString());
+    return name;
+}
+
+void printSaved(const QString& name)
+{
+    if (!core::AtomicFile::isStandardOutput(name))
+        printErr(QStringLiteral("Zapisano: ") + QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath())
+                 + QLatin1Char('\n'));
 }
 
 void StderrPrompter::warning(const QString& text, const QString& caption)
@@ -152,8 +227,10 @@ void StderrProgress::setValue(int percent)
         qEnvironmentVariableIsSet("TARVORS_FAULT_STOP_AT") ? qEnvironmentVariableIntValue("TARVORS_FAULT_STOP_AT") : -1;
     if (percent == stopAt)
         ::raise(SIGSTOP);
+    // A percentage is for a person watching: none in a pipe or a log file.
+    static const bool onTerminal = ::isatty(STDERR_FILENO) == 1;
     percent = std::clamp(percent, 0, 100);
-    if (percent == last_)
+    if (!(onTerminal || always_) || percent == last_)
         return;
     last_ = percent;
     std::fprintf(stderr, "\r%3d%%", percent);
@@ -200,7 +277,7 @@ std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions)
     return session;
 }
 
-std::optional<core::Period> periodOf(const QString& from, const QString& to)
+core::Period periodOf(const QString& from, const QString& to)
 {
     static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{4})$"));
     auto month = [](const QString& text) {
@@ -214,7 +291,16 @@ std::optional<core::Period> periodOf(const QString& from, const QString& to)
     };
     const auto [fromMonth, fromYear] = month(from);
     const auto [toMonth, toYear] = month(to);
-    return core::Period::fromMonths(fromMonth, fromYear, toMonth, toYear);
+    const std::optional<core::Period> period = core::Period::fromMonths(fromMonth, fromYear, toMonth, toYear);
+    if (!period) {
+        const bool reversed = fromYear > toYear || (fromYear == toYear && fromMonth > toMonth);
+        throw UsageError{period::kBadPeriodText + QStringLiteral(" (%1 – %2): ").arg(from, to)
+                         + (reversed ? QStringLiteral("miesiąc OD jest po miesiącu DO")
+                                     : QStringLiteral("rok spoza lat %1–%2")
+                                           .arg(core::Period::kFirstYear)
+                                           .arg(QDate::currentDate().year() + 1))};
+    }
+    return *period;
 }
 
 } // namespace cli

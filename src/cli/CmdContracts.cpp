@@ -45,6 +45,9 @@ Form formOf(const cli::CliArgs& args, bool xlsxAllowed)
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: %2)").arg(f, allowed)};
     if (form == Form::Xlsx && out.isEmpty())
         throw cli::UsageError{QStringLiteral("format xlsx zapisuje się tylko do pliku: podaj -o PLIK")};
+    // Before the database is read: an output that cannot be written ends the command at once.
+    if (!out.isEmpty())
+        cli::outputName(out);
     return form;
 }
 
@@ -58,15 +61,11 @@ std::optional<Loaded> loadRegister(const cli::CliArgs& args)
 {
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
-    const std::optional<core::Period> period = cli::periodOf(args.positional[0], args.positional[1]);
-    if (!period) {
-        cli::printErr(period::kBadPeriodText + QLatin1Char('\n'));
-        return std::nullopt;
-    }
-    Loaded l{cli::openSession(false), *period, {}};
+    const core::Period period = cli::periodOf(args.positional[0], args.positional[1]);
+    Loaded l{cli::openSession(false), period, {}};
     const data::ReadSnapshot snapshot(l.session->db); // one committed state for every read
     fb::Transaction& tr = l.session->db.reporting();
-    const std::optional<int> id = data::findPeriod(tr, *period);
+    const std::optional<int> id = data::findPeriod(tr, period);
     if (!id) {
         cli::printErr(period::kNotImportedText + QLatin1Char('\n'));
         return std::nullopt;
@@ -77,7 +76,7 @@ std::optional<Loaded> loadRegister(const cli::CliArgs& args)
     }
     std::optional<std::vector<data::RegisterRow>> rows = data::storedRegister(tr, *id);
     if (!rows) {
-        cli::printErr(kNoRegisterText.arg(period->firstText(), period->lastText()) + QLatin1Char('\n'));
+        cli::printErr(kNoRegisterText.arg(period.firstText(), period.lastText()) + QLatin1Char('\n'));
         return std::nullopt;
     }
     l.rows = std::move(*rows);
@@ -103,7 +102,8 @@ QString asText(const spreadsheet::Table& t)
     return out;
 }
 
-// Writes the table in its form to -o FILE (all or nothing) or stdout; `summary` ends the text form.
+// Writes the table in its form to -o FILE (all or nothing) or stdout (no -o, or "-o -"); `summary`
+// ends the text form, and is said on stderr beside a file written.
 int writeTable(const cli::CliArgs& args, Form form, const spreadsheet::KeyedTable& t, const QString& summary)
 {
     const QString out = args.value(QStringLiteral("output"));
@@ -114,12 +114,13 @@ int writeTable(const cli::CliArgs& args, Form form, const spreadsheet::KeyedTabl
     case Form::Json: bytes = spreadsheet::jsonBytes(t); break;
     case Form::Xlsx: bytes = spreadsheet::xlsxBytes(t.table); break;
     }
-    if (out.isEmpty()) {
-        cli::printOut(QString::fromUtf8(bytes));
+    if (out.isEmpty() || core::AtomicFile::isStandardOutput(out)) {
+        cli::printOutBytes(bytes);
         return cli::kSuccess;
     }
-    core::AtomicFile::writeWhole(out, bytes);
-    cli::printErr(summary + QStringLiteral("\nZapisano ") + QFileInfo(out).absoluteFilePath() + QLatin1Char('\n'));
+    core::AtomicFile::writeWhole(cli::outputName(out), bytes);
+    cli::printErr(summary + QLatin1Char('\n'));
+    cli::printSaved(out);
     return cli::kSuccess;
 }
 
@@ -188,7 +189,8 @@ QCommandLineOption formatOption(const char* allowed)
 QCommandLineOption outputOption()
 {
     return QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                              QStringLiteral("zapisuje wynik do pliku zamiast na standardowe wyjście"),
+                              QStringLiteral("zapisuje wynik do pliku zamiast na standardowe wyjście (- to "
+                                             "standardowe wyjście)"),
                               QStringLiteral("PLIK"));
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cli/Commands.h"
+#include "core/AtomicFile.h"
 #include "core/Formats.h"
 #include "data/History.h"
 #include "data/ReadSnapshot.h"
@@ -98,10 +99,15 @@ int runHistory(const cli::CliArgs& args)
     const QString chartFile = args.value(QStringLiteral("chart"));
     std::optional<print::ChartFormat> chartFormat;
     if (args.isSet(QStringLiteral("chart"))) {
+        if (core::AtomicFile::isStandardOutput(chartFile))
+            throw cli::UsageError{
+                QStringLiteral("wykres nie idzie na standardowe wyjście, gdzie jest tabela: podaj plik .png, .svg "
+                               "albo .pdf")};
         chartFormat = print::chartFormatOf(chartFile);
         if (!chartFormat)
             throw cli::UsageError{
                 QStringLiteral("plik wykresu „%1” musi mieć rozszerzenie .png, .svg albo .pdf").arg(chartFile)};
+        cli::outputName(chartFile);
     }
 
     auto session = cli::openSession(false);

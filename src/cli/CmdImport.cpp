@@ -33,7 +33,9 @@ int runImport(const cli::CliArgs& args)
     if (args.positional.size() != 2)
         throw cli::UsageError{QStringLiteral("podaj miesiące OD i DO (MM/RRRR)")};
     const bool overwrite = args.isSet(QStringLiteral("overwrite"));
-    const std::optional<core::Period> period = cli::periodOf(args.positional[0], args.positional[1]);
+    if (args.isSet(QStringLiteral("progress")))
+        cli::progress().showAlways();
+    const core::Period period = cli::periodOf(args.positional[0], args.positional[1]);
 
     auto session = cli::openSession(true, overwrite);
     core::ShownPeriod shown;
@@ -61,19 +63,24 @@ int runImport(const cli::CliArgs& args)
 }
 
 cli::CliRegistrar reg({"import",
-                       "OD DO [--overwrite]",
+                       "OD DO [--overwrite] [--progress]",
                        "importuje okres z bazy programu Tarvo",
                        "Importuje okres sprawozdawczy od miesiąca OD do miesiąca DO (MM/RRRR) z bazy programu "
                        "Tarvo, jak przycisk „Zaimportuj dane”, i zapisuje raport importu IMP_<początek>_<koniec>.pdf "
-                       "w folderze Eksport. Postęp jest pokazywany w procentach, a raport błędów importu "
-                       "wypisywany na standardowe wyjście błędów.\n\n"
+                       "w folderze Eksport. Postęp jest pokazywany w procentach, gdy standardowe wyjście błędów "
+                       "jest terminalem (z --progress zawsze), a raport błędów importu wypisywany na standardowe "
+                       "wyjście błędów.\n\n"
                        "Okres już zaimportowany zostaje bez zmian (kod wyjścia 3), chyba że podano --overwrite. "
                        "Kod wyjścia 5: okres zapisano, ale pliku raportu importu nie (komunikat mówi, jak go zapisać); "
                        "6: połączenie z serwerem zerwało się podczas zatwierdzania i nie wiadomo, czy okres zapisano "
                        "(komunikat mówi, jak to sprawdzić).",
                        {QCommandLineOption(QStringLiteral("overwrite"),
                                            QStringLiteral("zastępuje okres już zaimportowany (odpowiedź „Tak” na "
-                                                          "pytanie o nadpisanie danych)"))},
+                                                          "pytanie o nadpisanie danych)")),
+                        QCommandLineOption(QStringLiteral("progress"),
+                                           QStringLiteral("wypisuje postęp w procentach także wtedy, gdy standardowe "
+                                                          "wyjście błędów nie jest terminalem (dla programu, który "
+                                                          "go czyta)"))},
                        runImport});
 
 } // namespace

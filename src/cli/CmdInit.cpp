@@ -29,7 +29,7 @@ int runInit(const cli::CliArgs& args)
         QDir().mkpath(QFileInfo(p.path).absolutePath());
     }
     data::createReportingDatabase(p);
-    cli::printOut(QStringLiteral("Utworzono bazę danych: ") + p.databaseName() + QLatin1Char('\n'));
+    cli::printErr(QStringLiteral("Utworzono bazę danych: ") + p.databaseName() + QLatin1Char('\n'));
     return cli::kSuccess;
 }
 

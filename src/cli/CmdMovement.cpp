@@ -191,15 +191,8 @@ int runMovement(const cli::CliArgs& args)
     if (format != QLatin1String("text") && format != QLatin1String("json") && format != QLatin1String("csv"))
         throw cli::UsageError{QStringLiteral("nieznany format „%1” (dozwolone: text, csv, json)").arg(format)};
     std::array<core::Period, 2> periods;
-    for (int i = 0; i < 2; ++i) {
-        const std::optional<core::Period> p =
-            cli::periodOf(args.positional[qsizetype(2) * i], args.positional[qsizetype(2) * i + 1]);
-        if (!p) {
-            cli::printErr(period::kBadPeriodText + QLatin1Char('\n'));
-            return cli::kFailure;
-        }
-        periods[size_t(i)] = *p;
-    }
+    for (int i = 0; i < 2; ++i)
+        periods[size_t(i)] = cli::periodOf(args.positional[qsizetype(2) * i], args.positional[qsizetype(2) * i + 1]);
     auto session = cli::openSession(false);
     const data::ReadSnapshot snapshot(session->db); // both registers from one committed state
     fb::Transaction& tr = session->db.reporting();

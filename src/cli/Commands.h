@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
 #include <stop_token>
 #include <vector>
 
@@ -68,10 +69,29 @@ struct UsageError {
     QString message;
 };
 
-// The terminal: a progress line, rewritten in place, is ended before anything else is printed,
-// so every message starts on a line of its own.
-void printOut(const QString& text); // stdout, as given
+// Standard output carries the results only: a listing, a table, a file's bytes with "-o -".
+// Standard error carries everything said about them: messages, questions and their answers, the
+// confirmation of a file written ("Zapisano: ..."), the progress line. A progress line, rewritten
+// in place, is ended before anything else is printed, so every message starts on a line of its own.
+void printOut(const QString& text); // stdout, as given; throws OutputFailed when it cannot be written
+void printOutBytes(const QByteArray& bytes); // the same for bytes (a spreadsheet, a PDF)
 void printErr(const QString& text); // stderr, as given
+
+// Standard output could not be written (a full disk, /dev/full, a closed descriptor): exit code 1.
+struct OutputFailed : std::runtime_error {
+    explicit OutputFailed(const QString& text);
+};
+
+// The last flush and close of standard output, at the end of the program: false, with the reason
+// on stderr, when something written did not arrive (said once, even if a write failed before).
+bool closeOutput();
+
+// An output file named by an option (-o, --pdf, --chart): "-" is standard output; otherwise the
+// folder it goes in must exist (std::runtime_error otherwise: only the program's own Eksport
+// folder is made when missing). Returns the name.
+QString outputName(const QString& name);
+// "Zapisano: FILE" on stderr, for a file written (nothing for standard output).
+void printSaved(const QString& name);
 
 // Message boxes on stderr ("Ostrzeżenie [caption]: text"). Questions are answered by `answer`
 // (set from a command's flag such as --overwrite), and are printed with the answer.
@@ -92,16 +112,19 @@ private:
 // long work stops at its next pulse with core::Cancelled.
 std::stop_source& programStop();
 
-// Percent line on stderr, rewritten in place ("\r 42%"). pulse() throws core::Cancelled once
-// programStop() is requested.
+// Percent line on stderr, rewritten in place ("\r 42%"), only when stderr is a terminal: a pipe
+// or a log file gets none, unless asked for (import --progress, for a program that reads it).
+// pulse() throws core::Cancelled once programStop() is requested.
 class StderrProgress : public core::Progress {
 public:
     void setValue(int percent) override;
     void pulse() override;
+    void showAlways() { always_ = true; }
     ~StderrProgress() override;
 
 private:
     int last_ = -1;
+    bool always_ = false;
 };
 
 // The process's message boxes and progress line (one command per process).
@@ -115,9 +138,8 @@ StderrProgress& progress();
 // one is attached only when needTarvo is true (then a failure throws too).
 std::unique_ptr<data::Session> openSession(bool needTarvo, bool answerQuestions = false);
 
-// The period of FROM and TO ("MM/YYYY" each, month 1..12; UsageError otherwise): nullopt when the
-// months form no valid period (a year outside the lists, FROM after TO), which the command then
-// tells as the window does.
-std::optional<core::Period> periodOf(const QString& from, const QString& to);
+// The period of FROM and TO ("MM/YYYY" each): UsageError when they are no valid period (a month
+// outside 01..12, a year outside the window's lists, FROM after TO).
+core::Period periodOf(const QString& from, const QString& to);
 
 } // namespace cli

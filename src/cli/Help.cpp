@@ -4,13 +4,14 @@
 
 #include <algorithm>
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "core/Formats.h"
 
 namespace cli {
 
 namespace {
-
-constexpr int kWidth = 100;
 
 const char* const kLead =
     "Wykonuje główne prace programu TarvoRS bez okna: tworzy bazę danych sprawozdań, importuje okres z "
@@ -84,7 +85,8 @@ HelpPage overviewHelp()
 {
     HelpPage page;
     page.synopsis = {QStringLiteral("tarvors-cli POLECENIE [ARGUMENTY] [OPCJE]"),
-                     QStringLiteral("tarvors-cli POLECENIE --help"), QStringLiteral("tarvors-cli --help | --version")};
+                     QStringLiteral("tarvors-cli POLECENIE --help"), QStringLiteral("tarvors-cli help [POLECENIE]"),
+                     QStringLiteral("tarvors-cli --help | --version")};
     page.lead = QString::fromUtf8(kLead);
 
     HelpSection list{QStringLiteral("Polecenia"), {}, {}};
@@ -102,8 +104,18 @@ HelpPage overviewHelp()
          {QStringLiteral("Miesiące podaje się jako MM/RRRR, np. 01/2013; okres obejmuje całe miesiące od OD do DO."),
           QStringLiteral(
               "Na pytania, które zadałby program z oknem, odpowiadają opcje polecenia (np. --overwrite); bez "
-              "takiej opcji odpowiedzią jest „Nie”. Komunikaty i postęp pracy są wypisywane na standardowe "
-              "wyjście błędów, wyniki na standardowe wyjście.")},
+              "takiej opcji odpowiedzią jest „Nie”."),
+          QStringLiteral(
+              "Na standardowe wyjście idą tylko wyniki: wykaz, tabela, a z -o - (albo --pdf -) zawartość pliku. "
+              "Wszystko inne, czyli komunikaty, pytania z odpowiedziami, potwierdzenie zapisu pliku "
+              "(„Zapisano: …”) i postęp pracy w procentach, idzie na standardowe wyjście błędów; postęp tylko "
+              "wtedy, gdy jest ono terminalem. Nieudany zapis na standardowe wyjście (także ostatnie opróżnienie "
+              "bufora i zamknięcie) kończy polecenie kodem 1."),
+          QStringLiteral(
+              "Plik wyniku podany w opcji (-o, --pdf, --chart) jest zapisywany obok i dopiero po sprawdzeniu "
+              "zastępuje wcześniejszy; jego folder musi istnieć. Urządzenie (np. /dev/null) i potok nazwany są "
+              "zapisywane wprost, nigdy zastępowane plikiem. Dowiązanie symboliczne jest zastępowane nowym "
+              "plikiem, a plik, na który wskazywało, zostaje nietknięty.")},
          {}});
     page.sections.push_back(
         {QStringLiteral("Kody wyjścia"),
@@ -116,7 +128,10 @@ HelpPage overviewHelp()
           {QStringLiteral("5"),
            QStringLiteral("import: okres zapisano, ale raportu importu nie (komunikat mówi, jak go zapisać)")},
           {QStringLiteral("6"), QStringLiteral("import: połączenie z serwerem zerwało się podczas zatwierdzania i nie "
-                                               "wiadomo, czy okres zapisano (komunikat mówi, jak to sprawdzić)")}}});
+                                               "wiadomo, czy okres zapisano (komunikat mówi, jak to sprawdzić)")},
+          {QStringLiteral("130"),
+           QStringLiteral("przerwano sygnałem SIGINT (Ctrl+C); niezatwierdzone zmiany wycofano")},
+          {QStringLiteral("143"), QStringLiteral("przerwano sygnałem SIGTERM; niezatwierdzone zmiany wycofano")}}});
     page.sections.push_back(
         {QStringLiteral("Pliki"),
          {QStringLiteral(
@@ -157,26 +172,39 @@ HelpPage commandHelp(const CliCommand& command)
     return page;
 }
 
-QString plainText(const HelpPage& page)
+int terminalColumns(int fd)
+{
+    winsize size{};
+    if (::isatty(fd) == 1 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return std::clamp(int(size.ws_col), 40, 200);
+    return 80;
+}
+
+QString plainText(const HelpPage& page, int width)
 {
     QString out;
-    for (int i = 0; i < page.synopsis.size(); ++i)
-        out +=
-            (i == 0 ? QStringLiteral("Użycie: ") : QStringLiteral("        ")) + page.synopsis[i] + QLatin1Char('\n');
-    out += QLatin1Char('\n') + wrap(page.lead, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+    const QString margin(8, QLatin1Char(' '));
+    for (int i = 0; i < page.synopsis.size(); ++i) {
+        // A synopsis too long for the line goes on, indented, on the next.
+        const QString first = wrap(page.synopsis[i], width - int(margin.size())).value(0);
+        out += (i == 0 ? QStringLiteral("Użycie: ") : margin) + first + QLatin1Char('\n');
+        for (const QString& rest : wrap(page.synopsis[i].mid(first.size()), width - int(margin.size()) - 4))
+            out += margin + QStringLiteral("    ") + rest + QLatin1Char('\n');
+    }
+    out += QLatin1Char('\n') + wrap(page.lead, width).join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const HelpSection& s : page.sections) {
         out += QLatin1Char('\n');
         if (!s.title.isEmpty())
             out += s.title + QStringLiteral(":\n");
         for (const QString& p : s.paragraphs)
-            out += wrap(p, kWidth).join(QLatin1Char('\n')) + QLatin1Char('\n');
+            out += wrap(p, width).join(QLatin1Char('\n')) + QLatin1Char('\n');
         int termWidth = 0;
         for (const auto& item : s.items)
             termWidth = std::max(termWidth, int(item.first.size()));
-        termWidth = std::min(termWidth, 32);
+        termWidth = std::min(termWidth, std::min(32, width / 3));
         for (const auto& [term, text] : s.items) {
             const QString indent(2 + termWidth + 3, QLatin1Char(' '));
-            const QStringList lines = wrap(text, kWidth - int(indent.size()));
+            const QStringList lines = wrap(text, width - int(indent.size()));
             if (term.size() > termWidth) {
                 out += QStringLiteral("  ") + term + QLatin1Char('\n');
                 for (const QString& l : lines)
@@ -219,6 +247,94 @@ QString manPage()
     for (size_t i = 1; i < overview.sections.size(); ++i)
         appendSection(out, overview.sections[i], ".SH");
     return out;
+}
+
+QString bashCompletion()
+{
+    QStringList names;
+    for (const CliCommand& c : commands())
+        names << QString::fromUtf8(c.name);
+    QString options; // one case per command: its options
+    QString formats; // one case per command with --format: its values
+    for (const CliCommand& c : commands()) {
+        QStringList words{QStringLiteral("--help"), QStringLiteral("-h")};
+        for (const QCommandLineOption& o : c.options) {
+            for (const QString& n : o.names())
+                words << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+            if (o.names().contains(QStringLiteral("format"))) {
+                static const QRegularExpression word(QStringLiteral("[a-z]+"));
+                QStringList values;
+                for (auto it = word.globalMatch(o.description()); it.hasNext();) {
+                    const QString v = it.next().captured();
+                    if (v != QLatin1String("albo"))
+                        values << v;
+                }
+                formats += QStringLiteral("            %1) values=\"%2\" ;;\n")
+                               .arg(QString::fromUtf8(c.name), values.join(QLatin1Char(' ')));
+            }
+        }
+        options +=
+            QStringLiteral("        %1) opts=\"%2\" ;;\n").arg(QString::fromUtf8(c.name), words.join(QLatin1Char(' ')));
+    }
+    QStringList fileOptions;
+    for (const CliCommand& c : commands())
+        for (const QCommandLineOption& o : c.options)
+            if (o.valueName() == QLatin1String("PLIK"))
+                for (const QString& n : o.names()) {
+                    const QString option = (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+                    if (!fileOptions.contains(option))
+                        fileOptions << option;
+                }
+
+    QString out = QStringLiteral("# bash completion for tarvors-cli; generated from its help by the build, edit that.\n"
+                                 "_tarvors_cli()\n"
+                                 "{\n"
+                                 "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n"
+                                 "    local command=\"\" i opts values\n"
+                                 "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+                                 "        case ${COMP_WORDS[i]} in\n"
+                                 "            -*) ;;\n"
+                                 "            *) command=${COMP_WORDS[i]}; break ;;\n"
+                                 "        esac\n"
+                                 "    done\n"
+                                 "    COMPREPLY=()\n"
+                                 "    if [[ -z $command ]]; then\n"
+                                 "        COMPREPLY=($(compgen -W \"%1 help --help --version\" -- \"$cur\"))\n"
+                                 "        return\n"
+                                 "    fi\n"
+                                 "    if [[ $command == help ]]; then\n"
+                                 "        COMPREPLY=($(compgen -W \"%1\" -- \"$cur\"))\n"
+                                 "        return\n"
+                                 "    fi\n"
+                                 "    case $prev in\n"
+                                 "        --format)\n"
+                                 "            case $command in\n"
+                                 "%2"
+                                 "            esac\n"
+                                 "            COMPREPLY=($(compgen -W \"$values\" -- \"$cur\"))\n"
+                                 "            return ;;\n"
+                                 "        %3)\n"
+                                 "            local IFS=$'\\n'\n"
+                                 "            compopt -o filenames 2>/dev/null\n"
+                                 "            COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                                 "            return ;;\n"
+                                 "        --field)\n"
+                                 "            return ;;\n"
+                                 "    esac\n"
+                                 "    case $command in\n"
+                                 "%4"
+                                 "        *) return ;;\n"
+                                 "    esac\n"
+                                 "    if [[ $cur == -* ]]; then\n"
+                                 "        COMPREPLY=($(compgen -W \"$opts\" -- \"$cur\"))\n"
+                                 "    elif [[ $command == init || $command == load-dictionary ]]; then\n"
+                                 "        local IFS=$'\\n'\n"
+                                 "        compopt -o filenames 2>/dev/null\n"
+                                 "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+                                 "    fi\n"
+                                 "}\n"
+                                 "complete -F _tarvors_cli tarvors-cli\n");
+    return out.arg(names.join(QLatin1Char(' ')), formats, fileOptions.join(QLatin1Char('|')), options);
 }
 
 } // namespace cli

@@ -28,10 +28,18 @@ QString versionLine();
 HelpPage overviewHelp();
 HelpPage commandHelp(const CliCommand& command);
 
-// What --help prints: the page as plain text, wrapped for a terminal of 100 columns.
-QString plainText(const HelpPage& page);
+// What --help prints: the page as plain text, its lines at most `width` characters long where
+// the words allow it.
+QString plainText(const HelpPage& page, int width = 80);
+
+// The width of the terminal on descriptor `fd`; 80 when it is no terminal or does not say.
+int terminalColumns(int fd);
 
 // The manual page (troff, man macros): the overview and every command's help.
 QString manPage();
+
+// Completion for bash: the commands, each command's options, the values of --format (from the
+// option's description: "text, json albo csv") and file names where an option takes a file.
+QString bashCompletion();
 
 } // namespace cli

@@ -7,13 +7,14 @@ namespace cli {
 
 std::unique_ptr<OpenedPeriod> openPeriodOf(const QString& from, const QString& to)
 {
-    const std::optional<core::Period> period = periodOf(from, to);
+    const core::Period period = periodOf(from, to);
     auto opened = std::make_unique<OpenedPeriod>();
-    opened->session = openSession(true);
+    opened->session = openSession(false);
     opened->snapshot = std::make_unique<data::ReadSnapshot>(opened->session->db);
-    if (period::openPeriod(*opened->session, opened->shown, period, prompter(), &progress())
-        != period::OpenOutcome::Opened)
+    if (!period::readStoredPeriod(*opened->session, opened->shown, period, &progress())) {
+        printErr(period::kNotImportedText + QLatin1Char('\n'));
         return nullptr;
+    }
     return opened;
 }
 

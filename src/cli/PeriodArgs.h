@@ -1,4 +1,4 @@
-// The period words of the commands that work on an imported period (show, export-xml, print).
+// The period words of the commands that read an imported period (show, check, export-xml, print).
 #pragma once
 
 #include <QString>
@@ -19,9 +19,11 @@ struct OpenedPeriod {
     core::ShownPeriod shown;
 };
 
-// Opens the period FROM TO (MM/YYYY each) as "Edycja okresu" does, on a new session with both
-// databases, in a read snapshot that lasts as long as the result. Returns nothing when the
-// opening stopped with a warning (already on stderr).
+// The stored period FROM TO (MM/YYYY each) read as "Edycja okresu" fills the window, on a new
+// session with the reporting database alone (these commands only read what is stored, so the
+// loan-accounting database may be missing), in a read snapshot that lasts as long as the result.
+// UsageError for words that are no period; nothing when the period was never imported (the
+// warning already on stderr).
 std::unique_ptr<OpenedPeriod> openPeriodOf(const QString& from, const QString& to);
 
 } // namespace cli

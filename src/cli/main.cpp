@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
 #include <exception>
+#include <fcntl.h>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -17,11 +19,34 @@
 #include "core/ProcessSafety.h"
 #include "core/Progress.h"
 #include "core/Translations.h"
+#include "data/ConnectionStep.h"
 #include "fb/Fb.h"
 
 namespace {
 
 const QString kMoreHelp = QStringLiteral("Więcej: tarvors-cli --help\n");
+
+// A standard descriptor that came closed stays taken, by /dev/null opened the wrong way round: no
+// database or report file opened later gets its number (and what is printed for the user), and
+// a write to standard output fails as it should.
+void holdClosedStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
+// Help for a person at a terminal of that width; 80 columns in a pipe or a file.
+void printHelp(const cli::HelpPage& page)
+{
+    cli::printOut(cli::plainText(page, cli::terminalColumns(STDOUT_FILENO)));
+}
 
 // The termination signal that arrived (0: none).
 std::atomic<int> receivedSignal = 0;
@@ -64,19 +89,20 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
     parser.addOption(help);
     parser.addOptions(command.options);
     const auto usage = [&](const QString& message) {
-        cli::printErr(
-            QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
-                .arg(name, message, cli::plainText(cli::commandHelp(command)).section(QLatin1Char('\n'), 0, 0)));
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n%3\nWięcej: tarvors-cli %1 --help\n")
+                          .arg(name, message,
+                               cli::plainText(cli::commandHelp(command), cli::terminalColumns(STDERR_FILENO))
+                                   .section(QLatin1Char('\n'), 0, 0)));
         return int(cli::kUsage);
     };
     // QCommandLineParser skips its first word, the program's name.
     if (!parser.parse(QStringList{QStringLiteral("tarvors-cli")} + words))
         return usage(parser.errorText());
-    if (parser.isSet(help)) {
-        cli::printOut(cli::plainText(cli::commandHelp(command)));
-        return cli::kSuccess;
-    }
     try {
+        if (parser.isSet(help)) {
+            printHelp(cli::commandHelp(command));
+            return cli::kSuccess;
+        }
         return command.run({parser.positionalArguments(), &parser});
     } catch (const core::Cancelled&) {
         const int signo = receivedSignal.load();
@@ -87,7 +113,7 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
     } catch (const cli::UsageError& e) {
         return usage(e.message);
     } catch (const fb::Error& e) {
-        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, e.message()));
+        cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, data::engineErrorText(e).replace('\r', '\n')));
     } catch (const std::exception& e) {
         cli::printErr(QStringLiteral("tarvors-cli %1: %2\n").arg(name, QString::fromUtf8(e.what())));
     }
@@ -96,21 +122,9 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
 
 } // namespace
 
-int main(int argc, char** argv)
+// The program's own options, "help" and the command; the exit code.
+int run(QGuiApplication& app)
 {
-    // Before TR.ini's password or the installation's defaults are read.
-    core::keepSecretsOutOfDumps();
-    watchTerminationSignals();
-
-    // Painting PDFs and charts needs Qt's fonts, so a GUI application, but never a display: the
-    // offscreen platform whatever DISPLAY says (a display out of reach would end every command).
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Qt wants a private runtime folder and complains on every start without one.
-    core::ensurePrivateRuntimeFolder();
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
-    core::installQtTranslations(app);
-
     // The program's own options come before the command; everything after the command's name
     // is the command's.
     QCommandLineParser parser;
@@ -129,22 +143,30 @@ int main(int argc, char** argv)
     }
     QStringList words = parser.positionalArguments();
     if (parser.isSet(help)) {
-        cli::printOut(cli::plainText(cli::overviewHelp()));
+        printHelp(cli::overviewHelp());
         return cli::kSuccess;
     }
     if (words.isEmpty()) {
-        cli::printErr(cli::plainText(cli::overviewHelp()));
+        cli::printErr(cli::plainText(cli::overviewHelp(), cli::terminalColumns(STDERR_FILENO)));
         return cli::kUsage;
     }
     const QString name = words.takeFirst();
     if (name == QLatin1String("help")) {
-        // "help" alone lists the commands; "help COMMAND" is that command's help.
+        // "help" alone lists the commands, "help COMMAND" is that command's help; --help is never
+        // a command's name here either ("help --help" is the list).
+        words.removeIf([](const QString& w) {
+            return w == QLatin1String("--help") || w == QLatin1String("-h") || w == QLatin1String("--");
+        });
+        if (words.size() > 1) {
+            cli::printErr(QStringLiteral("tarvors-cli help: podaj co najwyżej jedno polecenie\n") + kMoreHelp);
+            return cli::kUsage;
+        }
         const cli::CliCommand* about = words.isEmpty() ? nullptr : cli::findCommand(words.first());
         if (!words.isEmpty() && !about) {
             cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(words.first()) + kMoreHelp);
             return cli::kUsage;
         }
-        cli::printOut(cli::plainText(about ? cli::commandHelp(*about) : cli::overviewHelp()));
+        printHelp(about ? cli::commandHelp(*about) : cli::overviewHelp());
         return cli::kSuccess;
     }
     const cli::CliCommand* command = cli::findCommand(name);
@@ -159,5 +181,34 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(code);
     }
+    return code;
+}
+
+int main(int argc, char** argv)
+{
+    holdClosedStandardDescriptors();
+    // Before TR.ini's password or the installation's defaults are read.
+    core::keepSecretsOutOfDumps();
+    watchTerminationSignals();
+
+    // Painting PDFs and charts needs Qt's fonts, so a GUI application, but never a display: the
+    // offscreen platform whatever DISPLAY says (a display out of reach would end every command).
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Qt wants a private runtime folder and complains on every start without one.
+    core::ensurePrivateRuntimeFolder();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QString::fromUtf8(core::kAppTitle));
+    core::installQtTranslations(app);
+
+    int code = cli::kFailure;
+    try {
+        code = run(app);
+    } catch (const cli::OutputFailed& e) {
+        cli::printErr(QStringLiteral("tarvors-cli: ") + QString::fromUtf8(e.what()) + QLatin1Char('\n'));
+        code = cli::kFailure;
+    }
+    // What was written must have arrived: the last flush and the close of stdout are checked too.
+    if (!cli::closeOutput())
+        code = cli::kFailure;
     return code;
 }

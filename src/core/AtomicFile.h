@@ -1,6 +1,15 @@
 // A file of the user's replaced all or nothing: written beside its target (an unnamed file where
 // the system allows it, so a killed process leaves nothing behind), flushed, synced and checked,
 // and only then put in place of the target. Until commit() the target stays byte for byte.
+//
+// What the name is decides how it is written:
+// - "-": standard output, written directly;
+// - a character device or a named pipe (/dev/null, a FIFO): written directly, never replaced by
+//   a file;
+// - a symbolic link: the link itself is replaced, its target is never written. Only a link to a
+//   character device or a pipe that belongs to root or to the user running the program
+//   (/dev/stdout) is followed, as the system itself follows links in shared folders;
+// - a folder, a block device or a socket: refused with a message.
 #pragma once
 
 #include <QByteArray>
@@ -8,15 +17,15 @@
 
 #include <memory>
 
+class QFile;
 class QIODevice;
-class QSaveFile;
 
 namespace core {
 
 class AtomicFile {
 public:
-    // Opens the temporary file; a missing folder is created (and removed again when the file is
-    // never committed). Throws std::runtime_error with a message for the user.
+    // Opens the temporary file (or the device); a missing folder is created (and removed again
+    // when the file is never committed). Throws std::runtime_error with a message for the user.
     explicit AtomicFile(const QString& path);
     ~AtomicFile(); // not committed: everything as before
     AtomicFile(const AtomicFile&) = delete;
@@ -34,18 +43,32 @@ public:
     // For a file that goes with a database commit: everything that can fail before the target
     // is replaced happens here (the last write, the sync, a name of its own beside the target),
     // so that after the commit only commit()'s rename remains. Throws; on failure nothing is left.
+    // A file written straight to its place is only flushed.
     void prepare();
+
+    // True when the file is written straight to its place (standard output, a device, a pipe):
+    // nothing is kept back until commit() there.
+    bool writesDirectly() const { return direct_; }
 
     // The whole file at once.
     static void writeWhole(const QString& path, const QByteArray& bytes);
 
+    // "-", the name of standard output.
+    static bool isStandardOutput(const QString& path);
+
 private:
     [[noreturn]] void fail(const QString& reason);
+    void openDirect(bool followLink);
+    void openBeside(int mode);
+    void closeFile();
     QString path_;
     QString createdFolder_; // made by us, removed if never committed
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<QFile> file_;
+    int fd_ = -1;
+    bool direct_ = false;
+    QString namedTemp_; // the temporary file's name where the system has no unnamed files
     bool committed_ = false;
-    QString prepared_; // the synced copy beside the target, once prepare() made it
+    QString prepared_; // the synced file's hidden name beside the target, once prepare() gave it
 };
 
 // Messages of failed file writes, naming the file as the system writes it.

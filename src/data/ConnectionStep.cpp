@@ -52,6 +52,42 @@ QString connectionErrorText(const QString& host, const QString& path, const QStr
     return text;
 }
 
+QString engineErrorText(const fb::Error& error)
+{
+    QString sentence;
+    switch (error.failure()) {
+    case fb::Error::Failure::FileExists:
+        sentence = QStringLiteral("Plik bazy danych już istnieje; istniejący plik nie zostaje nadpisany.");
+        break;
+    case fb::Error::Failure::FileMissing:
+        sentence = QStringLiteral("Nie ma pliku bazy danych pod tą ścieżką albo nie ma jego folderu.");
+        break;
+    case fb::Error::Failure::NoAccess:
+        sentence = QStringLiteral("Brak dostępu do pliku bazy danych albo do jego folderu (uprawnienia, dysk tylko do "
+                                  "odczytu).");
+        break;
+    case fb::Error::Failure::InUse:
+        sentence = QStringLiteral("Plik bazy danych jest używany przez inny program albo serwer Firebird; przy pustym "
+                                  "Host plik otwiera tylko jeden program naraz.");
+        break;
+    case fb::Error::Failure::LockConflict:
+        sentence = QStringLiteral("Te same dane zmienia w tej chwili ktoś inny (konflikt blokad); spróbuj ponownie za "
+                                  "chwilę.");
+        break;
+    case fb::Error::Failure::Login:
+        sentence = QStringLiteral("Serwer bazy danych odrzucił nazwę użytkownika lub hasło.");
+        break;
+    case fb::Error::Failure::Unreachable:
+        sentence = QStringLiteral("Nie można połączyć się z serwerem bazy danych: nie działa, jest nieosiągalny albo "
+                                  "nazwa hosta jest błędna.");
+        break;
+    case fb::Error::Failure::Other: break;
+    }
+    if (sentence.isEmpty())
+        return error.message();
+    return error.message().isEmpty() ? sentence : sentence + QLatin1Char('\r') + error.message();
+}
+
 ButtonDecision buttonDecision(bool reportingFailed, bool loanAccountingFailed)
 {
     ButtonDecision d;

@@ -37,6 +37,12 @@ int attachWithDefaultsRetry(const fb::ConnectParams& configured, const Deploymen
 // reason on a line of its own when there is one. Lines break with '\r'.
 QString connectionErrorText(const QString& host, const QString& path, const QString& reason);
 
+// The engine's failure for the user: for the common ones (a file that exists, a missing file, no
+// access, a file in use, a lock conflict, a refused user name or password, a server that does not
+// answer) a Polish sentence first, then the engine's own text on a line of its own, for support.
+// Other failures: the engine's text alone. Lines break with '\r'.
+QString engineErrorText(const fb::Error& error);
+
 // Step 5 as data: a value to set, or nullopt to leave a button as it is.
 struct ButtonDecision {
     std::optional<bool> importEnabled; // bb_zdane

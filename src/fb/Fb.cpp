@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -15,9 +16,9 @@ using namespace detail;
 
 // ---- Error -----------------------------------------------------------------------------
 
-Error::Error(const QString& message, long code, QString sqlState, std::vector<long> codes)
+Error::Error(const QString& message, long code, QString sqlState, std::vector<long> codes, int osError)
     : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlState_(std::move(sqlState)),
-      codes_(std::move(codes))
+      codes_(std::move(codes)), osError_(osError)
 {
     if (codes_.empty() && code_ != 0)
         codes_.push_back(code_);
@@ -53,6 +54,33 @@ bool Error::isNetworkError() const
     return hasCode(isc_network_error) || hasCode(isc_net_read_err) || hasCode(isc_net_write_err)
            || hasCode(isc_lost_db_connection) || hasCode(isc_conn_lost) || hasCode(isc_att_shutdown)
            || hasCode(isc_shutdown);
+}
+
+Error::Failure Error::failure() const
+{
+    if (hasCode(isc_login))
+        return Failure::Login;
+    // The engine's own network failures; the time limits of this layer say so in Polish already.
+    if (hasCode(isc_net_connect_err) || hasCode(isc_net_lookup_err)
+        || (hasCode(isc_network_error) && codes_.size() > 1))
+        return Failure::Unreachable;
+    if (hasCode(isc_file_in_use) || hasCode(isc_already_opened) || hasCode(isc_lock_dir_access))
+        return Failure::InUse;
+    if (isLockConflict())
+        return Failure::LockConflict;
+    if (hasCode(isc_io_error)) {
+        switch (osError_) {
+        case EEXIST: return Failure::FileExists;
+        case ENOENT: return Failure::FileMissing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return Failure::NoAccess;
+        case EAGAIN:
+        case EBUSY: return Failure::InUse;
+        default: break;
+        }
+    }
+    return Failure::Other;
 }
 
 QString ConnectParams::databaseName() const
@@ -97,17 +125,20 @@ void rethrow(const FbException& e, const DatabaseCore* db)
     QString message = QString::fromUtf8(buf.data()).trimmed();
 
     std::vector<long> codes;
+    int osError = 0;
     const ISC_STATUS* v = st->getErrors();
     for (int i = 0; v && v[i] != isc_arg_end && i < ISC_STATUS_LENGTH;) {
         const ISC_STATUS arg = v[i];
         if (arg == isc_arg_gds && i + 1 < ISC_STATUS_LENGTH)
             codes.push_back(long(v[i + 1]));
+        if (arg == isc_arg_unix && i + 1 < ISC_STATUS_LENGTH && osError == 0)
+            osError = int(v[i + 1]);
         i += (arg == isc_arg_cstring) ? 3 : 2;
     }
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, v);
     const long first = codes.empty() ? 0 : codes.front();
-    Error error(message, first, QString::fromLatin1(state), std::move(codes));
+    Error error(message, first, QString::fromLatin1(state), std::move(codes), osError);
     if (db && error.isNetworkError())
         db->lost = true;
     throw error;

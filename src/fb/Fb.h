@@ -23,7 +23,7 @@ namespace fb {
 // A database error: Firebird's formatted message, its primary error code (isc_*) and SQLSTATE.
 class Error : public std::runtime_error {
 public:
-    Error(const QString& message, long code = 0, QString sqlState = {}, std::vector<long> codes = {});
+    Error(const QString& message, long code = 0, QString sqlState = {}, std::vector<long> codes = {}, int osError = 0);
     QString message() const { return message_; }
     long code() const { return code_; } // first isc_* code of the status vector
     bool hasCode(long iscCode) const; // anywhere in the status vector
@@ -35,12 +35,27 @@ public:
     bool isUniqueViolation() const;
     bool isNetworkError() const; // the connection to the server is gone
     QString sqlState() const { return sqlState_; }
+    int osError() const { return osError_; } // the system's error number the engine gave (errno), or 0
+
+    // The failures a user meets when attaching or creating a database, for a message of our own.
+    enum class Failure {
+        Other,
+        FileExists, // creating a database over an existing file
+        FileMissing, // no database file at that path
+        NoAccess, // the file or its folder may not be read or written
+        InUse, // the file is held by another process or another engine
+        LockConflict, // another transaction holds the rows
+        Login, // user name or password refused
+        Unreachable, // no server answers at that host
+    };
+    Failure failure() const;
 
 private:
     QString message_;
     long code_;
     QString sqlState_;
     std::vector<long> codes_;
+    int osError_ = 0;
 };
 
 // Where and how to attach. An empty host means a local file opened by the embedded engine.

@@ -95,6 +95,26 @@ OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const s
     return OpenOutcome::Opened;
 }
 
+bool readStoredPeriod(data::Session& session, core::ShownPeriod& shown, const core::Period& period,
+                      core::Progress* progress)
+{
+    {
+        data::ReadSnapshot snapshot(session.db);
+        const std::optional<int> found = data::findPeriod(session.db.reporting(), period);
+        if (!found)
+            return false;
+        shown.pickedGroup.clear();
+        shown.period.period = period;
+        shown.period.currentId = *found;
+        shown.period.importedAt = data::importTime(session.db.reporting(), *found).value_or(QDateTime());
+        loadPeriod(session.db.reporting(), shown, progress);
+    }
+    shown.period.loaded = true;
+    if (progress)
+        progress->setValue(100);
+    return true;
+}
+
 SaveFailed::SaveFailed(const std::exception& cause)
     : std::runtime_error(failureText(cause, kNothingSavedText).toStdString())
 {

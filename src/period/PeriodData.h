@@ -52,6 +52,13 @@ OpenOutcome openPeriod(data::Session& session, core::ShownPeriod& shown, const s
                        core::Prompter& prompter, core::Progress* progress = nullptr,
                        const std::function<void()>& loaded = {});
 
+// The stored `period` into `shown` for reading it only (the command line's show, check,
+// export-xml, print): the reporting database alone, one committed state, no message; the
+// progress as the opening gives it. False when the period was never imported; `shown` is as it
+// was then.
+bool readStoredPeriod(data::Session& session, core::ShownPeriod& shown, const core::Period& period,
+                      core::Progress* progress = nullptr);
+
 // "Zapisz zmiany": the texts checked against their columns, then the operator data, the active
 // and lost loans, the component grid's edits (with a group picked), the rules, the statistics
 // and the capital change as one transaction of the reporting database holding its write lock,

@@ -8,6 +8,8 @@ namespace ui {
 
 // Name of the desktop entry (pl.tarvors.TarvoRS.desktop), of the AppStream metadata and of the icon.
 inline constexpr const char* kDesktopId = "pl.tarvors.TarvoRS";
+// Window class of the program's windows: StartupWMClass of the desktop entry.
+inline constexpr const char* kWindowClass = "tarvors";
 
 void setUpApplication(QApplication& app);
 

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 #include "check/CheckedPeriod.h"
 #include "fixtures/LoanDb.h"
@@ -98,7 +99,8 @@ TEST_F(CliCheck, ACheckThatCannotRunEndsWithOne)
     const CliResult help = cli({"--help"});
     EXPECT_TRUE(help.out.contains(QStringLiteral("sprawdza sprawozdanie okresu przed wysłaniem")))
         << help.out.toStdString();
-    EXPECT_TRUE(help.out.section("Kody wyjścia:", 1).contains(QStringLiteral("4   sprawdzenie okresu (check)")))
+    EXPECT_TRUE(help.out.section("Kody wyjścia:", 1)
+                    .contains(QRegularExpression(QStringLiteral("\n  4 +sprawdzenie okresu \\(check\\)"))))
         << help.out.toStdString();
 }
 

@@ -35,7 +35,8 @@ TEST(CliInit, CreatesTheReportingDatabaseAtTheGivenFile)
     const QString file = dir.filePath("nowy/baza.fdb");
     const CliRun r = cli({"init", file}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(file));
+    EXPECT_EQ(r.out, "") << "a message, not a result: on stderr";
+    EXPECT_TRUE(r.err.contains(file));
 
     fb::Database db;
     db.attach({QString(), file, "SYSDBA", QString()});
@@ -90,7 +91,8 @@ TEST(CliInit, ReadsTrIniInUtf16AndSaysWhenItYieldsNothing)
     ini.close();
     const CliRun r = cli({"init"}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // The confirmation alone (on stderr, as every message): no warning about the file.
+    EXPECT_EQ(r.err, QStringLiteral("Utworzono bazę danych: %1\n").arg(file));
     ASSERT_TRUE(QFile::exists(file));
     fb::Database db;
     db.attach({QString(), file, "SYSDBA", QString()});

@@ -126,7 +126,7 @@ TEST_F(CliPeriod, ShowPrintsEveryFieldOfTheOpenedPeriodUnderItsLabel)
         EXPECT_EQ(r.out.count("\n" + core::fieldLabel(f.name) + ": "), 1) << f.name.toStdString();
     EXPECT_LT(lines.indexOf("[Kapitał pożyczkowy]"),
               lines.indexOf(QString::fromUtf8("Składnik: Kapitał | Dotacja | 300,50 | ")));
-    EXPECT_EQ(r.err.count(QStringLiteral("Podany okres był już importowany i można go edytować")), 1);
+    EXPECT_EQ(r.err, "") << "results on stdout, and nothing else to say";
 }
 
 // The JSON form for programs: one object, the window's field names, numbers written exactly.
@@ -169,8 +169,9 @@ TEST_F(CliPeriod, ShowAsCsvHasARowPerField)
 }
 
 // A period imported before is left as it is unless --overwrite says yes: the answer no ends
-// with code 3. With --overwrite the progress line ends before the outcome, which is said once.
-TEST_F(CliPeriod, ImportAnsweredNoEndsWithThreeAndProgressNeverShareALineWithAMessage)
+// with code 3. With --overwrite the outcome is said once, on stderr. (The progress line, only on
+// a terminal: CliOutputTest.)
+TEST_F(CliPeriod, ImportAnsweredNoEndsWithThreeAndTheOutcomeIsSaidOnce)
 {
     CliResult r = cli({"import", "01/2013", "12/2013"});
     EXPECT_EQ(r.exitCode, 3) << r.err.toStdString();
@@ -178,14 +179,8 @@ TEST_F(CliPeriod, ImportAnsweredNoEndsWithThreeAndProgressNeverShareALineWithAMe
 
     r = cli({"import", "01/2013", "12/2013", "--overwrite"});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("100%\n"))) << r.err.toStdString();
-    for (const QString& line : r.err.split('\n')) {
-        static const QRegularExpression progressOnly(QStringLiteral("^(\r\\s*\\d+%)+$"));
-        if (line.contains('%') && !line.startsWith(QStringLiteral("Informacja"))) {
-            EXPECT_TRUE(progressOnly.match(line).hasMatch()) << "a message on a progress line: " << line.toStdString();
-        }
-    }
-    EXPECT_EQ((r.out + r.err).count(QStringLiteral("Plik z importem zapisany w")), 1) << r.err.toStdString();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.count(QStringLiteral("Plik z importem zapisany w")), 1) << r.err.toStdString();
 }
 
 TEST_F(CliPeriod, ExportXmlWritesTheFileWhereAsked)
@@ -200,6 +195,7 @@ TEST_F(CliPeriod, ExportXmlWritesTheFileWhereAsked)
     EXPECT_TRUE(bytes.contains("<opis>Bank</opis>\r\n<wartosc>5000.00</wartosc>"));
     EXPECT_TRUE(r.err.contains(QStringLiteral("Plik zapisany pomyślnie w ") + home.filePath("Eksport/plik.xml")));
 
+    ASSERT_TRUE(QDir().mkpath(home.filePath("inne")));
     r = cli({"export-xml", "01/2013", "12/2013", "-o", home.filePath("inne/raport.xml")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QFile other(home.filePath("inne/raport.xml"));
@@ -211,6 +207,8 @@ TEST_F(CliPeriod, PrintWritesTheSummaryAsPdf)
 {
     const CliResult r = cli({"print", "01/2013", "12/2013", "--pdf", home.filePath("druk.pdf")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "") << "the confirmation is a message, on stderr";
+    EXPECT_EQ(r.err, QStringLiteral("Zapisano: ") + home.filePath("druk.pdf") + "\n");
     QFile pdf(home.filePath("druk.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5) == "%PDF-");
@@ -307,7 +305,10 @@ TEST_F(CliPeriod, FailuresEndWithANonZeroCode)
     };
     const std::vector<Case> cases{
         {{"show", "01/2014", "12/2014"}, 1, "Podany okres, nie został jeszcze zaimportowany !"},
-        {{"export-xml", "05/2013", "04/2013"}, 1, "Błędnie podany okres sprawozdawczy"},
+        {{"export-xml", "05/2013", "04/2013"}, 2, "Błędnie podany okres sprawozdawczy (05/2013 – 04/2013): miesiąc OD"},
+        {{"show", "06/2013", "01/2013"}, 2, "Błędnie podany okres sprawozdawczy"},
+        {{"import", "06/2013", "01/2013"}, 2, "Błędnie podany okres sprawozdawczy"},
+        {{"show", "01/1984", "12/1984"}, 2, "rok spoza lat 1985–"},
         {{"print", "01/2013", "12/2013"}, 2, "--pdf"},
         {{"show", "13/2013", "12/2013"}, 2, "miesiąc spoza zakresu"},
         {{"show", "01/2013", "12/2013", "--format", "xml"}, 2, "nieznany format „xml”"},

@@ -166,6 +166,8 @@ TEST_F(CliHistory, ChartInTheFormatItsEndingNames)
     const Case cases[] = {{"wykres.png", print::ChartFormat::Png},
                           {"wykresy/historia.svg", print::ChartFormat::Svg},
                           {"wykres.PDF", print::ChartFormat::Pdf}};
+    // The folder of a file named in an option must exist (CliOutputTest); here it does.
+    ASSERT_TRUE(QDir().mkpath(home->filePath("wykresy")));
     for (const Case& c : cases) {
         const QString file = home->filePath(c.file);
         const CliResult r = cli({"--format", "csv", "--chart", file});

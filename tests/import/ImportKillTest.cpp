@@ -210,7 +210,7 @@ TEST(ImportKill, ReportFileFailingAtEachStepIsToldAsStored)
 
     for (const Case& c :
          {Case{"create:EACCES", NothingStored}, Case{"write:ENOSPC", NothingStored}, Case{"fsync:EIO", NothingStored},
-          Case{"fdatasync:EIO", Imported}, Case{"link:EACCES", Imported}, Case{"link:ENOSPC", Imported},
+          Case{"fdatasync:EIO", Imported}, Case{"link:EACCES", NothingStored}, Case{"link:ENOSPC", NothingStored},
           Case{"rename:EACCES", StoredWithoutFile}, Case{"rename:EXDEV", StoredWithoutFile}}) {
         SCOPED_TRACE(c.fault);
         ProgramFolder folder;

@@ -114,8 +114,9 @@ protected:
         env.insert(QStringLiteral("TARVORS_HOME"), home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
-        p->start(QStringLiteral(TARVORS_CLI_PATH),
-                 QStringList{QStringLiteral("import"), QStringLiteral("01/2013"), QStringLiteral("06/2013")} + extra);
+        p->start(QStringLiteral(TARVORS_CLI_PATH), QStringList{QStringLiteral("import"), QStringLiteral("01/2013"),
+                                                               QStringLiteral("06/2013"), QStringLiteral("--progress")}
+                                                       + extra);
         return p;
     }
 

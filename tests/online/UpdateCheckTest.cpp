@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -339,6 +340,42 @@ TEST(UpdateCheckFailureTest, DatabaseErrorAfterTheDownloadsIsAFailure)
     online::runUpdateCheck(f.session, f.prompter);
     EXPECT_EQ(f.captions(), (std::vector<QString>{kNewer, kOffline}));
     EXPECT_TRUE(f.server.requested("/pliki/test/Slownik.txt"));
+}
+
+// Whoever may write the program folder may plant Wersja.txt and Slownik.txt as links to another
+// file, or to a name where none is yet: the check replaces the links with the files it saved and
+// never writes (or creates) what they point at.
+TEST(UpdateCheckTest, LinksInTheProgramFolderAreReplacedNeverWrittenThrough)
+{
+    CheckFixture f;
+    f.storeNames(kPublishedNames);
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath(QStringLiteral("cudzy.txt"));
+    {
+        QFile o(other);
+        ASSERT_TRUE(o.open(QIODevice::WriteOnly));
+        o.write("cudzy plik");
+    }
+    const QString missing = elsewhere.filePath(QStringLiteral("nowy.txt"));
+    const struct {
+        const char* name;
+        QString target;
+        QByteArray published;
+    } links[] = {{"Wersja.txt", other, "1.16.5\r\n"}, {"Slownik.txt", missing, kPublished}};
+    for (const auto& l : links)
+        ASSERT_TRUE(QFile::link(l.target, f.home.filePath(QString::fromLatin1(l.name))));
+
+    online::runUpdateCheck(f.session, f.prompter);
+
+    EXPECT_TRUE(f.prompter.shown().empty());
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.name);
+        const QFileInfo saved(f.home.filePath(QString::fromLatin1(l.name)));
+        EXPECT_FALSE(saved.isSymLink());
+        EXPECT_EQ(fileBytes(saved.filePath()), l.published);
+    }
+    EXPECT_EQ(fileBytes(other), QByteArray("cudzy plik"));
+    EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST(UpdateCheckTest, EmptyAddressMeansNoCheck)

@@ -1,6 +1,7 @@
 // "cmake --install" into a folder of its own and "cpack -G DEB": what gets installed, that the
 // desktop entry and the AppStream metadata pass their validators, that the installed programs
-// run and write nothing into the installation, and what the package depends on.
+// run and write nothing into the installation, what the package depends on, and that lintian
+// finds no error in it and hardening-check nothing missing in its programs.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -87,7 +89,10 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
     const QString metainfo = root.filePath("share/metainfo/" + kId + ".metainfo.xml");
     for (const QString& file :
          QStringList{root.filePath("bin/tarvors"), root.filePath("bin/tarvors-cli"), root.filePath("bin/portreg"),
-                     desktop, metainfo, root.filePath("share/man/man1/tarvors-cli.1"),
+                     desktop, metainfo, root.filePath("share/man/man1/tarvors.1.gz"),
+                     root.filePath("share/man/man1/tarvors-cli.1.gz"), root.filePath("share/man/man1/portreg.1.gz"),
+                     root.filePath("share/doc/tarvors/copyright"), root.filePath("share/doc/tarvors/changelog.gz"),
+                     root.filePath("share/bash-completion/completions/tarvors-cli"),
                      root.filePath("share/icons/hicolor/scalable/apps/" + kId + ".svg")})
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
     for (const QString bin : {"tarvors", "tarvors-cli", "portreg"})
@@ -124,6 +129,17 @@ TEST(Install, IntoAPrefixWithValidDesktopEntryAndMetadataAndProgramsThatWriteNot
     EXPECT_EQ(version.out, QStringLiteral("tarvors-cli " TARVORS_VERSION "\n"));
     const ProcessRun show = run(root.filePath("bin/tarvors-cli"), {"show", "01/2013", "12/2013"}, env);
     EXPECT_EQ(show.code, 1) << "no database at the defaults";
+
+    // The window program answers --help and --version without a window, and without a display.
+    QProcessEnvironment bare = env;
+    for (const char* var : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        bare.remove(QString::fromLatin1(var));
+    const ProcessRun guiHelp = run(root.filePath("bin/tarvors"), {"--help"}, bare, 10000);
+    EXPECT_EQ(guiHelp.code, 0) << guiHelp.err.toStdString();
+    EXPECT_TRUE(guiHelp.out.startsWith("Użycie: tarvors [--help | --version]\n")) << guiHelp.out.toStdString();
+    const ProcessRun guiVersion = run(root.filePath("bin/tarvors"), {"--version"}, bare, 10000);
+    EXPECT_EQ(guiVersion.code, 0) << guiVersion.err.toStdString();
+    EXPECT_EQ(guiVersion.out, QStringLiteral("tarvors " TARVORS_VERSION "\n"));
 
     // The window, started and ended by a signal while it asks about the missing TR.ini.
     QProcess gui;
@@ -170,8 +186,43 @@ TEST(Package, DebianPackageDependsOnWhatTheProgramNeedsAtRunTime)
     for (const QString& path :
          QStringList{"./usr/bin/tarvors", "./usr/bin/tarvors-cli", "./usr/bin/portreg",
                      "./usr/share/applications/" + kId + ".desktop", "./usr/share/metainfo/" + kId + ".metainfo.xml",
-                     "./usr/share/man/man1/tarvors-cli.1", "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png"})
+                     "./usr/share/man/man1/tarvors.1.gz", "./usr/share/man/man1/tarvors-cli.1.gz",
+                     "./usr/share/man/man1/portreg.1.gz", "./usr/share/doc/tarvors/copyright",
+                     "./usr/share/doc/tarvors/changelog.gz", "./usr/share/bash-completion/completions/tarvors-cli",
+                     "./usr/share/icons/hicolor/48x48/apps/" + kId + ".png", "./usr/share/tarvors/guide/index.html"})
         EXPECT_TRUE(contents.contains(" " + path + "\n")) << path.toStdString() << "\n" << contents.toStdString();
+
+    // lintian: no error, and none of what a packager's check found before.
+    const QString lintian = QStandardPaths::findExecutable("lintian");
+    ASSERT_FALSE(lintian.isEmpty()) << "lintian is not installed (scripts/setup installs it)";
+    const ProcessRun lint =
+        run(lintian, {"--fail-on", "error", "--display-info", deb}, QProcessEnvironment::systemEnvironment(), 600000);
+    EXPECT_EQ(lint.code, 0) << lint.out.toStdString() << lint.err.toStdString();
+    EXPECT_FALSE(lint.out.contains(QRegularExpression("^E: ", QRegularExpression::MultilineOption)))
+        << lint.out.toStdString();
+    for (const char* tag :
+         {"no-copyright-file", "no-changelog", "uncompressed-manual-page", "no-manual-page",
+          "extended-description-line-too-long", "hardening-no-bindnow", "hardening-no-fortify-functions",
+          "hardening-no-relro", "hardening-no-pie", "syntax-error-in-debian-changelog", "changelog-file-not-compressed",
+          "manpage-not-compressed-with-max-compression", "groff-message", "copyright-without-copyright-notice"})
+        EXPECT_FALSE(lint.out.contains(QString::fromLatin1(tag))) << tag << "\n" << lint.out.toStdString();
+
+    // hardening-check on the three programs as packaged: fortified functions, stack protector,
+    // PIE, read-only relocations bound at start. Not the control-flow mark: the programs are
+    // compiled with -fcf-protection, but the linker marks a program only when every object in it
+    // is marked, and Debian 12's C library start files are not.
+    const QString hardening = QStandardPaths::findExecutable("hardening-check");
+    ASSERT_FALSE(hardening.isEmpty()) << "hardening-check is not installed (scripts/setup installs devscripts)";
+    QTemporaryDir unpacked;
+    ASSERT_EQ(run("dpkg-deb", {"-x", deb, unpacked.path()}).code, 0);
+    const ProcessRun check =
+        run(hardening, {"--nocfprotection", unpacked.filePath("usr/bin/tarvors"),
+                        unpacked.filePath("usr/bin/tarvors-cli"), unpacked.filePath("usr/bin/portreg")});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString() << check.err.toStdString();
+    for (const char* line : {"Position Independent Executable: yes", "Stack protected: yes",
+                             "Read-only relocations: yes", "Immediate binding: yes"})
+        EXPECT_EQ(check.out.count(QString::fromLatin1(line)), 3) << line << "\n" << check.out.toStdString();
+    EXPECT_FALSE(check.out.contains("Fortify Source functions: no")) << check.out.toStdString();
 }
 
 } // namespace

@@ -10,30 +10,41 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kEntryLine = "gds_db           3050/tcp \n";
 
 struct RunResult {
-    int exitCode = -1;
+    int exitCode = -1; // -1: it did not end within 30 s
     QProcess::ExitStatus status = QProcess::CrashExit;
-    QByteArray output; // stdout and stderr together: portreg must print nothing
+    QByteArray output; // stdout and stderr together: portreg prints nothing when all is well
+    QByteArray out;
+    QByteArray err;
 };
 
-RunResult runPortreg(const QString& servicesPath)
+RunResult runPortreg(const QString& servicesPath, const QStringList& args = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PORTREG_SERVICES"), servicesPath);
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(PORTREG_BINARY), {});
+    p.start(QStringLiteral(PORTREG_BINARY), args);
     RunResult r;
-    if (!p.waitForFinished(30000))
+    if (!p.waitForFinished(30000)) {
+        p.kill();
+        p.waitForFinished();
         return r;
+    }
     r.exitCode = p.exitCode();
     r.status = p.exitStatus();
-    r.output = p.readAll();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    r.output = r.out + r.err;
     return r;
 }
 
@@ -201,28 +212,6 @@ TEST(Portreg, RunningTwiceOnACrOnlyFileAddsTheEntryOnce)
     EXPECT_EQ(readFile(path), "ftp 21/tcp\recho 7/tcp\r" + kEntryLine);
 }
 
-TEST(Portreg, MissingFileIsNotCreated)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("services"));
-
-    expectCleanExit(runPortreg(path));
-    EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-}
-
-TEST(Portreg, UnreadablePathEndsQuietly)
-{
-    // A folder opens on Linux but cannot be read or appended to, even by root.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("services"));
-    ASSERT_TRUE(QDir().mkdir(path));
-
-    expectCleanExit(runPortreg(path));
-    EXPECT_TRUE(QFileInfo(path).isDir());
-    EXPECT_TRUE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
-}
-
 // Removes the immutable flag again whatever the test's outcome, so the folder can be deleted.
 struct ImmutableGuard {
     QString path;
@@ -234,28 +223,99 @@ struct ImmutableGuard {
     }
 };
 
-TEST(Portreg, NoRightToWriteLeavesFileUnchanged)
+// A services file that cannot be read or appended to ends with its reason on stderr and exit
+// code 1, and is left as it was: missing (never created), a folder, a device that never ends, a
+// named pipe without a writer (never waited for), a file far too large for a services file, a
+// file that may not be written (immutable: tests run as root, for whom modes stop nothing).
+TEST(Portreg, FileThatCannotBeUsedIsSaidAndLeftAsItWas)
 {
-    // Tests run as root, for whom file modes do not stop a write; an immutable file does.
-    if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty()) {
-        GTEST_SKIP() << "chattr not available";
+    struct Refusal {
+        const char* name;
+        // The path, made ready in the folder d; empty: not possible on this machine.
+        std::function<QString(const QString& d, ImmutableGuard& guard)> make;
+        const char* says;
+    };
+    const QByteArray content = "ftp 21/tcp\n#gds_db 3050/tcp\n";
+    const std::vector<Refusal> cases{
+        {"missing", [](const QString& d, ImmutableGuard&) { return d + "/services"; }, "nie ma takiego pliku"},
+        {"folder",
+         [](const QString& d, ImmutableGuard&) {
+             QDir().mkdir(d + "/services");
+             return d + "/services";
+         },
+         "to nie jest zwykły plik"},
+        {"dev_zero", [](const QString&, ImmutableGuard&) { return QStringLiteral("/dev/zero"); },
+         "to nie jest zwykły plik"},
+        {"named_pipe",
+         [](const QString& d, ImmutableGuard&) {
+             const QString path = d + "/services";
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+         },
+         "to nie jest zwykły plik"},
+        {"too_large",
+         [](const QString& d, ImmutableGuard&) {
+             const QString path = d + "/services";
+             writeFile(path, QByteArray(5 * 1024 * 1024, 'x'));
+             return path;
+         },
+         "za duży"},
+        {"immutable",
+         [&](const QString& d, ImmutableGuard& guard) {
+             const QString path = d + "/services";
+             writeFile(path, content);
+             if (QStandardPaths::findExecutable(QStringLiteral("chattr")).isEmpty()
+                 || QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0)
+                 return QString();
+             guard.path = path;
+             guard.set = true;
+             return path;
+         },
+         ""},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ImmutableGuard guard; // gone before the folder, so that it can be removed
+        const QString path = c.make(dir.path(), guard);
+        if (path.isEmpty())
+            continue;
+        const QFileInfo before(path);
+        const QByteArray bytes = before.isFile() ? readFile(path) : QByteArray();
+
+        const RunResult r = runPortreg(path);
+        EXPECT_EQ(r.status, QProcess::NormalExit);
+        EXPECT_EQ(r.exitCode, 1) << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.startsWith(("portreg: " + path + ": ").toUtf8())) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.constData();
+        EXPECT_EQ(QFileInfo::exists(path), before.exists());
+        if (before.isFile()) {
+            EXPECT_EQ(readFile(path), bytes);
+        }
+        if (QLatin1String(c.name) == QLatin1String("missing")) {
+            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+        }
     }
+}
+
+// --help prints the usage and touches no file; any other argument is a usage error.
+TEST(Portreg, HelpChangesNothing)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("services"));
-    const QByteArray content = "ftp 21/tcp\n#gds_db 3050/tcp\n";
-    writeFile(path, content);
-    ImmutableGuard guard{path};
-    if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) != 0) {
-        GTEST_SKIP() << "the file system does not support the immutable flag";
+    writeFile(path, "ftp 21/tcp\n");
+    for (const char* option : {"--help", "-h"}) {
+        const RunResult r = runPortreg(path, {QString::fromLatin1(option)});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.out.startsWith("Użycie: portreg [--help]\n")) << r.out.constData();
+        EXPECT_TRUE(r.err.isEmpty());
+        EXPECT_EQ(readFile(path), "ftp 21/tcp\n");
     }
-    guard.set = true;
-    {
-        QFile probe(path);
-        ASSERT_FALSE(probe.open(QIODevice::Append)) << "the file is still writable";
-    }
-
-    expectCleanExit(runPortreg(path));
-    EXPECT_EQ(readFile(path), content);
+    const RunResult r = runPortreg(path, {QStringLiteral("--dopisz")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.startsWith("portreg: nieznany argument: --dopisz\n")) << r.err.constData();
+    EXPECT_EQ(readFile(path), "ftp 21/tcp\n");
 }
 
 } // namespace

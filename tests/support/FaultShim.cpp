@@ -93,9 +93,10 @@ bool failing(const char* op, const std::string& path)
     return true;
 }
 
+// A new file, named or unnamed (O_TMPFILE, made in the folder it names).
 bool creates(int flags)
 {
-    return (flags & O_CREAT) != 0;
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
 } // namespace

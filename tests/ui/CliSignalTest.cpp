@@ -33,8 +33,9 @@ TEST_P(CliSignalTest, ImportStopsPromptlyWithAMessage)
     const QStringList import = {QStringLiteral("import"), QStringLiteral("01/2013"), QStringLiteral("12/2013")};
     {
         Program cli(home, QStringLiteral(TARVORS_CLI_BINARY), import);
-        // The progress line has begun: the import is running.
-        ASSERT_TRUE(serveUntil([&] { return cli.err().contains("%") || !cli.running(); }, 10000));
+        // The loan-accounting database is open: the import is running. (No progress line to
+        // watch: stderr is a pipe here.)
+        ASSERT_TRUE(serveUntil([&] { return cli.hasOpen(loan) || !cli.running(); }, 10000));
         ASSERT_TRUE(cli.running()) << cli.err().constData();
 
         cli.signal(c.signo);

@@ -168,6 +168,18 @@ public:
         return serveUntil([&] { return !running(); }, ms);
     }
     int exitCode() const { return process_.exitCode(); }
+    // True when the process has the file open (on Linux, from /proc): a database attached by the
+    // embedded engine, for example.
+    bool hasOpen(const QString& file) const
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(process_.processId());
+        // Every kind: a descriptor of a database file is a link to a regular file.
+        for (const QFileInfo& fd :
+             QDir(fds).entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget() == QFileInfo(file).absoluteFilePath())
+                return true;
+        return false;
+    }
     bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     const QByteArray& out() const { return out_; }
     const QByteArray& err() const { return err_; }
