@@ -31,6 +31,8 @@ constexpr int kSignalDeadlineMs = 6000;
 
 int main(int argc, char** argv)
 {
+    // An ordinary user's embedded engine cannot use the server package's lock folder.
+    core::restartWithOwnEngineLockFolder(argv);
     // Before TR.ini's password or the installation's defaults are read; and a runtime folder that
     // is the user's own, so that Qt never adopts one of its choosing.
     core::keepSecretsOutOfDumps();

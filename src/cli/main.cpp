@@ -98,6 +98,8 @@ int runCommand(const cli::CliCommand& command, const QStringList& words)
 
 int main(int argc, char** argv)
 {
+    // An ordinary user's embedded engine cannot use the server package's lock folder.
+    core::restartWithOwnEngineLockFolder(argv);
     // Before TR.ini's password or the installation's defaults are read.
     core::keepSecretsOutOfDumps();
     watchTerminationSignals();
