@@ -73,9 +73,11 @@ int main(int argc, char** argv)
     window.showMaximized();
     const int code = app.exec();
     window.stopWork();
-    if (!window.finishConnectionStep(kWorkerGraceMs)) {
+    if (!window.finishConnectionStep(kWorkerGraceMs) || fb::attachesLeftBehind() > 0) {
         // The worker is stuck in a database call (a server that accepts and never answers) and
-        // cannot be joined: end without it; the system closes the connections and file locks.
+        // cannot be joined, or an attach given up still waits in the client library, whose
+        // clean-up would wait for it: end without it; the system closes the connections and file
+        // locks.
         std::fflush(nullptr);
         std::_Exit(code);
     }

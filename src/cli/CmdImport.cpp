@@ -43,10 +43,17 @@ int runImport(const cli::CliArgs& args)
     services.showErrorReport = printErrorReport;
 
     // The outcome's message has been shown by the run itself ("Informacja: ..."), once.
-    const import::ImportOutcome out = import::runImport(*session, shown, period, services);
+    import::ImportOutcome out;
+    try {
+        out = import::runImport(*session, shown, period, services);
+    } catch (const import::ImportOutcomeUnknown& e) {
+        cli::printErr(QStringLiteral("tarvors-cli import: ")
+                      + QString::fromUtf8(e.what()).replace(QLatin1Char('\r'), QLatin1Char('\n')) + QLatin1Char('\n'));
+        return cli::kOutcomeUnknown;
+    }
     switch (out.result) {
     case import::ImportResult::New:
-    case import::ImportResult::Overwritten: return cli::kSuccess;
+    case import::ImportResult::Overwritten: return out.pdfWritten ? cli::kSuccess : cli::kStoredWithoutReport;
     case import::ImportResult::Declined: return cli::kDeclined;
     case import::ImportResult::Refused: break;
     }
@@ -60,7 +67,10 @@ cli::CliRegistrar reg({"import",
                        "Tarvo, jak przycisk „Zaimportuj dane”, i zapisuje raport importu IMP_<początek>_<koniec>.pdf "
                        "w folderze Eksport. Postęp jest pokazywany w procentach, a raport błędów importu "
                        "wypisywany na standardowe wyjście błędów.\n\n"
-                       "Okres już zaimportowany zostaje bez zmian (kod wyjścia 3), chyba że podano --overwrite.",
+                       "Okres już zaimportowany zostaje bez zmian (kod wyjścia 3), chyba że podano --overwrite. "
+                       "Kod wyjścia 5: okres zapisano, ale pliku raportu importu nie (komunikat mówi, jak go zapisać); "
+                       "6: połączenie z serwerem zerwało się podczas zatwierdzania i nie wiadomo, czy okres zapisano "
+                       "(komunikat mówi, jak to sprawdzić).",
                        {QCommandLineOption(QStringLiteral("overwrite"),
                                            QStringLiteral("zastępuje okres już zaimportowany (odpowiedź „Tak” na "
                                                           "pytanie o nadpisanie danych)"))},

@@ -34,6 +34,8 @@ enum ExitCode : int {
     kUsage = 2, // wrong arguments
     kDeclined = 3, // a question of the program was answered no: nothing was changed
     kCheckFoundErrors = 4, // the report check found at least one error
+    kStoredWithoutReport = 5, // import: the period is stored, its report PDF could not be written
+    kOutcomeUnknown = 6, // import: the connection was lost during the commit; stored or not, unknown
 };
 
 // What a command is given: its positional words and its own options.

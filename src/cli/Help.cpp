@@ -112,7 +112,11 @@ HelpPage overviewHelp()
           {QStringLiteral("1"), QStringLiteral("błąd; komunikat jest na standardowym wyjściu błędów")},
           {QStringLiteral("2"), QStringLiteral("błędne argumenty lub opcje")},
           {QStringLiteral("3"), QStringLiteral("na pytanie programu odpowiedziano „Nie”; nic nie zmieniono")},
-          {QStringLiteral("4"), QStringLiteral("sprawdzenie okresu (check) znalazło co najmniej jeden BŁĄD")}}});
+          {QStringLiteral("4"), QStringLiteral("sprawdzenie okresu (check) znalazło co najmniej jeden BŁĄD")},
+          {QStringLiteral("5"),
+           QStringLiteral("import: okres zapisano, ale raportu importu nie (komunikat mówi, jak go zapisać)")},
+          {QStringLiteral("6"), QStringLiteral("import: połączenie z serwerem zerwało się podczas zatwierdzania i nie "
+                                               "wiadomo, czy okres zapisano (komunikat mówi, jak to sprawdzić)")}}});
     page.sections.push_back(
         {QStringLiteral("Pliki"),
          {QStringLiteral(

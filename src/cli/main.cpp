@@ -154,5 +154,12 @@ int main(int argc, char** argv)
         cli::printErr(QStringLiteral("tarvors-cli: nie ma polecenia „%1”\n").arg(name) + kMoreHelp);
         return cli::kUsage;
     }
-    return runCommand(*command, words);
+    const int code = runCommand(*command, words);
+    if (fb::attachesLeftBehind() > 0) {
+        // A server went silent half way through an attach: the client library's clean-up would
+        // wait for it for ever. The command's own connections are closed already.
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

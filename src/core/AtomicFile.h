@@ -31,6 +31,11 @@ public:
     void commit(); // flush, then replace the target; throws
     void cancel(); // drop the temporary file now
 
+    // For a file that goes with a database commit: everything that can fail before the target
+    // is replaced happens here (the last write, the sync, a name of its own beside the target),
+    // so that after the commit only commit()'s rename remains. Throws; on failure nothing is left.
+    void prepare();
+
     // The whole file at once.
     static void writeWhole(const QString& path, const QByteArray& bytes);
 
@@ -40,6 +45,7 @@ private:
     QString createdFolder_; // made by us, removed if never committed
     std::unique_ptr<QSaveFile> file_;
     bool committed_ = false;
+    QString prepared_; // the synced copy beside the target, once prepare() made it
 };
 
 // Messages of failed file writes, naming the file as the system writes it.

@@ -30,8 +30,11 @@ int attachWithDefaultsRetry(const fb::ConnectParams& configured, const Deploymen
     try {
         attach(configured);
         return 1;
-    } catch (const fb::Error&) {
-        // The defaults get their one chance below.
+    } catch (const fb::Error& e) {
+        // The defaults get their one chance below, unless the server was not reached or did not
+        // answer in time: other credentials change nothing there, and a second wait doubles it.
+        if (e.isNetworkError())
+            throw;
     }
     fb::ConnectParams p = configured;
     p.user = defaults.user;

@@ -27,8 +27,9 @@ public:
     virtual void applyConnectionButtons(bool reportingFailed, bool loanAccountingFailed) = 0;
 };
 
-// Attaches with the configured credentials, then once more with the installation's defaults.
-// Returns the attempt that worked (1 or 2); throws the retry's fb::Error when both fail.
+// Attaches with the configured credentials, then once more with the installation's defaults
+// (not after a server that could not be reached or did not answer in time). Returns the attempt
+// that worked (1 or 2); throws the last attempt's fb::Error.
 int attachWithDefaultsRetry(const fb::ConnectParams& configured, const DeploymentDefaults& defaults,
                             const std::function<void(const fb::ConnectParams&)>& attach);
 

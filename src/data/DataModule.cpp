@@ -25,6 +25,7 @@ fb::Transaction& DataModule::reporting()
         return *scope_;
     if (snapshot_)
         return *snapshot_;
+    reattachLost();
     if (!tr1_)
         tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
     return *tr1_;
@@ -56,6 +57,38 @@ void DataModule::disconnectAll()
 {
     tarvo.detach();
     ksu.detach();
+}
+
+} // namespace data
+
+namespace data {
+
+void DataModule::abandonWork()
+{
+    for (fb::Database* db : {&ksu, &tarvo}) {
+        const QString host = db->params().host;
+        if (host.isEmpty())
+            db->cancelRunningCall();
+        else
+            fb::abandonServer(host);
+    }
+}
+
+void DataModule::reattachLost()
+{
+    if (scope_ || snapshot_)
+        return;
+    if (ksu.isLost())
+        ksuLost_ = true;
+    if (!ksuLost_)
+        return;
+    // Until an attach works, every use tries again (the server may be back by then).
+    const fb::ConnectParams p = ksu.params();
+    ksu.attach(p);
+    ksuLost_ = false;
+    if (!tr1_)
+        tr1_ = std::make_unique<fb::Transaction>(ksu, fb::Isolation::ReadCommitted);
+    tr1_->start();
 }
 
 } // namespace data

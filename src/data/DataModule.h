@@ -39,11 +39,22 @@ public:
     void reconnectTarvo();
     void disconnectAll();
 
+    // From another thread: stops the work on both connections now. A local file's engine is
+    // asked to stop its running call (the work stops at its next pulse); the connections to a
+    // server (every one of the process, the work's own beside these) are given up, so that a
+    // call waiting for a server that does not answer ends at once; the server rolls back what
+    // they had not committed. A connection given up is attached again when next used.
+    void abandonWork();
+    // Attaches KSU again when its connection was given up (by abandonWork or because its server
+    // did not answer); reporting() and every write do it first.
+    void reattachLost();
+
 private:
     friend class WriteScope;
     friend class ReadSnapshot;
     fb::Transaction* scope_ = nullptr;
     fb::Transaction* snapshot_ = nullptr;
+    bool ksuLost_ = false; // KSU was given up and not attached again yet
     std::unique_ptr<fb::Transaction> tr1_;
     std::unique_ptr<fb::Transaction> tr2_;
 };

@@ -9,6 +9,7 @@ ReadSnapshot::ReadSnapshot(DataModule& db) : db_(db)
 {
     if (db_.scope_ || db_.snapshot_)
         return;
+    db_.reattachLost();
     tr_ = std::make_unique<fb::Transaction>(db_.ksu, fb::Isolation::ReadOnlySnapshot);
     tr_->start();
     db_.snapshot_ = tr_.get();

@@ -28,9 +28,10 @@ struct Settings {
     QString password; // "password": empty or missing -> default password
     QString updateBaseUrl; // "UpdateUrl": base address of the update server, ends with '/'; empty = no check
     QString codepage; // "Kodowanie": code page of the loan-accounting database's NONE text; empty = windows-1250
-    // Through a server: "Timeout_connect" seconds to wait for it to accept a connection (15),
-    // "Timeout_response" seconds one call may wait for an answer (60) before it is given up.
-    int connectTimeout = 15;
+    // Through a server: "Timeout_connect" seconds to wait for it to accept a connection (10),
+    // "Timeout_response" seconds one call may wait for an answer (60) before it is given up. The
+    // longest statement of an import of 100,000 contracts takes about 20 s.
+    int connectTimeout = 10;
     int responseTimeout = 60;
     // For the user when the file is there but gave nothing (unreadable, or no key of the program
     // in it): which file was read and that the defaults are used; empty otherwise.

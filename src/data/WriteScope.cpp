@@ -11,6 +11,7 @@ WriteScope::WriteScope(DataModule& db) : db_(db)
 {
     if (db_.scope_)
         return; // inside another write: that one commits or rolls back for both
+    db_.reattachLost();
     tr_ = std::make_unique<fb::Transaction>(db_.ksu, fb::Isolation::ReadCommitted, kLockWaitSeconds);
     takeLock();
     db_.scope_ = tr_.get();

@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace fb {
 
@@ -81,6 +83,8 @@ IUtil* util()
 
 void rethrow(const FbException& e, const DatabaseCore* db)
 {
+    if (db && db->abandoned && db->givenUp)
+        throw Error(QStringLiteral("Połączenie z bazą danych %1 zostało przerwane.").arg(db->name), isc_network_error);
     if (db && db->abandoned)
         throw Error(QStringLiteral("Serwer bazy danych %1 nie odpowiadał przez %2 s, więc połączenie z nim przerwano.\r"
                                    "Sprawdź serwer i sieć, a potem spróbuj ponownie.")
@@ -103,7 +107,10 @@ void rethrow(const FbException& e, const DatabaseCore* db)
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, v);
     const long first = codes.empty() ? 0 : codes.front();
-    throw Error(message, first, QString::fromLatin1(state), std::move(codes));
+    Error error(message, first, QString::fromLatin1(state), std::move(codes));
+    if (db && error.isNetworkError())
+        db->lost = true;
+    throw error;
 }
 
 void TransactionCore::closeCursors()
@@ -180,6 +187,88 @@ IXpbBuilder* buildDpb(const ConnectParams& p, bool forCreate, ThrowStatusWrapper
     return dpb;
 }
 
+Error noAnswerWithin(const ConnectParams& p)
+{
+    return Error(QStringLiteral("Serwer bazy danych %1 nie odpowiedział w ciągu %2 s.")
+                     .arg(p.databaseName())
+                     .arg(p.connectTimeout),
+                 isc_network_error);
+}
+
+std::atomic<int> leftBehind{0}; // attaches still waiting after their callers gave them up
+
+// The client library's own connect limit covers only the first exchange with the server: one that
+// stops answering after it (half way through the login or the opening of the file) holds the
+// attach for ever. So a remote attach runs on a thread of its own; its caller waits at most
+// connectTimeout, or until the server is given up (abandonServer, a connection to it that went
+// silent), and then leaves it behind.
+IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray& name, const QByteArray& dpb)
+{
+    auto pending = std::make_shared<PendingAttach>();
+    pending->host = p.host;
+    watchPendingAttach(pending);
+    std::thread([pending, create, name, dpb] {
+        IAttachment* att = nullptr;
+        std::exception_ptr error;
+        try {
+            Status st;
+            const auto* buf = reinterpret_cast<const unsigned char*>(dpb.constData());
+            att = create ? provider()->createDatabase(&st, name.constData(), unsigned(dpb.size()), buf)
+                         : provider()->attachDatabase(&st, name.constData(), unsigned(dpb.size()), buf);
+        } catch (const FbException& e) {
+            try {
+                rethrow(e);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        }
+        std::unique_lock<std::mutex> lock(pending->mutex);
+        if (pending->left) {
+            lock.unlock();
+            --leftBehind;
+            if (att) {
+                Status st;
+                try {
+                    att->detach(&st);
+                } catch (const FbException&) {
+                    att->release();
+                }
+            }
+            return;
+        }
+        pending->att = att;
+        pending->error = error;
+        pending->done = true;
+        pending->cv.notify_all();
+    }).detach();
+
+    bool done = false;
+    bool givenUp = false;
+    IAttachment* att = nullptr;
+    std::exception_ptr error;
+    {
+        std::unique_lock<std::mutex> lock(pending->mutex);
+        pending->cv.wait_for(lock, std::chrono::seconds(p.connectTimeout),
+                             [&] { return pending->done || pending->givenUp; });
+        done = pending->done;
+        givenUp = pending->givenUp;
+        att = pending->att;
+        error = pending->error;
+        pending->left = !done;
+        if (pending->left)
+            ++leftBehind;
+    }
+    unwatchPendingAttach(pending);
+    if (!done && givenUp)
+        throw Error(QStringLiteral("Połączenie z bazą danych %1 zostało przerwane.").arg(p.databaseName()),
+                    isc_network_error);
+    if (!done)
+        throw noAnswerWithin(p);
+    if (error)
+        std::rethrow_exception(error);
+    return att;
+}
+
 void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
 {
     Status st;
@@ -194,13 +283,31 @@ void openAttachment(Database::Impl* d, const ConnectParams& p, bool create)
         const QByteArray name = p.databaseName().toUtf8();
         const unsigned len = dpb->getBufferLength(&st);
         const unsigned char* buf = dpb->getBuffer(&st);
-        d->att = create ? provider()->createDatabase(&st, name.constData(), len, buf)
-                        : provider()->attachDatabase(&st, name.constData(), len, buf);
+        if (!p.host.isEmpty() && p.connectTimeout > 0) {
+            const QByteArray bytes(reinterpret_cast<const char*>(buf), qsizetype(len));
+            dpb->dispose();
+            dpb = nullptr;
+            try {
+                d->att = attachWithin(p, create, name, bytes);
+            } catch (const Error& e) {
+                // The library's own limit on the first exchange says it in its words.
+                if (!e.isNetworkError() || started.elapsed() < qint64(p.connectTimeout) * 1000 - 200)
+                    throw;
+                throw noAnswerWithin(p);
+            }
+        } else {
+            d->att = create ? provider()->createDatabase(&st, name.constData(), len, buf)
+                            : provider()->attachDatabase(&st, name.constData(), len, buf);
+        }
         d->none = p.noneCodepage;
         d->name = p.databaseName();
+        d->host = p.host;
+        d->givenUp = false;
         d->responseTimeout = p.host.isEmpty() ? 0 : p.responseTimeout;
         d->abandoned = false;
-        dpb->dispose();
+        d->lost = false;
+        if (dpb)
+            dpb->dispose();
         ++d->generation;
     } catch (const FbException& e) {
         if (dpb)
@@ -229,6 +336,11 @@ void dropCancelRef(DatabaseCore* d)
 }
 
 } // namespace
+
+int attachesLeftBehind()
+{
+    return leftBehind.load();
+}
 
 void Database::cancelRunningCall() noexcept
 {
@@ -292,7 +404,7 @@ void Database::detach()
         d_->att = nullptr;
         unwatchDatabase(d_.get());
         dropCancelRef(d_.get());
-        if (d_->abandoned)
+        if (d_->abandoned || d_->lost)
             return; // nothing left to let go of on the server's side
         rethrow(e, d_.get());
     }
@@ -301,6 +413,17 @@ void Database::detach()
 bool Database::isAttached() const
 {
     return d_->att != nullptr;
+}
+
+bool Database::isLost() const
+{
+    return d_->att != nullptr && (d_->abandoned || d_->lost);
+}
+
+void abandonServer(const QString& host) noexcept
+{
+    if (!host.isEmpty())
+        abandonWatched(host, true);
 }
 
 void Database::drop()
@@ -343,8 +466,15 @@ Transaction::Transaction(Database& db, Isolation isolation, int lockTimeout)
 {
     d_->db = db.impl();
     d_->db->transactions.push_back(d_.get());
-    if (db.isAttached())
-        start();
+    try {
+        if (db.isAttached())
+            start();
+    } catch (...) {
+        // No destructor runs for an object whose constructor threw: the database must not keep it.
+        auto& v = d_->db->transactions;
+        v.erase(std::remove(v.begin(), v.end(), d_.get()), v.end());
+        throw;
+    }
 }
 
 Transaction::~Transaction()

@@ -54,7 +54,7 @@ struct ConnectParams {
     // Through a server only: seconds to wait for it to accept the connection, and seconds one
     // call may wait for an answer before the connection is given up (0: no limit). A legitimate
     // statement of the program takes a few seconds even on a large fund.
-    int connectTimeout = 15;
+    int connectTimeout = 10;
     int responseTimeout = 60;
     // What CHARACTER SET NONE columns of this database hold: read with it, and text bound to
     // such a column is written in it (so a name that fitted an 8-bit column still fits).
@@ -78,6 +78,9 @@ public:
     // fails with an error (a fetch or statement). When nothing runs, or when not attached, it
     // does nothing.
     void cancelRunningCall() noexcept;
+    // The connection is gone: its server did not answer in time, it was given up (abandonServer)
+    // or a call failed for the network. Calls fail; attach again to go on.
+    bool isLost() const;
     const ConnectParams& params() const { return params_; }
 
     // Creates a new database file (dialect 3, default character set UTF8) and leaves it attached.
@@ -204,6 +207,16 @@ private:
     QString sql_;
     std::unique_ptr<Impl> d_;
 };
+
+// From any thread: gives up every connection of this process to the server `host` at once. The
+// client closes its side, a call waiting for an answer fails now, and the server rolls back what
+// their transactions had not committed. Local files (an empty host) are not touched.
+void abandonServer(const QString& host) noexcept;
+
+// Remote attaches given up (their server went silent half way through) in which the client
+// library still waits. Its clean-up at the end of the process would wait for them for ever, so a
+// program that has any left ends with std::_Exit once its own work is done and its output flushed.
+int attachesLeftBehind();
 
 // SIGINT and SIGTERM for the program instead of the client library, whose own handler shuts every
 // connection down at once, whatever the program is doing. Makes the library install its handlers

@@ -4,6 +4,9 @@
 #include <firebird/Interface.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -41,11 +44,15 @@ struct DatabaseCore {
     IAttachment* att = nullptr;
     core::Codepage none; // CHARACTER SET NONE text
     QString name; // host:path, for messages
+    QString host; // the server ("" for a local file)
     // A server that stops answering must not hold the program: the watchdog aborts a call that
-    // has waited longer than responseTimeout seconds (0: never; local files are not watched).
+    // has waited longer than responseTimeout seconds (0: never; local files are not watched),
+    // and with it every other connection to that server.
     int responseTimeout = 0;
     std::atomic<qint64> callSince{0}; // steady milliseconds when the running call began; 0: none
-    std::atomic<bool> abandoned{false}; // aborted by the watchdog: the connection is gone
+    std::atomic<bool> abandoned{false}; // aborted: the connection is gone
+    std::atomic<bool> givenUp{false}; // aborted because the program gave up the work, not by time
+    mutable std::atomic<bool> lost{false}; // a call failed for the network: the connection is gone
     IAttachment* watched = nullptr; // the watchdog's own reference
     // Another thread may ask the engine to stop the running call (Database::cancelRunningCall):
     // its own reference, taken and let go under the mutex, outlives a detach racing with it.
@@ -76,9 +83,27 @@ private:
     DatabaseCore* db_;
 };
 
+// A remote attach running on a thread of its own (the client library may wait for ever in it):
+// its caller waits for `done`, for a limit, or for its server to be given up (`givenUp`); once
+// it has stopped waiting (`left`), what the attach still returns is let go of on that thread.
+struct PendingAttach {
+    QString host;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    bool givenUp = false;
+    bool left = false;
+    IAttachment* att = nullptr;
+    std::exception_ptr error;
+};
+void watchPendingAttach(const std::shared_ptr<PendingAttach>& pending);
+void unwatchPendingAttach(const std::shared_ptr<PendingAttach>& pending);
+
 // Starts watching an attached remote database / stops before its attachment goes.
 void watchDatabase(DatabaseCore* db);
 void unwatchDatabase(DatabaseCore* db);
+// Aborts every watched connection to `host` (givenUp: at the program's request, else by time).
+void abandonWatched(const QString& host, bool givenUp);
 
 struct QueryCore {
     DatabaseCore* db = nullptr;

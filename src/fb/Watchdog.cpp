@@ -1,11 +1,12 @@
 // The watchdog of remote connections: a server (or a network) that stops answering leaves the
 // client library waiting for ever. One thread looks at every watched database four times a
 // second and aborts the connection of a call that has waited longer than its limit
-// (fb_cancel_abort closes the client's side at once); the waiting call then fails with an error
-// that names the database.
+// (fb_cancel_abort closes the client's side at once), and every other connection to that server;
+// the waiting call then fails with an error that names the database.
 #include "fb/FbImpl.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <condition_variable>
@@ -52,6 +53,24 @@ public:
         }
     }
 
+    void watchPending(const std::shared_ptr<PendingAttach>& pending)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(pending);
+    }
+
+    void unwatchPending(const std::shared_ptr<PendingAttach>& pending)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::erase(pending_, pending);
+    }
+
+    void abandon(const QString& host, bool givenUp)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        abandonLocked(host, givenUp);
+    }
+
     ~Watchdog()
     {
         {
@@ -70,24 +89,46 @@ private:
         while (!stop_) {
             wake_.wait_for(lock, std::chrono::milliseconds(250));
             const qint64 now = nowMs();
+            QStringList silent;
             for (DatabaseCore* db : watched_) {
                 const qint64 since = db->callSince.load();
                 if (since == 0 || db->abandoned || db->responseTimeout <= 0 || !db->watched)
                     continue;
-                if (now - since < qint64(db->responseTimeout) * 1000)
-                    continue;
-                db->abandoned = true;
-                IStatus* status = master()->getStatus();
-                CheckStatusWrapper st(status);
-                db->watched->cancelOperation(&st, fb_cancel_abort);
-                status->dispose();
+                if (now - since >= qint64(db->responseTimeout) * 1000)
+                    silent << db->host;
             }
+            // A server silent on one connection is silent on the others: what the program does
+            // next (a rollback, a detach, the work beside) must not wait for it once more.
+            for (const QString& host : silent)
+                abandonLocked(host, false);
+        }
+    }
+
+    void abandonLocked(const QString& host, bool givenUp)
+    {
+        for (const auto& pending : pending_) {
+            if (pending->host != host)
+                continue;
+            std::lock_guard<std::mutex> lock(pending->mutex);
+            pending->givenUp = true;
+            pending->cv.notify_all();
+        }
+        for (DatabaseCore* db : watched_) {
+            if (db->host != host || db->abandoned || !db->watched)
+                continue;
+            db->givenUp = givenUp;
+            db->abandoned = true;
+            IStatus* status = master()->getStatus();
+            CheckStatusWrapper st(status);
+            db->watched->cancelOperation(&st, fb_cancel_abort);
+            status->dispose();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<DatabaseCore*> watched_;
+    std::vector<std::shared_ptr<PendingAttach>> pending_;
     std::thread thread_;
     bool stop_ = false;
 };
@@ -121,6 +162,21 @@ void unwatchDatabase(DatabaseCore* db)
 {
     if (db->watched)
         Watchdog::instance().unwatch(db);
+}
+
+void watchPendingAttach(const std::shared_ptr<PendingAttach>& pending)
+{
+    Watchdog::instance().watchPending(pending);
+}
+
+void unwatchPendingAttach(const std::shared_ptr<PendingAttach>& pending)
+{
+    Watchdog::instance().unwatchPending(pending);
+}
+
+void abandonWatched(const QString& host, bool givenUp)
+{
+    Watchdog::instance().abandon(host, givenUp);
 }
 
 } // namespace fb::detail

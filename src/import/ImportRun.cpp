@@ -1,7 +1,8 @@
 #include "import/ImportRun.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "core/Prompter.h"
 #include "core/ShownPeriod.h"
 #include "data/CapitalRows.h"
+#include "data/CommitCheck.h"
 #include "data/ContractRegister.h"
 #include "data/Dictionary.h"
 #include "data/PeriodRows.h"
@@ -159,6 +161,70 @@ std::unique_ptr<Beside<StatisticsResult>> statisticsBeside(const fb::ConnectPara
     });
 }
 
+// Months as the command line takes them.
+QString monthsText(const core::Period& period)
+{
+    return period.first().toString(QStringLiteral("MM/yyyy")) + QLatin1Char(' ')
+           + period.last().toString(QStringLiteral("MM/yyyy"));
+}
+
+const QString kPdfNotWrittenCaption = QStringLiteral("Plik z importem");
+
+QString pdfNotWrittenText(bool overwritten, int errorCount, const QString& reason, const QString& olderFile,
+                          const core::Period& period)
+{
+    QString text = outcomeHead(overwritten, errorCount).section(QLatin1Char('\r'), 0, 0) + QLatin1Char('\r')
+                   + QStringLiteral("Okres jest zapisany w bazie danych, ale pliku z importem nie zapisano.\r")
+                   + reason;
+    if (!olderFile.isEmpty())
+        text += QStringLiteral("\rPlik %1 pochodzi z poprzedniego importu tego okresu.").arg(olderFile);
+    return text
+           + QStringLiteral("\rAby zapisać plik z importem, zaimportuj ten okres ponownie z nadpisaniem („Zaimportuj "
+                            "dane” i odpowiedź „Tak” albo tarvors-cli import %1 --overwrite); dane zostaną wtedy "
+                            "odczytane z bazy programu Tarvo jeszcze raz.")
+                 .arg(monthsText(period));
+}
+
+const QString kCommitLostButStoredText =
+    QStringLiteral("Połączenie z serwerem bazy danych zerwało się podczas zatwierdzania importu; po ponownym "
+                   "połączeniu sprawdzono, że okres został zapisany.");
+
+QString outcomeUnknownText(const QString& database, const core::Period& period)
+{
+    return QStringLiteral("Nie wiadomo, czy import został zapisany: połączenie z serwerem bazy danych %1 zerwało "
+                          "się podczas zatwierdzania importu, a ponowne połączenie nie dało odpowiedzi. Pliku z "
+                          "importem nie zapisano.\rGdy serwer będzie dostępny, sprawdź okres od %2 do %3: otwórz go "
+                          "przyciskiem „Edycja okresu” albo wpisz tarvors-cli show %4. Aby mieć pewność, "
+                          "zaimportuj go ponownie (z nadpisaniem, jeśli już jest); zapisze to też plik z importem.")
+        .arg(database, period.firstText(), period.lastText(), monthsText(period));
+}
+
+// Commits the import. When the connection fails during the commit, the server may have stored
+// it or not: a new connection looks for this import's OKRES row. Returns whether that look was
+// needed (and found it); throws when the import is not stored (an error that ImportFailed
+// completes) or when nobody can tell (ImportOutcomeUnknown).
+bool commitOrLook(data::Session& s, data::WriteScope& scope, const data::WriteMark& mark,
+                  const std::function<bool(fb::Transaction&)>& stored, const core::Period& period)
+{
+    try {
+        scope.commit();
+        return false;
+    } catch (const fb::Error& e) {
+        if (!e.isNetworkError())
+            throw;
+    }
+    switch (data::lookForCommit(s.db.ksu.params(), mark, stored)) {
+    case data::CommitFate::Stored: return true;
+    case data::CommitFate::NotStored:
+        throw std::runtime_error(QStringLiteral("Połączenie z serwerem bazy danych zerwało się podczas "
+                                                "zatwierdzania importu; po ponownym połączeniu sprawdzono, że okres "
+                                                "nie został zapisany.")
+                                     .toStdString());
+    case data::CommitFate::Unknown: break;
+    }
+    throw ImportOutcomeUnknown(outcomeUnknownText(s.db.ksu.params().databaseName(), period).toStdString());
+}
+
 } // namespace
 
 ImportFailed::ImportFailed(const std::exception& cause) : std::runtime_error(failureText(cause).toStdString()) {}
@@ -290,18 +356,40 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         carryOverCapitalChangeAndSources(tr, shown);
         const std::shared_ptr<std::FILE> painted = painting.take(progress);
         core::AtomicFile pdf(print::importPdfPath(s.folders.exportDir, picked->firstText(), picked->lastText()));
+        const bool olderPdf = QFileInfo::exists(pdf.path());
         copyInto(painted.get(), pdf);
-        pdf.flush();
+        // All of the PDF that can fail happens before the commit: written whole and synced under
+        // a name of its own beside its place. After the commit only its rename is left.
+        pdf.prepare();
+        const data::WriteMark mark = data::markOf(tr);
         // The last moment a stop is heard: up to here it leaves everything as it was.
         progress.pulse();
-        scope.commit();
-        pdf.commit();
+        const bool foundAfterLoss = commitOrLook(
+            s, scope, mark,
+            [&](fb::Transaction& look) {
+                return data::isSameImport(look, shown.period.currentId, *picked, shown.period.importedAt);
+            },
+            *picked);
+        QString pdfFailure;
+        try {
+            pdf.commit();
+        } catch (const std::exception& e) {
+            pdfFailure = QString::fromUtf8(e.what());
+        }
         progress.setValue(80);
 
         out.result = existing ? ImportResult::Overwritten : ImportResult::New;
         out.errorCount = int(stats.errors.size());
         out.pdfPath = QDir::toNativeSeparators(pdf.path());
-        out.message = outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath;
+        out.pdfWritten = pdfFailure.isEmpty();
+        out.message = out.pdfWritten ? outcomeHead(existing.has_value(), out.errorCount) + out.pdfPath
+                                     : pdfNotWrittenText(existing.has_value(), out.errorCount, pdfFailure,
+                                                         olderPdf ? out.pdfPath : QString(), *picked);
+        if (foundAfterLoss)
+            out.message = kCommitLostButStoredText + QLatin1Char('\r') + out.message;
+    } catch (const ImportOutcomeUnknown&) {
+        shown = before;
+        throw;
     } catch (const std::exception& e) {
         shown = before;
         // A stop asked for meanwhile may have ended a statement in the engine: it is a stop.
@@ -312,8 +400,12 @@ ImportOutcome runImport(data::Session& s, core::ShownPeriod& shown, const std::o
         throw;
     }
 
-    if (prompter)
-        prompter->information(out.message);
+    if (prompter) {
+        if (out.pdfWritten)
+            prompter->information(out.message);
+        else
+            prompter->warning(out.message, kPdfNotWrittenCaption);
+    }
 
     shown.period.loaded = true;
     progress.setValue(100);

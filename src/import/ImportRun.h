@@ -33,6 +33,9 @@ struct ImportOutcome {
     ImportResult result = ImportResult::Refused;
     int errorCount = 0; // error rows of the import error report
     QString pdfPath; // the import report document as the outcome message shows it
+    // The period is stored but its PDF could not be put in its place (the only step after the
+    // commit): the message says so, why, and how to write it again.
+    bool pdfWritten = true;
     QString message; // the outcome message ("" when refused or declined)
     core::Document report; // the import report document, as written to the PDF
     core::Document errors; // the import error report
@@ -58,12 +61,22 @@ public:
     explicit ImportFailed(const std::exception& cause);
 };
 
+// The connection to the server was lost while the import was being committed, and a new one
+// could not tell whether it was stored: the message says so and how to find out.
+class ImportOutcomeUnknown : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs the import of the period picked in the four period lists (nullopt: the selection is no
 // valid period, which the run tells after its first steps as the period warning) into `shown`.
-// The run is one transaction of the reporting database, committed when every step and the
-// report PDF succeeded: any error (or a killed process) leaves the database and the Eksport
-// folder as they were, `shown` is put back as it was, and ImportFailed says why (data::BusyError
-// too). core::Cancelled (the program is ending) passes through, nothing stored either.
+// The run is one transaction of the reporting database, committed when every step succeeded and
+// the report PDF is written and synced beside its place: any error before (or a killed process)
+// leaves the database and the Eksport folder as they were, `shown` is put back as it was, and
+// ImportFailed says why (data::BusyError too). core::Cancelled (the program is ending) passes
+// through, nothing stored either. After the commit only the PDF's rename remains; when it fails
+// the outcome says so (pdfWritten false). A commit whose connection was lost is looked for from a
+// new connection: found, the run goes on; not found, ImportFailed; no answer, ImportOutcomeUnknown.
 ImportOutcome runImport(data::Session& session, core::ShownPeriod& shown, const std::optional<core::Period>& picked,
                         const ImportServices& services);
 

@@ -97,9 +97,11 @@ void MainWindow::onPrzerwijClicked()
 {
     cancelRequested_ = true;
     przerwij_->setEnabled(false);
-    // The run hears it at its next pulse; a long statement on the loan-accounting database (the
-    // active and lost loans' one scan) is stopped in the engine rather than waited for.
-    session_.db.tarvo.cancelRunningCall();
+    // The run hears it at its next pulse; a long statement on a local file (the active and lost
+    // loans' one scan) is stopped in the engine rather than waited for, and the connections to a
+    // server are given up, so that a server that does not answer holds nothing (it rolls the
+    // import back when it sees them gone).
+    session_.db.abandonWork();
 }
 
 void MainWindow::onZdaneClicked()

@@ -79,6 +79,59 @@ TEST(AtomicFile, FolderThatIsAFileGivesAPolishMessage)
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("Eksport"))), QByteArray("I am a file"));
 }
 
+// Prepared for a commit elsewhere: until commit() the target is as it was and only a hidden copy
+// stands beside it; commit() renames it; dropped uncommitted, the copy goes too. A copy left by a
+// process killed between the two goes at the next prepare of the same target.
+TEST(AtomicFile, PreparedCopyWaitsBesideTheTargetUntilCommitted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMP_2013.pdf"));
+    core::AtomicFile::writeWhole(path, "old");
+    const QString killed = dir.filePath(QStringLiteral(".IMP_2013.pdf.Ab3xYz.tmp"));
+    core::AtomicFile::writeWhole(killed, "left by a killed run");
+    const QString unrelated = dir.filePath(QStringLiteral(".IMP_2013.pdf.notes.txt"));
+    core::AtomicFile::writeWhole(unrelated, "someone else's");
+
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit);
+        core::AtomicFile f(path);
+        f.write(QByteArray(300000, 'n'));
+        f.prepare();
+        QStringList beside = entries(dir.path());
+        EXPECT_EQ(beside.size(), 3) << beside.join(' ').toStdString(); // target, unrelated, the copy
+        EXPECT_FALSE(beside.contains(QStringLiteral(".IMP_2013.pdf.Ab3xYz.tmp")));
+        beside.removeAll(QStringLiteral("IMP_2013.pdf"));
+        beside.removeAll(QStringLiteral(".IMP_2013.pdf.notes.txt"));
+        ASSERT_EQ(beside.size(), 1);
+        EXPECT_EQ(readAll(dir.filePath(beside.first())), QByteArray(300000, 'n'));
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        if (commit)
+            f.commit();
+    }
+    EXPECT_EQ(readAll(path), QByteArray(300000, 'n'));
+    EXPECT_EQ(entries(dir.path()),
+              (QStringList{QStringLiteral(".IMP_2013.pdf.notes.txt"), QStringLiteral("IMP_2013.pdf")}));
+}
+
+// A rename that fails after prepare (a folder where the file goes): commit() says so naming the
+// file, and the copy does not stay behind.
+TEST(AtomicFile, FailedRenameOfAPreparedCopyLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("IMP_2013.pdf"));
+    core::AtomicFile f(path);
+    f.write("new");
+    f.prepare();
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("IMP_2013.pdf/inside")));
+    try {
+        f.commit();
+        FAIL() << "renamed over a folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("IMP_2013.pdf"))) << e.what();
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("IMP_2013.pdf")});
+}
+
 // A full disk, short of root: a child process whose file size limit is below the new file's
 // size, with SIGXFSZ ignored so that the write fails instead of killing it.
 TEST(AtomicFile, FullDiskKeepsTheOldFileAndReportsIt)

@@ -480,6 +480,25 @@ TEST(AttachWithDefaultsRetry, ConfiguredThenDefaults)
     }
 }
 
+// A server that was not reached or did not answer in time gets no second attempt: other
+// credentials change nothing there, and a second wait would double the time.
+TEST(AttachWithDefaultsRetry, NoRetryAfterAServerThatDidNotAnswer)
+{
+    const fb::ConnectParams configured{"h", "/p.fdb", "jan", "haslo1"};
+    int attempts = 0;
+    try {
+        data::attachWithDefaultsRetry(configured, {"SYSDBA", "haslo2"}, [&](const fb::ConnectParams&) {
+            ++attempts;
+            throw fb::Error("Serwer bazy danych h:/p.fdb nie odpowiedział w ciągu 10 s.",
+                            335544721L); // isc_network_error
+        });
+        ADD_FAILURE() << "no error";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.isNetworkError());
+    }
+    EXPECT_EQ(attempts, 1);
+}
+
 TEST(ConnectionErrorText, FixedWordsThenTheReason)
 {
     EXPECT_EQ(data::connectionErrorText("localhost", "c:\\a.fdb", ""),

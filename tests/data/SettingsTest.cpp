@@ -128,6 +128,30 @@ INSTANTIATE_TEST_SUITE_P(Files, SettingsRead, ::testing::Values(
 ), [](const auto& p) { return std::string(p.param.name); });
 // clang-format on
 
+// The server time limits: 10 s to accept a connection and 60 s for an answer unless TR.ini gives
+// a whole number of seconds above 0; both reach the connection parameters of both databases.
+TEST(SettingsTimeLimits, DefaultsUnlessAWholeNumberAboveZero)
+{
+    struct Case {
+        const char* lines;
+        int connect, response;
+    };
+    for (const Case& c :
+         {Case{"", 10, 60}, Case{"Timeout_connect=3\nTimeout_response=20\n", 3, 20},
+          Case{"timeout_CONNECT= 7 \n", 7, 60}, Case{"Timeout_connect=0\nTimeout_response=-5\n", 10, 60},
+          Case{"Timeout_connect=abc\nTimeout_response=2,5\n", 10, 60}}) {
+        SCOPED_TRACE(c.lines);
+        testsupport::TempDir dir;
+        const QString path = dir.filePath("TR.ini");
+        writeFile(path, QByteArray("[Settings]\n") + c.lines);
+        const data::Settings s = data::Settings::read(path, {"DEFUSER", "DEFPASS"});
+        for (const fb::ConnectParams& p : {s.reportingParams(), s.loanAccountingParams()}) {
+            EXPECT_EQ(p.connectTimeout, c.connect);
+            EXPECT_EQ(p.responseTimeout, c.response);
+        }
+    }
+}
+
 // A TR.ini that is there but cannot be read (here a folder of that name) is said to be so.
 TEST(SettingsRead, AFileThatCannotBeReadIsNamed)
 {

@@ -193,6 +193,134 @@ TEST_F(ServerConnection, FrozenConnectionEndsTheCallInBoundedTime)
     EXPECT_FALSE(db.isAttached());
 }
 
+// The server answers the first packet of the connection and then stops answering, in the middle
+// of the attach (the client library waits for ever there): the attach gives up in its time.
+TEST_F(ServerConnection, ServerSilentHalfWayThroughTheAttachEndsItInTime)
+{
+    TempDb tmp("halfway.fdb", server_);
+    testsupport::FreezingProxy proxy(3050);
+    int answers = 0;
+    proxy.freezeWhen([&answers] { return ++answers >= 2; });
+    fb::ConnectParams p = tmp.params();
+    p.host = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+    p.connectTimeout = 2;
+    fb::Database db;
+    QElapsedTimer t;
+    t.start();
+    try {
+        db.attach(p);
+        FAIL() << "attached through a frozen relay";
+    } catch (const fb::Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nie odpowiedział w ciągu 2 s"))) << e.message().toStdString();
+        EXPECT_TRUE(e.isNetworkError());
+    }
+    EXPECT_TRUE(proxy.triggered());
+    EXPECT_LT(t.elapsed(), 4000);
+    EXPECT_FALSE(db.isAttached());
+}
+
+// The server stops answering on one connection: once that one is given up, the other connection
+// to the same server is given up with it, so the program's next call there (a rollback, a detach)
+// fails at once instead of waiting the limit again. Attached anew, it works when the server is back.
+TEST_F(ServerConnection, SilentServerOnOneConnectionGivesUpTheOthersToIt)
+{
+    TempDb tmp("silent.fdb", server_);
+    testsupport::FreezingProxy proxy(3050);
+    fb::ConnectParams p = tmp.params();
+    p.host = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+    p.responseTimeout = 2;
+    fb::Database waiting;
+    fb::Database other;
+    waiting.attach(p);
+    other.attach(p);
+    const auto one = [](fb::Database& db) {
+        fb::Transaction tr(db);
+        fb::Query q(tr, "select 1 from rdb$database");
+        q.execute();
+        return q.next() ? q.integer(0) : -1;
+    };
+    EXPECT_EQ(one(other), 1);
+    proxy.freeze();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_THROW(one(waiting), fb::Error);
+    EXPECT_GE(t.elapsed(), 1500);
+    EXPECT_TRUE(waiting.isLost());
+    EXPECT_TRUE(other.isLost());
+    t.restart();
+    EXPECT_THROW(one(other), fb::Error);
+    EXPECT_LT(t.elapsed(), 500);
+    other.detach();
+    waiting.detach();
+    EXPECT_LT(t.elapsed(), 1000);
+
+    proxy.thaw();
+    other.attach(p);
+    EXPECT_FALSE(other.isLost());
+    EXPECT_EQ(one(other), 1);
+}
+
+// The program gives up the work (Przerwij): a call waiting for a server that does not answer
+// fails at once, with a message that says the connection was broken off, not that the server was
+// silent.
+TEST_F(ServerConnection, AbandonServerEndsAWaitingCallAtOnce)
+{
+    TempDb tmp("abandon.fdb", server_);
+    testsupport::FreezingProxy proxy(3050);
+    fb::ConnectParams p = tmp.params();
+    p.host = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
+    p.responseTimeout = 60;
+    fb::Database db;
+    db.attach(p);
+    proxy.freeze();
+    QString message;
+    std::thread waiting([&] {
+        try {
+            fb::Transaction tr(db);
+            fb::Query q(tr, "select 1 from rdb$database");
+            q.execute();
+        } catch (const fb::Error& e) {
+            message = e.message();
+        }
+    });
+    QThread::msleep(300);
+    QElapsedTimer t;
+    t.start();
+    fb::abandonServer(p.host);
+    waiting.join();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(message.contains(QStringLiteral("zostało przerwane"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(p.databaseName())) << message.toStdString();
+    EXPECT_TRUE(db.isLost());
+    db.detach();
+    EXPECT_FALSE(db.isAttached());
+
+    // An attach to that server waiting half way is given up as well (the work's connection beside
+    // these, still being made).
+    testsupport::FreezingProxy halfWay(3050);
+    int answers = 0;
+    halfWay.freezeWhen([&answers] { return ++answers >= 2; });
+    p.host = QStringLiteral("127.0.0.1/%1").arg(halfWay.port());
+    p.connectTimeout = 60;
+    fb::Database attaching;
+    message.clear();
+    std::thread attach([&] {
+        try {
+            attaching.attach(p);
+        } catch (const fb::Error& e) {
+            message = e.message();
+        }
+    });
+    while (!halfWay.triggered())
+        QThread::msleep(20);
+    t.restart();
+    fb::abandonServer(p.host);
+    attach.join();
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_TRUE(message.contains(QStringLiteral("zostało przerwane"))) << message.toStdString();
+    EXPECT_FALSE(attaching.isAttached());
+}
+
 // A statement that would run for minutes, stopped from another thread: the call fails at once
 // with an error, and the connection then serves the next statement. On an idle or detached
 // connection the request does nothing.

@@ -1,7 +1,11 @@
 // "Zaimportuj dane" from the window on real databases: the window ends in edit mode showing the
 // imported figures, or, for a refused period, stays as it was.
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -121,6 +125,51 @@ TEST_F(ImportFromWindow, DatabaseErrorIsShownAndTheWindowIsUsableAgain)
     EXPECT_FALSE(window->isBusy());
     EXPECT_TRUE(window->button("bb_zdane")->isEnabled());
     EXPECT_FALSE(window->shown().period.loaded);
+}
+
+// The report file cannot be renamed into its place, the only step after the commit: the window
+// warns that the period is stored and the file is not, and how to write it, and holds the stored
+// period open. The rename fails through tests/support/FaultShim.cpp, put in front of the C library
+// of this test run again as a process of its own.
+TEST_F(ImportFromWindow, ReportFileNotRenamedIsToldWithThePeriodStored)
+{
+    const QString self = QStringLiteral("ImportFromWindow.ReportFileNotRenamedIsToldWithThePeriodStored");
+    if (qEnvironmentVariableIsEmpty("TARVORS_FAULT_SHIM")) {
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVORS_FAULT_SHIM_LIB));
+        env.insert(QStringLiteral("TARVORS_FAULT_SHIM"), QStringLiteral("rename:EACCES"));
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + self});
+        ASSERT_TRUE(run.waitForFinished(120000));
+        const QString out = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    pickPeriod("01", "2013", "12", "2013");
+    window->button("bb_zdane")->click();
+
+    const auto boxes = prompter.boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().kind, "warning");
+    EXPECT_EQ(boxes.back().caption, "Plik z importem");
+    const QString pdf = QDir::toNativeSeparators(dir.filePath("Eksport/IMP_2013-01-01_2013-12-31.pdf"));
+    EXPECT_TRUE(boxes.back().text.startsWith("Dane zaimportowane pomyślnie\rOkres jest zapisany w bazie danych, ale "
+                                             "pliku z importem nie zapisano.\rNie można zapisać pliku "
+                                             + pdf))
+        << boxes.back().text.toStdString();
+    EXPECT_TRUE(boxes.back().text.contains("tarvors-cli import 01/2013 12/2013 --overwrite"))
+        << boxes.back().text.toStdString();
+    EXPECT_TRUE(window->shown().period.loaded);
+    EXPECT_TRUE(window->button("bb_zapisw")->isEnabled());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(QDir(dir.filePath("Eksport")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    fb::Query stored(session.db.reporting(), "select count(*) from OKRES where ODK = '2013-01-01'");
+    stored.execute();
+    ASSERT_TRUE(stored.next());
+    EXPECT_EQ(stored.integer(0), 1);
 }
 
 } // namespace
