@@ -80,6 +80,8 @@ int main(int argc, char** argv)
 {
     if (const int answered = answerInformationOptions(argc, argv); answered >= 0)
         return answered;
+    // An ordinary user's embedded engine cannot use the server package's lock folder.
+    core::restartWithOwnEngineLockFolder(argv);
     // Before TR.ini's password or the installation's defaults are read; and a runtime folder that
     // is the user's own, so that Qt never adopts one of its choosing.
     core::keepSecretsOutOfDumps();

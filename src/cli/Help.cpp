@@ -149,7 +149,9 @@ HelpPage overviewHelp()
          {{QStringLiteral("TARVORS_HOME"), QStringLiteral("folder programu: TR.ini, Eksport, Wersja.txt, Slownik.txt")},
           {QStringLiteral("TARVORS_DEPLOY_CONF"),
            QStringLiteral("plik domyślnego użytkownika i hasła bazy danych zamiast /etc/tarvors/deployment.conf")},
-          {QStringLiteral("FIREBIRD_LOCK"), QStringLiteral("folder blokad silnika Firebird (domyślnie /tmp/firebird)")},
+          {QStringLiteral("FIREBIRD_LOCK"),
+           QStringLiteral("folder blokad silnika Firebird (domyślnie /tmp/firebird, a gdy jest on zamknięty "
+                          "dla użytkownika: ~/.cache/tarvors/firebird)")},
           {QStringLiteral("TARVORS_DUMPABLE"),
            QStringLiteral("1: dla pomocy technicznej program zostawia zrzut pamięci (core) po awarii; bez niej "
                           "zrzutu nie ma, aby nie trafiły do niego hasła")}}});

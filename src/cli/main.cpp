@@ -187,6 +187,8 @@ int run(QGuiApplication& app)
 int main(int argc, char** argv)
 {
     holdClosedStandardDescriptors();
+    // An ordinary user's embedded engine cannot use the server package's lock folder.
+    core::restartWithOwnEngineLockFolder(argv);
     // Before TR.ini's password or the installation's defaults are read.
     core::keepSecretsOutOfDumps();
     watchTerminationSignals();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -78,6 +79,73 @@ void ensurePrivateRuntimeFolder()
     const QString folder = privateRuntimeFolder(QDir::tempPath());
     if (!folder.isEmpty())
         ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(folder).constData(), 1);
+}
+
+namespace {
+
+// Plain C library only: this runs first thing in main(), before Qt is set up.
+bool privateFolderAt(const std::string& path, bool madeNow)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && madeNow)
+        ok = ::fchmod(fd, 0700) == 0;
+    else if (ok)
+        ok = (st.st_mode & 0777) == 0700;
+    ::close(fd);
+    return ok;
+}
+
+std::string lockFolderFor(const std::string& shared, const std::string& cache)
+{
+    const char* set = std::getenv("FIREBIRD_LOCK");
+    if (set && *set)
+        return {};
+    struct stat st {};
+    if (::stat(shared.c_str(), &st) != 0 || ::access(shared.c_str(), W_OK | X_OK) == 0)
+        return {};
+    if (cache.empty() || cache.front() != '/')
+        return {};
+    // The cache folder and tarvors in it, made as the XDG rules make them (0700).
+    for (std::size_t at = cache.find('/', 1);; at = cache.find('/', at + 1)) {
+        ::mkdir(cache.substr(0, at).c_str(), 0700);
+        if (at == std::string::npos)
+            break;
+    }
+    ::mkdir((cache + "/tarvors").c_str(), 0700);
+    const std::string own = cache + "/tarvors/firebird";
+    const bool madeNow = ::mkdir(own.c_str(), 0700) == 0;
+    if ((madeNow || errno == EEXIST) && privateFolderAt(own, madeNow))
+        return own;
+    return {};
+}
+
+} // namespace
+
+QString engineLockFolder(const QString& sharedFolder, const QString& cacheFolder)
+{
+    return QFile::decodeName(
+        lockFolderFor(QFile::encodeName(sharedFolder).toStdString(), QFile::encodeName(cacheFolder).toStdString())
+            .c_str());
+}
+
+void restartWithOwnEngineLockFolder(char** argv)
+{
+    std::string cache;
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/')
+        cache = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        cache = std::string(home) + "/.cache";
+    const std::string folder = lockFolderFor("/tmp/firebird", cache);
+    // Set, the variable ends the choice in the new start: no second restart.
+    if (folder.empty() || ::setenv("FIREBIRD_LOCK", folder.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    ::unsetenv("FIREBIRD_LOCK");
 }
 
 mode_t currentUmask()

@@ -27,6 +27,21 @@ void ensurePrivateRuntimeFolder();
 // exit when empty. Empty when neither can be had.
 QString privateRuntimeFolder(const QString& base);
 
+// The embedded database engine keeps its lock files in $FIREBIRD_LOCK, else in /tmp/firebird. The
+// server package makes that folder 0770 firebird:firebird, where an ordinary user's engine cannot
+// place them. The folder to use: empty when the engine's own choice works (the variable is set,
+// or this user may create files in `sharedFolder`, or it does not exist yet); otherwise
+// `cacheFolder`/tarvors/firebird, made 0700 for this user (the same folder for every process of
+// the user, as the engine wants of processes that share a file). Empty too when that folder is
+// not a real, closed folder of the user: then the engine's own message says what failed.
+QString engineLockFolder(const QString& sharedFolder, const QString& cacheFolder);
+
+// When engineLockFolder("/tmp/firebird", the user's cache folder) is not empty: sets
+// FIREBIRD_LOCK to it and starts the program again in place (execv of /proc/self/exe with the same
+// arguments), since the client library reads the variable while it is loaded, before main().
+// Returns only when nothing had to change or the new start failed. First thing in main().
+void restartWithOwnEngineLockFolder(char** argv);
+
 // The process's file creation mask.
 mode_t currentUmask();
 

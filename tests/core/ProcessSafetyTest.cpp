@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/ProcessSafety.h"
@@ -110,5 +112,133 @@ TEST(UmaskMode, AppliedToTheFileItselfNeverThroughALink)
     }
     ::umask(old);
 }
+
+// The embedded engine's lock folder as an ordinary user finds things: the server package's folder
+// closed to them, their own cache folder in every state it may be found in.
+struct LockCase {
+    const char* name;
+    // Prepares the shared folder and the cache folder (base/cache, the user's); false: the case
+    // cannot be made here.
+    std::function<bool(const QString& shared, const QString& cache)> prepare;
+    bool ownFolder; // the answer is cache/tarvors/firebird; otherwise empty (the engine's choice)
+    bool variableSet = false; // FIREBIRD_LOCK names a folder
+};
+
+constexpr uid_t kNobody = 65534;
+
+bool ownedByNobody(const QString& path)
+{
+    return ::chown(local(path).constData(), kNobody, kNobody) == 0;
+}
+
+class EngineLockFolderOf : public ::testing::TestWithParam<LockCase> {};
+
+TEST_P(EngineLockFolderOf, AnOrdinaryUserGetsAClosedFolderOfTheirOwnOnlyWhenTheSharedOneIsClosed)
+{
+    const LockCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root (the case runs as the user nobody)";
+    QTemporaryDir base;
+    ASSERT_EQ(::chmod(local(base.path()).constData(), 0755), 0);
+    const QString shared = base.filePath(QStringLiteral("firebird"));
+    const QString cache = base.filePath(QStringLiteral("cache"));
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_TRUE(ownedByNobody(cache));
+    ASSERT_TRUE(c.prepare(shared, cache));
+    const QString own = cache + QStringLiteral("/tarvors/firebird");
+
+    // As the user nobody, in a child: the answer comes back through a pipe.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        if (c.variableSet)
+            ::setenv("FIREBIRD_LOCK", "/var/tmp/gdzies", 1);
+        else
+            ::unsetenv("FIREBIRD_LOCK");
+        const QByteArray got = QFile::encodeName(core::engineLockFolder(shared, cache));
+        const bool written = ::write(fds[1], got.constData(), size_t(got.size())) == got.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(fds[1]);
+    QByteArray got;
+    char buf[512];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+        got.append(buf, n);
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    if (c.variableSet) {
+        EXPECT_FALSE(QFileInfo::exists(own)) << "nothing made";
+    }
+    if (c.ownFolder) {
+        EXPECT_EQ(QFile::decodeName(got), own);
+        struct stat st {};
+        ASSERT_EQ(::lstat(local(own).constData(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_mode & 07777, mode_t(0700));
+    } else {
+        EXPECT_TRUE(got.isEmpty()) << got.toStdString();
+    }
+}
+
+bool closedShared(const QString& shared)
+{
+    return QDir().mkpath(shared) && ::chmod(local(shared).constData(), 0770) == 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, EngineLockFolderOf,
+    ::testing::Values(LockCase{"SharedFolderNotMadeYet", [](const QString&, const QString&) { return true; }, false},
+                      LockCase{"SharedFolderOpenToAll",
+                               [](const QString& shared, const QString&) {
+                                   return QDir().mkpath(shared) && ::chmod(local(shared).constData(), 01777) == 0;
+                               },
+                               false},
+                      LockCase{"SharedFolderClosed",
+                               [](const QString& shared, const QString&) { return closedShared(shared); }, true},
+                      LockCase{"OwnFolderAlreadyThere",
+                               [](const QString& shared, const QString& cache) {
+                                   const QString own = cache + "/tarvors/firebird";
+                                   return closedShared(shared) && QDir().mkpath(own)
+                                          && ownedByNobody(cache + "/tarvors") && ownedByNobody(own)
+                                          && ::chmod(local(own).constData(), 0700) == 0;
+                               },
+                               true},
+                      LockCase{"OwnFolderIsALink",
+                               [](const QString& shared, const QString& cache) {
+                                   const QString elsewhere = cache + "/gdzie-indziej";
+                                   return closedShared(shared) && QDir().mkpath(cache + "/tarvors")
+                                          && QDir().mkpath(elsewhere) && ownedByNobody(cache + "/tarvors")
+                                          && ownedByNobody(elsewhere)
+                                          && QFile::link(elsewhere, cache + "/tarvors/firebird");
+                               },
+                               false},
+                      LockCase{"OwnFolderOpenToOthers",
+                               [](const QString& shared, const QString& cache) {
+                                   const QString own = cache + "/tarvors/firebird";
+                                   return closedShared(shared) && QDir().mkpath(own)
+                                          && ownedByNobody(cache + "/tarvors") && ownedByNobody(own)
+                                          && ::chmod(local(own).constData(), 0755) == 0;
+                               },
+                               false},
+                      LockCase{"VariableSet",
+                               [](const QString& shared, const QString&) { return closedShared(shared); }, false, true},
+                      LockCase{"OwnFolderOfAnotherUser",
+                               [](const QString& shared, const QString& cache) {
+                                   const QString own = cache + "/tarvors/firebird";
+                                   return closedShared(shared) && QDir().mkpath(own)
+                                          && ownedByNobody(cache + "/tarvors")
+                                          && ::chmod(local(own).constData(), 0700) == 0;
+                               },
+                               false}),
+    [](const ::testing::TestParamInfo<LockCase>& i) { return std::string(i.param.name); });
 
 } // namespace
