@@ -113,11 +113,17 @@ private:
             pending->givenUp = true;
             pending->cv.notify_all();
         }
+        // Every connection to the server is marked before the first is cancelled: the call woken
+        // by its cancel must find the others given up already.
+        std::vector<DatabaseCore*> cancelled;
         for (DatabaseCore* db : watched_) {
             if (db->host != host || db->abandoned || !db->watched)
                 continue;
             db->givenUp = givenUp;
             db->abandoned = true;
+            cancelled.push_back(db);
+        }
+        for (DatabaseCore* db : cancelled) {
             IStatus* status = master()->getStatus();
             CheckStatusWrapper st(status);
             db->watched->cancelOperation(&st, fb_cancel_abort);
