@@ -116,7 +116,7 @@ std::string lockFolderFor(const std::string& shared, const std::string& cache)
             break;
     }
     ::mkdir((cache + "/tarvors").c_str(), 0700);
-    const std::string own = cache + "/tarvors/firebird";
+    std::string own = cache + "/tarvors/firebird";
     const bool madeNow = ::mkdir(own.c_str(), 0700) == 0;
     if ((madeNow || errno == EEXIST) && privateFolderAt(own, madeNow))
         return own;
