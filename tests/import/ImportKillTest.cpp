@@ -80,6 +80,11 @@ public:
             env.insert(QStringLiteral("TARVORS_FAULT_KILL_AT"), QString::number(killAt));
         if (!fault.isEmpty()) {
             env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TARVORS_FAULT_SHIM_LIB));
+            // In the AddressSanitizer tree the shim comes before the sanitizer's runtime, which
+            // refuses that unless told; the shim only forwards to what comes after it.
+            const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+            env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                                                           + QStringLiteral("verify_asan_link_order=0"));
             env.insert(QStringLiteral("TARVORS_FAULT_SHIM"), fault);
             env.insert(QStringLiteral("TARVORS_FAULT_SHIM_LOG"), faultLog);
         }
