@@ -240,6 +240,7 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
     watchPendingAttach(pending);
     std::thread([pending, create, name, dpb] {
         IAttachment* att = nullptr;
+        std::optional<Error> failure;
         std::exception_ptr error;
         try {
             Status st;
@@ -249,6 +250,8 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
         } catch (const FbException& e) {
             try {
                 rethrow(e);
+            } catch (const Error& err) {
+                failure = err;
             } catch (...) {
                 error = std::current_exception();
             }
@@ -268,6 +271,7 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
             return;
         }
         pending->att = att;
+        pending->failure = std::move(failure);
         pending->error = error;
         pending->done = true;
         pending->cv.notify_all();
@@ -276,6 +280,7 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
     bool done = false;
     bool givenUp = false;
     IAttachment* att = nullptr;
+    std::optional<Error> failure;
     std::exception_ptr error;
     {
         std::unique_lock<std::mutex> lock(pending->mutex);
@@ -284,6 +289,7 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
         done = pending->done;
         givenUp = pending->givenUp;
         att = pending->att;
+        failure = pending->failure;
         error = pending->error;
         pending->left = !done;
         if (pending->left)
@@ -295,6 +301,8 @@ IAttachment* attachWithin(const ConnectParams& p, bool create, const QByteArray&
                     isc_network_error);
     if (!done)
         throw noAnswerWithin(p);
+    if (failure)
+        throw Error(*failure);
     if (error)
         std::rethrow_exception(error);
     return att;

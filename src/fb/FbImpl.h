@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "fb/Fb.h"
@@ -94,7 +95,10 @@ struct PendingAttach {
     bool givenUp = false;
     bool left = false;
     IAttachment* att = nullptr;
-    std::exception_ptr error;
+    // The attach's failure, handed over as a copy: an exception object shared between threads
+    // is counted by the C++ runtime in a way ThreadSanitizer cannot follow.
+    std::optional<Error> failure;
+    std::exception_ptr error; // anything else that failed
 };
 void watchPendingAttach(const std::shared_ptr<PendingAttach>& pending);
 void unwatchPendingAttach(const std::shared_ptr<PendingAttach>& pending);
