@@ -184,7 +184,8 @@ TEST_F(ServerImport, FrozenServerEndsTheRunWithinTheResponseLimitStoringNothing)
         {
             testsupport::FreezingProxy proxy(3050);
             const QString host = QStringLiteral("127.0.0.1/%1").arg(proxy.port());
-            auto run = start(folder(QStringLiteral("c%1").arg(at), host, responseTimeout), {});
+            // The connect limit is not what is measured here: generous, for a slow (sanitized) build.
+            auto run = start(folder(QStringLiteral("c%1").arg(at), host, responseTimeout, 30), {});
             QString err;
             ASSERT_TRUE(waitForProgress(*run, at, err)) << err.toStdString();
             proxy.freeze();
