@@ -83,22 +83,7 @@ void ensurePrivateRuntimeFolder()
 
 namespace {
 
-// Plain C library only: this runs first thing in main(), before Qt is set up.
-bool privateFolderAt(const std::string& path, bool madeNow)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
-    if (ok && madeNow)
-        ok = ::fchmod(fd, 0700) == 0;
-    else if (ok)
-        ok = (st.st_mode & 0777) == 0700;
-    ::close(fd);
-    return ok;
-}
-
+// Runs first thing in main(), before Qt is set up: plain strings and the C library.
 std::string lockFolderFor(const std::string& shared, const std::string& cache)
 {
     const char* set = std::getenv("FIREBIRD_LOCK");
@@ -118,7 +103,7 @@ std::string lockFolderFor(const std::string& shared, const std::string& cache)
     ::mkdir((cache + "/tarvors").c_str(), 0700);
     std::string own = cache + "/tarvors/firebird";
     const bool madeNow = ::mkdir(own.c_str(), 0700) == 0;
-    if ((madeNow || errno == EEXIST) && privateFolderAt(own, madeNow))
+    if ((madeNow || errno == EEXIST) && privateFolder(QByteArray::fromStdString(own), madeNow))
         return own;
     return {};
 }

@@ -32,10 +32,10 @@ const Fault& fault()
 {
     static const Fault f = [] {
         Fault out;
-        const char* spec = std::getenv("TARVORS_FAULT_SHIM");
-        if (!spec)
+        const char* setting = std::getenv("TARVORS_FAULT_SHIM");
+        if (!setting)
             return out;
-        const std::string s(spec);
+        const std::string s(setting);
         const auto colon = s.find(':');
         if (colon == std::string::npos)
             return out;
